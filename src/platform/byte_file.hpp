@@ -1,0 +1,29 @@
+// A byte-addressed file: opened without truncating (created when missing), one byte
+// read or written at an offset.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/result.hpp"
+
+namespace platform {
+
+class ByteFile {
+public:
+    ByteFile() = default;
+    ByteFile(const ByteFile&) = delete;
+    ByteFile& operator=(const ByteFile&) = delete;
+    ~ByteFile();
+
+    Result open(const std::string& name);
+    Result writeByte(long offset, std::uint8_t value);
+    std::optional<std::uint8_t> readByte(long offset);
+    Result close();
+
+private:
+    int fd_ = -1;
+};
+
+}  // namespace platform

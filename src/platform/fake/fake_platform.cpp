@@ -1,0 +1,84 @@
+#include "platform/fake/fake_platform.hpp"
+
+namespace platform::fake {
+
+void FakeConsole::keys(std::string_view chars) {
+    for (char ch : chars) key(Key(1, ch));
+}
+
+void FakeConsole::takeStep() {
+    if (steps_.empty()) throw ScriptEnd{};
+    auto step = std::move(steps_.front());
+    steps_.pop_front();
+    if (auto* k = std::get_if<Key>(&step)) {
+        released_ = std::move(*k);
+    } else {
+        serial_.arrive(std::get<Bytes>(step).data);
+    }
+}
+
+Key FakeConsole::readKey() {
+    if (!released_) return {};
+    Key k = std::move(*released_);
+    released_.reset();
+    return k;
+}
+
+Key FakeConsole::waitKey() {
+    while (!released_) takeStep();
+    return readKey();
+}
+
+void FakeConsole::idle() {
+    ++idles;
+    if (!released_) takeStep();
+}
+
+Result FakeSerial::open(std::string_view settingsText) {
+    opens.emplace_back(settingsText);
+    if (failOpen) return Result::failure(*failOpen);
+    if (!parseSerialSettings(settingsText)) return Result::failure("impostazioni errate");
+    open_ = true;
+    received_.clear();
+    return Result::success();
+}
+
+void FakeSerial::close() {
+    if (!open_) return;
+    open_ = false;
+    received_.clear();
+    ++closes;
+}
+
+std::optional<std::uint8_t> FakeSerial::readByte() {
+    if (!open_ || received_.empty()) return std::nullopt;
+    auto b = received_.front();
+    received_.pop_front();
+    return b;
+}
+
+Result FakeSerial::setDivisor(int divisor) {
+    divisors.push_back(divisor);
+    return open_ ? Result::success() : Result::failure("porta chiusa");
+}
+
+void FakeSerial::arrive(const std::string& data) {
+    if (!open_) return;
+    for (char ch : data) received_.push_back(static_cast<std::uint8_t>(ch));
+}
+
+Result FakePrinter::begin() {
+    ++jobs;
+    return Result::success();
+}
+
+Result FakePrinter::printLine(std::string_view line) {
+    if (failAtLine && static_cast<int>(lines.size()) >= *failAtLine)
+        return Result::failure("stampante non pronta");
+    lines.emplace_back(line);
+    return Result::success();
+}
+
+Result FakePrinter::end() { return Result::success(); }
+
+}  // namespace platform::fake

@@ -1,0 +1,103 @@
+// The test platform: the real screen model, a script of keys and serial bytes that
+// arrive only when the program waits, a recording serial port and printer, and a
+// fixed clock. When the script is used up and the program waits again, the fake
+// throws ScriptEnd, which ends the run a test drives.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "platform/platform.hpp"
+
+namespace platform::fake {
+
+struct ScriptEnd {};
+
+class FakeSerial;
+
+class FakeConsole : public Console {
+public:
+    explicit FakeConsole(FakeSerial& serial) : serial_(serial) {}
+
+    // Script steps, taken in order whenever the program waits.
+    void key(Key k) { steps_.emplace_back(std::move(k)); }
+    void keys(std::string_view chars);  // one ordinary key per character
+    void bytes(std::string data) { steps_.emplace_back(Bytes{std::move(data)}); }
+
+    Key readKey() override;
+    Key waitKey() override;
+    void idle() override;
+    void beep() override { ++beeps; }
+
+    bool scriptDone() const { return steps_.empty() && !released_; }
+    int beeps = 0;
+    int idles = 0;
+
+private:
+    struct Bytes {
+        std::string data;
+    };
+    void takeStep();  // deliver bytes or release a key; ScriptEnd when none is left
+
+    FakeSerial& serial_;
+    std::deque<std::variant<Key, Bytes>> steps_;
+    std::optional<Key> released_;
+};
+
+class FakeSerial : public SerialPort {
+public:
+    Result open(std::string_view settingsText) override;
+    void close() override;
+    bool isOpen() const override { return open_; }
+    std::size_t waiting() override { return open_ ? received_.size() : 0; }
+    std::optional<std::uint8_t> readByte() override;
+    Result setDivisor(int divisor) override;
+    int pollDescriptor() const override { return -1; }
+    void drain() override {}
+
+    // Bytes arriving on the line: kept while the port is open, lost while it is closed.
+    void arrive(const std::string& data);
+
+    std::optional<std::string> failOpen;  // reason given by every open while set
+    std::vector<std::string> opens;       // settings text of every open asked for
+    std::vector<int> divisors;            // every divisor applied
+    int closes = 0;
+
+private:
+    bool open_ = false;
+    std::deque<std::uint8_t> received_;
+};
+
+class FakePrinter : public Printer {
+public:
+    Result begin() override;
+    Result printLine(std::string_view line) override;
+    Result end() override;
+
+    std::vector<std::string> lines;  // every line sent, without CR LF
+    int jobs = 0;
+    std::optional<int> failAtLine;  // 0-based index of the first line that fails
+};
+
+class FakeClock : public Clock {
+public:
+    DateTime now() override { return time; }
+    DateTime time{2026, 12, 20, 14, 5, 9};
+};
+
+// A whole platform for one test.
+struct FakePlatform {
+    Screen screen;
+    FakeSerial serial;
+    FakeConsole console{serial};
+    Uart uart{serial};
+    FakePrinter printer;
+    FakeClock clock;
+    Platform io{screen, console, serial, uart, printer, clock};
+};
+
+}  // namespace platform::fake

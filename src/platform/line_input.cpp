@@ -1,0 +1,82 @@
+#include "platform/line_input.hpp"
+
+namespace platform {
+
+namespace {
+
+constexpr char kEnter = 13;
+constexpr char kBackspace = 8;
+constexpr char kDelete = 127;
+
+// Echo and edit one line at the cursor until Enter; at most maxLength characters.
+std::string editLine(Screen& screen, Console& console, int maxLength) {
+    std::string text;
+    screen.showCursor(true);
+    for (;;) {
+        Key key = console.waitKey();
+        if (key.size() != 1) continue;  // extended keys have no meaning here
+        const char ch = key[0];
+        if (ch == kEnter) return text;
+        if (ch == kBackspace || ch == kDelete) {
+            if (text.empty()) continue;
+            text.pop_back();
+            const int row = screen.cursorRow();
+            const int col = screen.cursorColumn() - 1;
+            screen.locate(row, col);
+            screen.print(' ');
+            screen.locate(row, col);
+        } else if (ch == kEsc) {
+            // Esc wipes the line typed so far.
+            while (!text.empty()) {
+                text.pop_back();
+                screen.locate(screen.cursorRow(), screen.cursorColumn() - 1);
+                screen.print(' ');
+                screen.locate(screen.cursorRow(), screen.cursorColumn() - 1);
+            }
+        } else if (static_cast<unsigned char>(ch) >= 32 && static_cast<int>(text.size()) < maxLength) {
+            text += ch;
+            screen.print(static_cast<std::uint8_t>(ch));
+        }
+    }
+}
+
+}  // namespace
+
+std::string lineInput(Screen& screen, Console& console, std::string_view prompt, int reserve) {
+    screen.print(prompt);
+    const int room = 79 - reserve - screen.cursorColumn() + 1;
+    return editLine(screen, console, room > 0 ? room : 0);
+}
+
+std::string fieldInput(Screen& screen, Console& console) {
+    for (;;) {
+        screen.print("? ");
+        const int room = kColumns - screen.cursorColumn();
+        std::string line = editLine(screen, console, room > 0 ? room : 0);
+        screen.newline();
+
+        std::size_t i = line.find_first_not_of(" \t");
+        if (i == std::string::npos) return {};
+        std::string field;
+        bool several = false;
+        if (line[i] == '"') {
+            auto close = line.find('"', i + 1);
+            field = line.substr(i + 1, close == std::string::npos ? std::string::npos : close - i - 1);
+            if (close != std::string::npos) {
+                auto after = line.find_first_not_of(" \t", close + 1);
+                several = after != std::string::npos;
+            }
+        } else {
+            auto comma = line.find(',', i);
+            several = comma != std::string::npos;
+            field = line.substr(i, comma == std::string::npos ? std::string::npos : comma - i);
+            auto last = field.find_last_not_of(' ');
+            field.erase(last == std::string::npos ? 0 : last + 1);
+        }
+        if (!several) return field;
+        screen.print("Ricominciare da capo");
+        screen.newline();
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,22 @@
+// Everything a program reaches of the machine, passed in as one bundle.
+#pragma once
+
+#include "platform/clock.hpp"
+#include "platform/console.hpp"
+#include "platform/printer.hpp"
+#include "platform/screen.hpp"
+#include "platform/serial.hpp"
+#include "platform/uart.hpp"
+
+namespace platform {
+
+struct Platform {
+    Screen& screen;
+    Console& console;
+    SerialPort& serial;
+    Uart& uart;
+    Printer& printer;
+    Clock& clock;
+};
+
+}  // namespace platform

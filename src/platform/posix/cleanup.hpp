@@ -1,0 +1,19 @@
+// What must be undone on every way out, signals and crashes included: the terminal
+// modes, the serial port's custom divisor and its lock file. Each part registers an
+// async-signal-safe function; the handlers run them all, once, then re-raise.
+#pragma once
+
+namespace platform::posix {
+
+using CleanupFn = void (*)();
+
+// Register a cleanup (at most 8); run in reverse order of registration.
+void addCleanup(CleanupFn fn);
+// Run every registered cleanup that has not run yet. Async-signal-safe.
+void runCleanups();
+// Handlers for SIGTERM, SIGHUP, SIGINT, SIGQUIT and the crash signals, which run the
+// cleanups and end the program by the signal; SIGPIPE and SIGXFSZ are ignored so that
+// failing writes come back as errors.
+void installSignalHandlers();
+
+}  // namespace platform::posix

@@ -1,0 +1,31 @@
+// The real platform of the programs on Linux: the ncurses console over the user's
+// terminal, COM1 as the tty named by RTTY_COM1, the printer named by RTTY_PRINTER or
+// the CUPS default queue, and the system clock.
+#pragma once
+
+#include <memory>
+
+#include "platform/platform.hpp"
+
+namespace platform::posix {
+
+class LinuxPlatform {
+public:
+    // Installs the signal handlers, then starts the console (ncurses).
+    LinuxPlatform();
+    ~LinuxPlatform();
+    LinuxPlatform(const LinuxPlatform&) = delete;
+    LinuxPlatform& operator=(const LinuxPlatform&) = delete;
+
+    Platform& io();
+
+    // End of the program: close the port, leave the console with the last screen left
+    // visible in the terminal (the closing box stays, the shell prompt comes below it).
+    void finish();
+
+private:
+    struct Parts;
+    std::unique_ptr<Parts> parts_;
+};
+
+}  // namespace platform::posix

@@ -1,0 +1,53 @@
+// The serial device COM1: opened with a settings text, read one byte at a time
+// from a large buffer that the platform fills from the device whenever it waits.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/result.hpp"
+
+namespace platform {
+
+// The frame and speed of a settings text such as "com1:150,n,5,1".
+struct SerialSettings {
+    int baud = 0;
+    char parity = 'n';  // 'n', 'e' or 'o'
+    int dataBits = 8;   // 5..8
+    int stopBits = 1;   // 1 or 2
+    bool operator==(const SerialSettings&) const = default;
+};
+
+// Parse "com1:<speed>,<parity>,<data bits>,<stop bits>"; nothing for a malformed text.
+std::optional<SerialSettings> parseSerialSettings(std::string_view text);
+
+class SerialPort {
+public:
+    virtual ~SerialPort() = default;
+
+    // Open COM1 with the settings text. On failure the reason names the device and
+    // the system's message, ready to be shown to the user.
+    virtual Result open(std::string_view settingsText) = 0;
+    // Close it; discards what was received but not read. Closing a closed port does nothing.
+    virtual void close() = 0;
+    virtual bool isOpen() const = 0;
+
+    // How many received characters are waiting (after pulling in what the device has).
+    virtual std::size_t waiting() = 0;
+    // Read one waiting character; nothing when none is waiting or the port is closed.
+    virtual std::optional<std::uint8_t> readByte() = 0;
+
+    // Set the line to the rate given by a divisor of the 115200 Hz UART clock,
+    // keeping the frame of the open. The reason tells what the device refused.
+    virtual Result setDivisor(int divisor) = 0;
+
+    // For the waiting loop: the descriptor to poll (-1 when closed or gone), and
+    // the call that moves what the device holds into the buffer.
+    virtual int pollDescriptor() const = 0;
+    virtual void drain() = 0;
+};
+
+}  // namespace platform

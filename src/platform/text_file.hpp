@@ -1,0 +1,62 @@
+// Sequential text files, opened by name (relative to the current directory), used
+// and closed within one action. Reading gives items as the programs' item reader
+// defines them; writing ends lines with CR LF. Opening never blocks, and reading
+// gives up on anything that is not a regular file (FIFOs, devices, directories).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/result.hpp"
+
+namespace platform {
+
+enum class FileMode { Read, Write, Append };
+
+class TextFile {
+public:
+    TextFile() = default;
+    TextFile(const TextFile&) = delete;
+    TextFile& operator=(const TextFile&) = delete;
+    TextFile(TextFile&& other) noexcept;
+    TextFile& operator=(TextFile&& other) noexcept;
+    ~TextFile();
+
+    // Open for reading, writing (create or truncate) or appending.
+    Result open(const std::string& name, FileMode mode);
+    bool isOpen() const { return fd_ >= 0; }
+
+    // End of file: no byte left, or a byte 26 was met.
+    bool atEnd();
+    // The next item: leading blanks skipped; a quoted item keeps commas, CR and LF;
+    // otherwise the item runs to a comma or CR (an LF after the CR is taken too), LFs
+    // inside it are dropped, NULs dropped, and blanks trimmed. Byte 26 ends the file.
+    // Nothing when the file is at its end or a read fails.
+    std::optional<std::string> readItem();
+
+    Result write(std::string_view text);
+    Result writeLine(std::string_view text);  // text, then CR LF
+    // Close; for a written file this is where buffered bytes are flushed.
+    Result close();
+
+private:
+    int peekByte();  // -1 at end
+    int nextByte();
+    Result flush();
+
+    int fd_ = -1;
+    FileMode mode_ = FileMode::Read;
+    std::vector<char> buffer_;
+    std::size_t pos_ = 0;  // read position in buffer_
+    bool eof_ = false;     // the device gave no more bytes, or byte 26 was met
+    bool failed_ = false;  // a write failed: later writes and the close report it
+    std::string failReason_;
+};
+
+// The leading decimal number of a text: blanks skipped, then a sign, digits, a
+// decimal point and an exponent (E or D); 0 when the text holds no number.
+double leadingNumber(std::string_view text);
+
+}  // namespace platform
