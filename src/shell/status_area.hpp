@@ -17,3 +17,9 @@ void waitAnyKey(Terminal& t);
 void showPromptMessage(Terminal& t, std::string_view text);
 
 }  // namespace shell
+
+namespace shell {
+// The line's message (the port could not be opened or set): " COM1 " and the reason
+// on the prompt line until the next key; the receive cursor is then put back.
+void showLineMessage(Terminal& t, std::string_view reason);
+}  // namespace shell

@@ -75,6 +75,8 @@ struct Terminal {
     bool screenSaved = false;
     // A message of the line (the port could not be opened) stands on the prompt line.
     bool lineMessageShown = false;
+    // The last message of the line since the port was opened, so it is told once.
+    std::string lineMessage;
 };
 
 }  // namespace shell

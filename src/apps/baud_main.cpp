@@ -1,0 +1,16 @@
+// baud: the Baudot RTTY terminal.
+#include "baudot/baudot_line.hpp"
+#include "platform/posix/linux_platform.hpp"
+#include "shell/main_loop.hpp"
+#include "tools/tools.hpp"
+
+int main() {
+    platform::posix::LinuxPlatform linux;
+    const baudot::BaudotLine line;
+    shell::TerminalDescription description = baudot::describeBaudot(line);
+    description.tools = tools::standardTools();
+    shell::Terminal terminal{linux.io(), description};
+    const int status = shell::runTerminal(terminal);
+    linux.finish();
+    return status;
+}

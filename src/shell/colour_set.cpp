@@ -1,0 +1,67 @@
+#include "shell/colour_set.hpp"
+
+#include <cfenv>
+#include <cmath>
+#include <optional>
+
+#include "platform/text_file.hpp"
+
+namespace shell {
+
+namespace {
+
+// The item's leading number rounded half to even; nothing when it does not fit 16 bits.
+std::optional<std::int16_t> colourNumber(const std::string& item) {
+    const double value = platform::leadingNumber(item);
+    if (!std::isfinite(value)) return std::nullopt;
+    const double rounded = std::nearbyint(value);  // the default rounding is half to even
+    if (rounded < -32768.0 || rounded > 32767.0) return std::nullopt;
+    return static_cast<std::int16_t>(rounded);
+}
+
+}  // namespace
+
+platform::Result writeDefaultColours(const std::string& fileName) {
+    platform::TextFile file;
+    if (auto r = file.open(fileName, platform::FileMode::Write); !r) return r;
+    platform::Result result;
+    for (auto text : kDefaultColourTexts)
+        if (auto r = file.writeLine(text); !r && result) result = r;
+    if (auto r = file.close(); !r && result) result = r;
+    return result;
+}
+
+ColourSet readColourFile(const std::string& fileName) {
+    platform::TextFile file;
+    if (!file.open(fileName, platform::FileMode::Read)) {
+        // Missing: write the defaults and try once more; a disk that takes neither
+        // gets the defaults without a file.
+        writeDefaultColours(fileName);
+        if (!file.open(fileName, platform::FileMode::Read)) return ColourSet{};
+    }
+
+    struct Field {
+        std::int16_t ColourSet::*member;
+        std::int16_t clamp;
+    };
+    static constexpr Field kFields[5] = {
+        {&ColourSet::screenBackground, 15}, {&ColourSet::highlightBackground, 15},
+        {&ColourSet::menuColour, 31},       {&ColourSet::textColour, 31},
+        {&ColourSet::markBackground, 15},
+    };
+
+    ColourSet colours{0, 0, 0, 0, 0};
+    std::string item;  // a read that finds no item leaves the previous text in place
+    for (const Field& field : kFields) {
+        if (!file.atEnd())
+            if (auto next = file.readItem()) item = *next;
+        // A number that overflows 16 bits fails to convert: the value stays 0.
+        std::int16_t value = colourNumber(item).value_or(0);
+        if (value > field.clamp) value = field.clamp;
+        colours.*field.member = value;
+    }
+    file.close();
+    return colours;
+}
+
+}  // namespace shell
