@@ -1,0 +1,24 @@
+// The ASCII line of `ia5term`: COM1 opened straight at 110 baud 8N2 or 300 baud 7E2 by
+// its settings text alone, and 7-bit character handling with no shift state.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+#include "shell/terminal.hpp"
+
+namespace ascii {
+
+// Settings texts of the two speeds, indexed by speedIndex.
+inline constexpr std::array<std::string_view, 2> kOpenStrings = {"com1:110,n,8,2", "com1:300,e,7,2"};
+
+class AsciiLine : public shell::Line {
+public:
+    void enterReceive(shell::Terminal& t) const override;
+    void decodeOne(shell::Terminal& t) const override;
+};
+
+// The description of `ia5term`: its speeds, texts and files; the tools are added by the program.
+shell::TerminalDescription describeAscii(const AsciiLine& line);
+
+}  // namespace ascii

@@ -1,0 +1,239 @@
+#include "ascii/ascii_line.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "ascii_fixture.hpp"
+
+namespace ascii {
+namespace {
+
+using testing::AsciiTerminal;
+using testing::frameRow;
+using testing::textRow;
+
+// ---------------------------------------------------------------------------
+// Character handling: bytes received at 8 data bits from row 2, column 1.
+
+struct DecodeCase {
+    std::string name;
+    std::string received;
+    std::vector<std::string> rows;  // text window rows from row 2; the row after them is blank
+    std::string stored;             // display text, a line break shown as '|'
+};
+
+void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.name; }
+
+const std::string k78(78, 'a');
+
+std::vector<DecodeCase> decodeCases() {
+    return {
+        {"ControlCodesDropped", std::string("A\x01\x07\x00\x1B\x1F" "B", 7), {"AB"}, "AB"},
+        {"Bit7Dropped", "\xC1\xE2", {"Ab"}, "Ab"},
+        {"HighControlCodesDropped", "A\x80\x87\x9F" "B", {"AB"}, "AB"},
+        {"HighCrLfActAsCrLf", "AB\x8D\x8A" "C", {"AB", "C"}, "AB|C"},
+        {"HighLfActsAsLf", "AB\x8A" "C", {"AB", "  C"}, "AB|C"},
+        {"DelShownAndStored", "A\x7F", {"A\x7F"}, "A\x7F"},
+        {"FfStoredAs127", "\xFF" "B", {"\x7F" "B"}, "\x7F" "B"},
+        {"CrLfStartsNextRowAtColumnOne", "AB\r\nC", {"AB", "C"}, "AB|C"},
+        {"LfAloneKeepsTheColumn", "AB\nC", {"AB", "  C"}, "AB|C"},
+        {"CrAloneMovesNothing", "AB\rC", {"ABC"}, "ABC"},
+        {"LfCrLikeLfAlone", "AB\n\rC", {"AB", "  C"}, "AB|C"},
+        {"SeventyNinthCharacterReplacedByLineBreak", k78 + "XY", {k78, "Y"}, k78 + "|Y"},
+        {"ControlCodeAtColumn79IsTheOneReplaced", k78 + "\x07Y", {k78, "Y"}, k78 + "|Y"},
+        {"CrAtColumn79BecomesBreakAndLfAddsOne", k78 + "\r\nY", {k78, "", "Y"}, k78 + "||Y"},
+        {"LfAtColumn79GivesOneBreak", k78 + "\nY", {k78, "Y"}, k78 + "|Y"},
+        {"BreakAfterFullLineAlsoAfterLfAlone", "AB\n" + std::string(76, 'b') + "XY",
+         {"AB", "  " + std::string(76, 'b'), "Y"}, "AB|" + std::string(76, 'b') + "|Y"},
+    };
+}
+
+class AsciiDecode : public ::testing::TestWithParam<DecodeCase> {};
+
+TEST_P(AsciiDecode, ShowsAndStoresByTheRules) {
+    const DecodeCase& c = GetParam();
+    AsciiTerminal term;
+    term.fkey(10);
+    term.bytes(c.received);
+    term.run();
+
+    for (std::size_t i = 0; i < c.rows.size(); ++i)
+        EXPECT_EQ(term.row(2 + static_cast<int>(i)), textRow(c.rows[i])) << "row " << 2 + i;
+    EXPECT_EQ(term.row(2 + static_cast<int>(c.rows.size())), textRow(""));
+    EXPECT_EQ(term.storedText(), c.stored);
+    // Every received byte is a raw cell, shown or not; the counter counts them.
+    EXPECT_EQ(term.t.buffer.rxWrite, static_cast<int>(c.received.size()));
+    EXPECT_EQ(term.t.buffer.rxRead, term.t.buffer.rxWrite);
+    EXPECT_EQ(term.fake.console.beeps, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Received, AsciiDecode, ::testing::ValuesIn(decodeCases()),
+                         [](const auto& tc) { return tc.param.name; });
+
+TEST(AsciiLine, CounterIncludesDroppedControlCodes) {
+    AsciiTerminal term;
+    term.fkey(10);
+    term.bytes(std::string("A\x07\x00\x1B" "B", 5));
+    term.run();
+    EXPECT_EQ(term.cells(22, 65, 75), "Chrx=>    5");
+    EXPECT_EQ(term.storedText(), "AB");
+}
+
+TEST(AsciiLine, KeyAfterCarriageReturnPutsTheCursorAtColumnOne) {
+    AsciiTerminal term;
+    term.fkey(10);
+    term.bytes("AB\r");
+    term.fkey(9);  // no effect, but the receive loop is entered again
+    term.bytes("C");
+    term.run();
+    EXPECT_EQ(term.row(2), textRow("CB"));
+    EXPECT_EQ(term.storedText(), "ABC");
+}
+
+TEST(AsciiLine, SecondWindowRowScrollsTheTitleAway) {
+    AsciiTerminal term;
+    term.fkey(10);
+    term.bytes(std::string(19, '\n') + "Z");
+    term.run();
+    EXPECT_EQ(term.row(20), textRow("Z"));
+    EXPECT_EQ(term.row(1), textRow(""));  // row 2's blank line moved up over the title
+    EXPECT_EQ(term.cells(22, 1, 1), std::string(1, static_cast<char>(186)));  // the frame stays
+}
+
+// ---------------------------------------------------------------------------
+// The start screen and the status area.
+
+const std::string kLegend = "F1-F2=Speed   F5=Edit   F6=File   F7=Save   F8=Clear Buffer   ";
+
+std::string statusRow(const std::string& label, const std::string& mode, const std::string& count) {
+    return frameRow({{4, label}, {28, " F10 => RX mode = "}, {46, mode}, {50, " Esc= FINE !"},
+                     {65, "Chrx=>"}, {71, count}});
+}
+
+TEST(AsciiStatus, StartScreen) {
+    AsciiTerminal term;
+    term.run();
+    EXPECT_EQ(term.row(22), statusRow(" Ascii 110-N-8-2", "OFF", "    0"));
+    EXPECT_EQ(term.row(24), frameRow({{5, kLegend}}));
+    EXPECT_EQ(term.cells(24, 5, 66), kLegend);
+    EXPECT_EQ(term.cells(24, 67, 72), std::string(6, ' '));
+    EXPECT_EQ(term.cells(1, 20, 61), "   OMBRA Strumentale  -  RTTY ASCII  IA5  ");
+    // The re-draw test of the text window looks for these five cells.
+    EXPECT_EQ(term.cells(1, 23, 27), "OMBRA");
+    EXPECT_TRUE(std::filesystem::exists(term.dir.path() / "asccol.val"));
+    EXPECT_TRUE(term.fake.serial.opens.empty());
+}
+
+TEST(AsciiStatus, ReceiveModeOnKeepsTheColumns) {
+    AsciiTerminal term;
+    term.fkey(10);
+    term.run();
+    EXPECT_EQ(term.row(22), statusRow(" Ascii 110-N-8-2", "ON", "    0"));
+}
+
+TEST(AsciiStatus, DescriptionTexts) {
+    const AsciiLine line;
+    const auto d = describeAscii(line);
+    EXPECT_EQ(d.rxModeText.size(), 18u);
+    EXPECT_EQ(d.legend.size(), 62u);
+    EXPECT_EQ(d.reviewLegendTail.size(), 34u);
+    for (const auto& label : d.speedLabels) EXPECT_EQ(label.size(), 16u);
+    EXPECT_EQ(d.colourFile, "asccol.val");
+    EXPECT_EQ(d.extension, ".asc");
+    EXPECT_EQ(d.listPattern, "*.asc");
+    EXPECT_FALSE(d.hasShift);
+    EXPECT_EQ(d.line, &line);
+}
+
+// ---------------------------------------------------------------------------
+// Function keys and the port.
+
+TEST(AsciiKeys, F3F4F9DoNothingInTheMainLoop) {
+    AsciiTerminal before;
+    before.run();
+    AsciiTerminal term;
+    term.fkey(3);
+    term.fkey(4);
+    term.fkey(9);
+    term.run();
+    for (int r = 1; r <= 25; ++r) EXPECT_EQ(term.row(r), before.row(r)) << "row " << r;
+    EXPECT_EQ(term.t.speedIndex, 0);
+    EXPECT_EQ(term.t.rxMode, shell::RxMode::Off);
+    EXPECT_TRUE(term.fake.serial.opens.empty());
+}
+
+TEST(AsciiKeys, F3F4F9DoNothingWhileReceiving) {
+    AsciiTerminal term;
+    term.fkey(10);
+    term.bytes("AB");
+    term.fkey(3);
+    term.bytes("C");
+    term.fkey(4);
+    term.bytes("D");
+    term.fkey(9);
+    term.bytes("E");
+    term.run();
+    EXPECT_EQ(term.row(2), textRow("ABCDE"));
+    EXPECT_EQ(term.row(22), statusRow(" Ascii 110-N-8-2", "ON", "    5"));
+    EXPECT_EQ(term.row(24), frameRow({{5, kLegend}}));
+    EXPECT_EQ(term.fake.serial.opens, std::vector<std::string>{"com1:110,n,8,2"});
+    EXPECT_EQ(term.fake.serial.closes, 0);
+    EXPECT_TRUE(term.fake.serial.isOpen());
+}
+
+TEST(AsciiKeys, F2WhileReceivingReopensAt300SevenEvenTwo) {
+    AsciiTerminal term;
+    term.fkey(10);
+    term.bytes("A");
+    term.fkey(2);
+    term.bytes("B");
+    term.fkey(2);  // the speed already selected: the port stays open
+    term.bytes("C");
+    term.run();
+    EXPECT_EQ(term.fake.serial.opens, (std::vector<std::string>{"com1:110,n,8,2", "com1:300,e,7,2"}));
+    EXPECT_EQ(term.fake.serial.closes, 1);
+    EXPECT_TRUE(term.fake.serial.isOpen());
+    EXPECT_EQ(term.row(2), textRow("ABC"));
+    EXPECT_EQ(term.row(22), statusRow(" Ascii 300-E-7-2", "ON", "    3"));
+}
+
+TEST(AsciiKeys, F1BackTo110AndF10ClosesThePort) {
+    AsciiTerminal term;
+    term.fkey(2);  // while OFF: only the label changes
+    term.fkey(10);
+    term.fkey(1);
+    term.fkey(10);
+    term.run();
+    EXPECT_EQ(term.fake.serial.opens, (std::vector<std::string>{"com1:300,e,7,2", "com1:110,n,8,2"}));
+    EXPECT_EQ(term.fake.serial.closes, 2);
+    EXPECT_FALSE(term.fake.serial.isOpen());
+    EXPECT_EQ(term.t.portOpen, 0);
+    EXPECT_EQ(term.row(22), statusRow(" Ascii 110-N-8-2", "OFF", "    0"));
+}
+
+TEST(AsciiKeys, PortThatCannotOpenIsToldAndReceiveModeStaysOn) {
+    AsciiTerminal term;
+    term.fake.serial.failOpen = "/dev/ttyS0: No such file or directory";
+    term.fkey(10);
+    term.bytes("lost");
+    term.run();
+    EXPECT_EQ(term.cells(24, 5, 48), " COM1 /dev/ttyS0: No such file or directory ");
+    EXPECT_EQ(term.t.rxMode, shell::RxMode::On);
+    EXPECT_EQ(term.t.portOpen, 1);
+    EXPECT_EQ(term.t.buffer.rxWrite, 0);
+    // No retry while the mode stays ON: a key re-enters without opening again.
+    AsciiTerminal again;
+    again.fake.serial.failOpen = "busy";
+    again.fkey(10);
+    again.fkey(9);
+    again.run();
+    EXPECT_EQ(again.fake.serial.opens.size(), 1u);
+    EXPECT_EQ(again.row(24), frameRow({{5, kLegend}}));
+}
+
+}  // namespace
+}  // namespace ascii
