@@ -120,7 +120,8 @@ public:
             const char answer = readChar();
             if (answer != 'S' && answer != 's') continue;
             // The platform's reason already names the file.
-            if (auto saved = save(*target, entryTexts); !saved) return {1, "colore: " + saved.reason};
+            if (auto saved = save(*target, entryTexts); !saved)
+                return {1, "colore: " + saved.reason};
         }
     }
 

@@ -305,7 +305,8 @@ TEST_F(ColoreTest, EscAtTheChoiceEndsWithAClearedScreen) {
     EXPECT_EQ(outcome->status, 0);
     EXPECT_EQ(outcome->message, "");
     for (int r = 1; r <= 25; ++r)
-        for (int c = 1; c <= 80; ++c) ASSERT_EQ(screen.cell(r, c), (Cell{' ', {7, 0}})) << r << "," << c;
+        for (int c = 1; c <= 80; ++c)
+            ASSERT_EQ(screen.cell(r, c), (Cell{' ', {7, 0}})) << r << "," << c;
     EXPECT_EQ(screen.windowTop(), 1);
     EXPECT_EQ(screen.windowBottom(), 25);
     EXPECT_FALSE(fileText("ttycol.val"));
