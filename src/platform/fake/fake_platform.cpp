@@ -25,6 +25,7 @@ Key FakeConsole::readKey() {
 }
 
 Key FakeConsole::waitKey() {
+    if (onWaitKey) onWaitKey();
     while (!released_) takeStep();
     return readKey();
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <variant>
@@ -34,6 +35,9 @@ public:
     void beep() override { ++beeps; }
 
     bool scriptDone() const { return steps_.empty() && !released_; }
+    // Called each time the program waits for a key, before the key is taken: lets a
+    // test look at the screen a dialog shows.
+    std::function<void()> onWaitKey;
     int beeps = 0;
     int idles = 0;
 

@@ -1,0 +1,71 @@
+#include "shell/colour_set.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "support/temp_dir.hpp"
+
+namespace shell {
+namespace {
+
+std::string readAll(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST(ColourFile, MissingFileIsCreatedWithTheDefaults) {
+    testing_support::TempDir dir;
+    EXPECT_EQ(readColourFile("ttycol.val"), (ColourSet{1, 4, 7, 15, 4}));
+    EXPECT_EQ(readAll("ttycol.val"), "1\r\n4\r\n7\r\n15\r\n4\r\n");
+}
+
+TEST(ColourFile, UnwritablePlaceGivesTheDefaults) {
+    testing_support::TempDir dir;
+    std::filesystem::create_directory("ttycol.val");  // can be neither read nor created
+    EXPECT_EQ(readColourFile("ttycol.val"), (ColourSet{1, 4, 7, 15, 4}));
+}
+
+struct ReadCase {
+    std::string content;
+    ColourSet expected;
+};
+
+class ColourFileRead : public testing::TestWithParam<ReadCase> {};
+
+TEST_P(ColourFileRead, ConvertsRoundsAndClamps) {
+    testing_support::TempDir dir;
+    std::ofstream("ttycol.val", std::ios::binary) << GetParam().content;
+    EXPECT_EQ(readColourFile("ttycol.val"), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ColourFileRead,
+    testing::Values(
+        ReadCase{"20\r\n20\r\n40\r\n40\r\n20\r\n", {15, 15, 31, 31, 15}},  // clamped from above
+        ReadCase{"2\r\n3\r\n", {2, 3, 3, 3, 3}},                         // the last value repeats
+        ReadCase{"", {0, 0, 0, 0, 0}},                                   // no item at all
+        ReadCase{"abc\r\n7.5\r\n6.5\r\n2.5\r\n-3\r\n", {0, 8, 6, 2, -3}},  // halves to even, negatives stay
+        ReadCase{"1,2, 3\r\n4\r\n5\r\n9\r\n", {1, 2, 3, 4, 5}},           // several on a line, extras ignored
+        ReadCase{"1e10\r\n-99999\r\n7\r\n15\r\n4\r\n", {0, 0, 7, 15, 4}},  // beyond 16 bits: 0
+        ReadCase{"\"5\"\r\n  6  \r\n7\r\n8\r\n9\r\n", {5, 6, 7, 8, 9}},    // quotes and blanks
+        ReadCase{std::string("\x00\xff\x1a", 3) + "junk", {0, 0, 0, 0, 0}}));
+
+TEST(ColourFile, HugeFileReadsOnlyWhatItNeeds) {
+    testing_support::TempDir dir;
+    {
+        std::ofstream out("ttycol.val", std::ios::binary);
+        out << "3\r\n" << std::string(4 << 20, '9') << "\r\n5\r\n";
+    }
+    const ColourSet c = readColourFile("ttycol.val");
+    EXPECT_EQ(c.screenBackground, 3);
+    EXPECT_EQ(c.highlightBackground, 0);  // a number far beyond 16 bits
+    EXPECT_EQ(c.menuColour, 5);
+}
+
+}  // namespace
+}  // namespace shell

@@ -1,0 +1,254 @@
+// The main loop, the status area and the buffer commands on a small test terminal
+// whose line stores every raw byte as display text.
+#include "shell/main_loop.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/fake/fake_platform.hpp"
+#include "shell/screen_ops.hpp"
+#include "shell/status_area.hpp"
+#include "support/temp_dir.hpp"
+
+namespace shell {
+namespace {
+
+using platform::functionKey;
+using platform::fake::FakePlatform;
+using platform::fake::ScriptEnd;
+
+class EchoLine : public Line {
+public:
+    void enterReceive(Terminal& t) const override {
+        if (t.portOpen != 1) {
+            if (auto r = t.io.serial.open("com1:300,e,7,2"); !r) showLineMessage(t, r.reason);
+            t.portOpen = 1;
+        }
+    }
+    void decodeOne(Terminal& t) const override {
+        std::uint8_t ch;
+        if (!t.buffer.takeRaw(ch)) return;
+        t.io.screen.print(ch);
+        t.cursorColumn = static_cast<std::int16_t>(t.io.screen.cursorColumn());
+        t.buffer.storeText(ch);
+        drawCounter(t);
+    }
+};
+
+class MainLoop : public testing::Test {
+protected:
+    MainLoop() {
+        desc.speedLabels = {" Speed one", " Speed two"};
+        desc.rxModeText = "  F10 => RX mode = ";
+        desc.legend = "Legend";
+        desc.colourFile = "test.val";
+        desc.storedTitle = storeTitle("   OMBRA test title");
+        desc.line = &line;
+    }
+
+    // Run start-up and the loop until the script is used up; the exit code, or -1.
+    int run() {
+        try {
+            return runTerminal(t);
+        } catch (const ScriptEnd&) {
+            return -1;
+        }
+    }
+
+    testing_support::TempDir dir;
+    FakePlatform fake;
+    EchoLine line;
+    TerminalDescription desc;
+    Terminal t{fake.io, desc};
+};
+
+TEST_F(MainLoop, StartScreenFrameAndStatus) {
+    EXPECT_EQ(run(), -1);
+    auto& s = fake.screen;
+    EXPECT_EQ(s.codeAt(21, 1), 201);
+    EXPECT_EQ(s.codeAt(21, 2), 205);
+    EXPECT_EQ(s.codeAt(21, 80), 187);
+    EXPECT_EQ(s.codeAt(22, 1), 186);
+    EXPECT_EQ(s.codeAt(23, 1), 204);
+    EXPECT_EQ(s.codeAt(23, 80), 185);
+    EXPECT_EQ(s.codeAt(25, 1), 200);
+    EXPECT_EQ(s.codeAt(25, 80), 188);
+    EXPECT_EQ(s.rowText(22, 4, 13), " Speed one");
+    EXPECT_EQ(s.rowText(22, 28, 75), "  F10 => RX mode = OFF  Esc= FINE !  Chrx=>    0");
+    EXPECT_EQ(s.rowText(1, 20, 38), "   OMBRA test title");
+    // The default colours: white frame on blue, the title bright white on red.
+    EXPECT_EQ(s.cell(21, 1).colour, (platform::Colour{7, 1}));
+    EXPECT_EQ(s.cell(1, 23).colour, (platform::Colour{15, 4}));
+    EXPECT_EQ(s.cell(10, 10).colour.bg, 1);
+    EXPECT_EQ(t.cursorRow, 2);
+    EXPECT_EQ(t.cursorColumn, 1);
+}
+
+TEST_F(MainLoop, ReceiveModeShowsOnAndCountsRawCells) {
+    fake.console.key(functionKey(10));
+    fake.console.bytes("HELLO");
+    EXPECT_EQ(run(), -1);
+    EXPECT_EQ(fake.screen.rowText(22, 28, 75), "  F10 => RX mode = ON   Esc= FINE !  Chrx=>    5");
+    EXPECT_EQ(fake.serial.opens, std::vector<std::string>{"com1:300,e,7,2"});
+    EXPECT_EQ(t.buffer.textEnd, 5);
+}
+
+TEST_F(MainLoop, ReceiveModeOffClosesThePort) {
+    fake.console.key(functionKey(10));
+    fake.console.key(functionKey(10));
+    EXPECT_EQ(run(), -1);
+    EXPECT_EQ(fake.serial.closes, 1);
+    EXPECT_EQ(t.portOpen, 0);
+    EXPECT_NE(fake.screen.rowText(22, 47, 50).find("OFF"), std::string::npos);
+}
+
+TEST_F(MainLoop, PortThatCannotOpenStaysOnAndSaysWhy) {
+    fake.serial.failOpen = "/dev/ttyS0: accesso negato (Permission denied)";
+    fake.console.key(functionKey(10));
+    EXPECT_EQ(run(), -1);
+    EXPECT_EQ(t.rxMode, RxMode::On);
+    EXPECT_EQ(t.portOpen, 1);
+    EXPECT_EQ(fake.screen.rowText(24, 5, 56), " COM1 /dev/ttyS0: accesso negato (Permission denied)");
+}
+
+TEST_F(MainLoop, SpeedKeysBeyondTheTerminalsSpeedsDoNothing) {
+    fake.console.key(functionKey(10));
+    fake.console.key(functionKey(4));  // only two speeds here
+    fake.console.key(functionKey(1));  // already selected: the port stays open
+    fake.console.key(functionKey(2));  // another speed: closed, then opened again
+    EXPECT_EQ(run(), -1);
+    EXPECT_EQ(t.speedIndex, 1);
+    EXPECT_EQ(fake.serial.closes, 1);
+    EXPECT_EQ(fake.serial.opens.size(), 2u);
+    EXPECT_EQ(fake.screen.rowText(22, 4, 13), " Speed two");
+}
+
+TEST_F(MainLoop, CounterFollowsWrapsAndStopsBelow32768) {
+    EXPECT_EQ(run(), -1);
+    struct Case {
+        int wraps, rxWrite, shown;
+    };
+    int last = 0;
+    for (Case c : {Case{5, 123, 25123}, Case{6, 2767, 32767}, Case{7, 0, 32767}, Case{0, 9, 9}}) {
+        t.buffer.wrapCount = static_cast<std::int16_t>(c.wraps);
+        t.buffer.rxWrite = static_cast<std::int16_t>(c.rxWrite);
+        drawCounter(t);
+        EXPECT_EQ(fake.screen.rowText(22, 65, 75), "Chrx=>" + std::string(5 - std::to_string(c.shown).size(), ' ') + std::to_string(c.shown));
+        last = c.shown;
+    }
+    EXPECT_EQ(last, 9);
+}
+
+TEST_F(MainLoop, ClearBufferKeepsOrClearsTheScreen) {
+    struct Case {
+        const char* answer;
+        bool screenCleared;
+    };
+    for (Case c : {Case{"n", false}, Case{"S", true}}) {
+        FakePlatform f;
+        Terminal term{f.io, desc};
+        f.console.key(functionKey(10));
+        f.console.bytes("ABC");
+        f.console.key(functionKey(8));
+        f.console.keys(c.answer);
+        std::string question;
+        f.console.onWaitKey = [&] { question = f.screen.rowText(24, 5, 41); };
+        try {
+            runTerminal(term);
+        } catch (const ScriptEnd&) {
+        }
+        EXPECT_EQ(question, " Cancello anche lo schermo ? (S/N)...");
+        EXPECT_EQ(f.screen.rowText(22, 65, 75), "Chrx=>    0");
+        EXPECT_TRUE(term.buffer.bufferEmpty());
+        EXPECT_EQ(term.buffer.at(0), 'A');  // the cells stay
+        EXPECT_EQ(f.screen.rowText(2, 1, 3), c.screenCleared ? "   " : "ABC") << c.answer;
+        EXPECT_EQ(term.cursorColumn, c.screenCleared ? 1 : 4) << c.answer;
+    }
+}
+
+TEST_F(MainLoop, ExitRefusedGivesRow24Back) {
+    for (const char* answer : {"n", "\r", "\x1b"}) {
+        FakePlatform f;
+        Terminal term{f.io, desc};
+        f.console.keys("\x1b");
+        f.console.keys(answer);
+        int code = 0;
+        try {
+            code = runTerminal(term);
+        } catch (const ScriptEnd&) {
+            code = -1;
+        }
+        EXPECT_EQ(code, -1) << "answer " << int(answer[0]);
+        EXPECT_EQ(f.screen.rowText(24, 1, 80), std::string(1, '\xba') + "   Legend" + std::string(69, ' ') + '\xba');
+        EXPECT_EQ(f.screen.cell(24, 5).colour, (platform::Colour{7, 1}));
+        EXPECT_FALSE(f.screen.cursorVisible());
+    }
+}
+
+TEST_F(MainLoop, ExitConfirmedShowsTheClosingBox) {
+    fake.console.keys("\x1bs");
+    EXPECT_EQ(run(), 0);
+    auto& s = fake.screen;
+    EXPECT_EQ(s.rowText(7, 18, 59), std::string(42, '-'));
+    EXPECT_EQ(s.rowText(8, 18, 59), "-         Ombra Strumentale              -");
+    EXPECT_EQ(s.rowText(12, 18, 59), std::string(42, '-'));
+    EXPECT_EQ(s.cell(1, 1).colour, (platform::Colour{15, 1}));
+    EXPECT_EQ(s.cursorRow(), 23);
+    EXPECT_EQ(s.cursorColumn(), 1);
+    EXPECT_TRUE(s.cursorVisible());
+}
+
+TEST_F(MainLoop, ReorderOfAWrappedRingWritesTheScratchFile) {
+    EXPECT_EQ(run(), -1);
+    for (int i = 0; i <= kBufferLast; ++i) t.buffer.cells[i] = 'a' + i % 26;
+    t.buffer.textEnd = 100;
+    t.buffer.wrapCount = 2;
+    reorderBuffer(t);
+    EXPECT_EQ(std::filesystem::file_size("RTTY.tmp"), 5001u);
+    EXPECT_EQ(fake.screen.rowText(24, 4, 27), " Riordino il buffer !!! ");
+    EXPECT_EQ(t.buffer.textEnd, kBufferLast + 1);
+    EXPECT_EQ(t.buffer.at(0), 'a' + 100 % 26);
+}
+
+TEST_F(MainLoop, ReorderWithoutAScratchFileLosesNothing) {
+    EXPECT_EQ(run(), -1);
+    std::filesystem::create_directory("RTTY.tmp");
+    for (int i = 0; i <= kBufferLast; ++i) t.buffer.cells[i] = 'a' + i % 26;
+    t.buffer.textEnd = 100;
+    t.buffer.wrapCount = 1;
+    reorderBuffer(t);
+    EXPECT_EQ(t.buffer.textEnd, kBufferLast + 1);
+    for (int k = 0; k <= kBufferLast; ++k) ASSERT_EQ(t.buffer.at(k), 'a' + (100 + k) % 5001 % 26);
+}
+
+TEST_F(MainLoop, SaveAndRestoreTextWindow) {
+    EXPECT_EQ(run(), -1);
+    auto& s = fake.screen;
+    // The title is on row 1: it is drawn again after a restore.
+    saveTextWindow(t);
+    clearTextWindow(t);
+    restoreTextWindow(t);
+    EXPECT_EQ(s.rowText(1, 20, 38), "   OMBRA test title");
+    EXPECT_EQ(s.cell(1, 23).colour, (platform::Colour{15, 4}));
+    EXPECT_FALSE(t.screenSaved);
+
+    // Without the title, the cells come back in text colours only.
+    printAt(t, 1, 1, std::string(80, 'x'));
+    saveTextWindow(t);
+    clearTextWindow(t);
+    restoreTextWindow(t);
+    EXPECT_EQ(s.rowText(1), std::string(80, 'x'));
+    EXPECT_EQ(s.cell(1, 23).colour, (platform::Colour{15, 1}));
+    EXPECT_EQ(s.codeAt(21, 1), 201);  // nothing scrolled
+
+    // No saved copy: nothing changes.
+    const auto before = s.rowText(1);
+    restoreTextWindow(t);
+    EXPECT_EQ(s.rowText(1), before);
+}
+
+}  // namespace
+}  // namespace shell

@@ -1,0 +1,157 @@
+#include "shell/receive_buffer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace shell {
+namespace {
+
+// The display text of cells 0..n-1 with line breaks shown as '|'.
+std::string textOf(const ReceiveBuffer& b, int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += b.at(i) == kLineBreak ? '|' : static_cast<char>(b.at(i));
+    return s;
+}
+
+ReceiveBuffer withText(const std::string& text) {
+    ReceiveBuffer b;
+    b.reset();
+    for (char ch : text) {
+        b.storeRaw(static_cast<std::uint8_t>(ch));
+        std::uint8_t raw;
+        b.takeRaw(raw);
+        b.storeText(raw);
+    }
+    return b;
+}
+
+TEST(ReceiveBuffer, StoreRawWrapsAndCountsPasses) {
+    ReceiveBuffer b;
+    b.reset();
+    for (int i = 0; i <= kBufferLast; ++i) b.storeRaw('A');
+    EXPECT_EQ(b.rxWrite, 0);
+    EXPECT_EQ(b.wrapCount, 1);
+    b.storeRaw('B');
+    EXPECT_EQ(b.rxWrite, 1);
+    EXPECT_EQ(b.at(0), 'B');
+}
+
+TEST(ReceiveBuffer, TakeRawOnlyWhatWasStored) {
+    ReceiveBuffer b;
+    b.reset();
+    std::uint8_t ch = 0;
+    EXPECT_FALSE(b.takeRaw(ch));
+    b.storeRaw(0xE1);
+    ASSERT_TRUE(b.takeRaw(ch));
+    EXPECT_EQ(ch, 0xE1);
+    EXPECT_FALSE(b.takeRaw(ch));
+}
+
+TEST(ReceiveBuffer, EmptyAfterClearButCellsStay) {
+    auto b = withText("HELLO");
+    EXPECT_FALSE(b.bufferEmpty());
+    b.markStart = 2;
+    b.clearIndices();
+    EXPECT_TRUE(b.bufferEmpty());
+    EXPECT_EQ(textOf(b, 5), "HELLO");
+    EXPECT_EQ(b.markStart, 2);
+}
+
+struct CompactCase {
+    std::string cells;  // written into cells 0.. as display text
+    int textEnd;
+    std::string expected;  // cells 0..n, closing break included
+};
+
+class CompactTest : public testing::TestWithParam<CompactCase> {};
+
+TEST_P(CompactTest, KeepsPrintableAndBreaks) {
+    const auto& c = GetParam();
+    ReceiveBuffer b;
+    b.reset();
+    for (std::size_t i = 0; i < c.cells.size(); ++i)
+        b.cells[i] = static_cast<std::uint8_t>(c.cells[i] == '|' ? kLineBreak : c.cells[i]);
+    b.textEnd = static_cast<std::int16_t>(c.textEnd);
+    b.saveFrom = 3;
+    b.compact();
+    const int n = static_cast<int>(c.expected.size()) - 1;
+    EXPECT_EQ(textOf(b, n + 1), c.expected);
+    EXPECT_EQ(b.textEnd, n);
+    EXPECT_EQ(b.rxWrite, n);
+    EXPECT_EQ(b.rxRead, n);
+    EXPECT_EQ(b.saveFrom, 0);
+    EXPECT_EQ(b.wrapCount, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CompactTest,
+    testing::Values(
+        CompactCase{"AB|CD", 5, "AB|CD||"},          // the cell at textEnd (a break) counts
+        CompactCase{"||AB", 4, "AB||"},              // leading breaks go
+        CompactCase{"\x01|AB", 3, "|AB|"},           // a break after a dropped code stays
+        CompactCase{"A\x07\x7f\xc1" "B", 4, "A\x7f" "B|"},  // 127 kept, controls and 128+ dropped
+        CompactCase{"ABCZ", 3, "ABCZ|"},             // a printable left at textEnd is kept
+        CompactCase{"||\x02\x03", 3, "|"}));        // nothing left: closing break at 0
+
+TEST(ReceiveBuffer, RotateLosesNoCell) {
+    ReceiveBuffer b;
+    b.reset();
+    for (int i = 0; i <= kBufferLast; ++i) b.cells[i] = static_cast<std::int16_t>(i % 251);
+    const auto before = b.cells;
+    b.textEnd = 1234;
+    b.rotateToTextEnd();
+    EXPECT_EQ(b.textEnd, kBufferLast);
+    for (int k = 0; k <= kBufferLast; ++k) ASSERT_EQ(b.cells[k], before[(1234 + k) % 5001]) << k;
+    EXPECT_EQ(b.at(kBufferLast + 1), kEmptyCell);
+}
+
+TEST(ReceiveBuffer, RotateAtZeroMovesNothing) {
+    ReceiveBuffer b;
+    b.reset();
+    for (int i = 0; i <= kBufferLast; ++i) b.cells[i] = static_cast<std::int16_t>(i % 97);
+    const auto before = b.cells;
+    b.textEnd = 0;
+    b.rotateToTextEnd();
+    EXPECT_EQ(b.cells, before);
+}
+
+TEST(ReceiveBuffer, FullRingCompactsIntoTheSpareCell) {
+    ReceiveBuffer b;
+    b.reset();
+    for (int i = 0; i <= kBufferLast; ++i) b.cells[i] = 'A' + i % 26;
+    b.textEnd = 17;
+    b.wrapCount = 3;
+    b.rotateToTextEnd();
+    b.compact();
+    EXPECT_EQ(b.textEnd, kBufferLast + 1);
+    EXPECT_EQ(b.rxWrite, kBufferLast + 1);
+    EXPECT_EQ(b.at(kBufferLast + 1), kLineBreak);
+    EXPECT_EQ(b.at(0), 'A' + 17 % 26);
+    EXPECT_EQ(b.at(kBufferLast), 'A' + 16 % 26);
+
+    // A second reorder of the same full ring leaves it as it is.
+    const auto once = b.cells;
+    b.compact();
+    EXPECT_EQ(b.cells, once);
+    EXPECT_EQ(b.textEnd, kBufferLast + 1);
+    EXPECT_EQ(b.at(kBufferLast + 2), kEmptyCell);
+
+    // The next raw character takes the spare cell once, then the ring goes on at 0.
+    b.storeRaw('Z');
+    EXPECT_EQ(b.at(kBufferLast + 1), 'Z');
+    EXPECT_EQ(b.rxWrite, 0);
+    EXPECT_EQ(b.wrapCount, 1);
+}
+
+TEST(ReceiveBuffer, OutOfRangeIndicesReadEmpty) {
+    ReceiveBuffer b;
+    b.reset();
+    EXPECT_EQ(b.at(-1), kEmptyCell);
+    EXPECT_EQ(b.at(kBufferLast + 3), kEmptyCell);
+    EXPECT_EQ(b.at(30000), kEmptyCell);
+    EXPECT_TRUE(b.isLineBreak(kBufferLast));
+}
+
+}  // namespace
+}  // namespace shell
