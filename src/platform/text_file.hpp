@@ -28,7 +28,8 @@ public:
     Result open(const std::string& name, FileMode mode);
     bool isOpen() const { return fd_ >= 0; }
 
-    // End of file: no byte left, or a byte 26 was met.
+    // End of file: no byte left, or a byte 26 was met. Also true for a file that is not
+    // open for reading, so that read loops end.
     bool atEnd();
     // The next item: leading blanks skipped; a quoted item keeps commas, CR and LF;
     // otherwise the item runs to a comma or CR (an LF after the CR is taken too), LFs
@@ -36,27 +37,35 @@ public:
     // Nothing when the file is at its end or a read fails.
     std::optional<std::string> readItem();
 
+    // Writes are buffered; a failure of the system's write comes back from this call
+    // or from a later one, and once a write has failed every later write and the
+    // close fail with the same reason.
     Result write(std::string_view text);
     Result writeLine(std::string_view text);  // text, then CR LF
     // Close; for a written file this is where buffered bytes are flushed.
     Result close();
 
 private:
-    int peekByte();  // -1 at end
-    int nextByte();
+    int peekByte();  // -1 at end (or at a byte 26)
+    void skipByte() { ++pos_; }
+    bool fill();     // read the next block; false at end or on a read error
     Result flush();
+    void moveFrom(TextFile& other) noexcept;
 
     int fd_ = -1;
     FileMode mode_ = FileMode::Read;
+    std::string name_;
     std::vector<char> buffer_;
     std::size_t pos_ = 0;  // read position in buffer_
-    bool eof_ = false;     // the device gave no more bytes, or byte 26 was met
+    bool eof_ = false;     // the file gave no more bytes, a read failed, or byte 26 was met
+    bool readFailed_ = false;
     bool failed_ = false;  // a write failed: later writes and the close report it
     std::string failReason_;
 };
 
-// The leading decimal number of a text: blanks skipped, then a sign, digits, a
-// decimal point and an exponent (E or D); 0 when the text holds no number.
+// The leading decimal number of a text: blanks and tabs skipped, then a sign, digits,
+// a decimal point and an exponent (E or D); 0 when the text holds no number. A number
+// too large for a double gives an infinity: callers check the range.
 double leadingNumber(std::string_view text);
 
 }  // namespace platform

@@ -1,0 +1,60 @@
+// The byte-addressed scratch file over pread(2) and pwrite(2).
+#include "platform/byte_file.hpp"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+ByteFile::~ByteFile() { close(); }
+
+Result ByteFile::open(const std::string& name) {
+    if (fd_ >= 0) close();
+    int fd;
+    do {
+        fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return Result::failure(systemReason(errno) + ": " + name);
+    // Offsets mean something only in a regular file.
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return Result::failure("non e' un file regolare: " + name);
+    }
+    fd_ = fd;
+    return Result::success();
+}
+
+Result ByteFile::writeByte(long offset, std::uint8_t value) {
+    if (fd_ < 0) return Result::failure("file non aperto");
+    if (offset < 0) return Result::failure(systemReason(EINVAL));
+    ssize_t n;
+    do {
+        n = ::pwrite(fd_, &value, 1, offset);
+    } while (n < 0 && errno == EINTR);
+    if (n == 1) return Result::success();
+    return Result::failure(systemReason(n < 0 ? errno : EIO));
+}
+
+std::optional<std::uint8_t> ByteFile::readByte(long offset) {
+    if (fd_ < 0 || offset < 0) return std::nullopt;
+    std::uint8_t value = 0;
+    ssize_t n;
+    do {
+        n = ::pread(fd_, &value, 1, offset);
+    } while (n < 0 && errno == EINTR);
+    if (n != 1) return std::nullopt;  // an error, or the offset is past the end
+    return value;
+}
+
+Result ByteFile::close() {
+    if (fd_ < 0) return Result::success();
+    const int rc = ::close(fd_);
+    fd_ = -1;
+    if (rc != 0 && errno != EINTR) return Result::failure(systemReason(errno));
+    return Result::success();
+}
+
+}  // namespace platform

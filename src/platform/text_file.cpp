@@ -1,0 +1,291 @@
+// Sequential text files over open(2), read and write: a block buffer each way, the
+// item reader of the programs, and the leading-number conversion of item texts.
+#include "platform/text_file.hpp"
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+constexpr std::size_t kBlock = 64 * 1024;  // read size, and the write buffer's flush mark
+constexpr int kEndOfFileByte = 26;
+
+Result failureFor(int err, const std::string& name) {
+    return Result::failure(systemReason(err) + ": " + name);
+}
+
+}  // namespace
+
+TextFile::TextFile(TextFile&& other) noexcept { moveFrom(other); }
+
+TextFile& TextFile::operator=(TextFile&& other) noexcept {
+    if (this != &other) {
+        close();
+        moveFrom(other);
+    }
+    return *this;
+}
+
+TextFile::~TextFile() { close(); }
+
+void TextFile::moveFrom(TextFile& other) noexcept {
+    fd_ = other.fd_;
+    mode_ = other.mode_;
+    name_ = std::move(other.name_);
+    buffer_ = std::move(other.buffer_);
+    pos_ = other.pos_;
+    eof_ = other.eof_;
+    readFailed_ = other.readFailed_;
+    failed_ = other.failed_;
+    failReason_ = std::move(other.failReason_);
+    other.fd_ = -1;
+    other.buffer_.clear();
+    other.pos_ = 0;
+}
+
+Result TextFile::open(const std::string& name, FileMode mode) {
+    if (fd_ >= 0) close();
+    mode_ = mode;
+    name_ = name;
+    buffer_.clear();
+    pos_ = 0;
+    eof_ = readFailed_ = failed_ = false;
+    failReason_.clear();
+
+    // O_NONBLOCK so that opening a FIFO never waits for its other end.
+    int flags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+    if (mode == FileMode::Read)
+        flags |= O_RDONLY;
+    else
+        flags |= O_WRONLY | O_CREAT | (mode == FileMode::Write ? O_TRUNC : O_APPEND);
+    int fd;
+    do {
+        fd = ::open(name.c_str(), flags, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return failureFor(errno, name);
+
+    if (mode == FileMode::Read) {
+        // Only regular files are read: a FIFO, a device or a directory could block or
+        // never end. O_NONBLOCK does nothing on a regular file, so it stays.
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            const int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
+            ::close(fd);
+            if (err == EISDIR) return failureFor(EISDIR, name);
+            return Result::failure("non e' un file regolare: " + name);
+        }
+    } else {
+        // Writes to a FIFO or a device wait as writes normally do.
+        const int current = ::fcntl(fd, F_GETFL);
+        if (current < 0 || ::fcntl(fd, F_SETFL, current & ~O_NONBLOCK) < 0) {
+            const int err = errno;
+            ::close(fd);
+            return failureFor(err, name);
+        }
+    }
+    fd_ = fd;
+    return Result::success();
+}
+
+bool TextFile::fill() {
+    if (eof_ || fd_ < 0 || mode_ != FileMode::Read) return false;
+    buffer_.resize(kBlock);
+    ssize_t n;
+    do {
+        n = ::read(fd_, buffer_.data(), buffer_.size());
+    } while (n < 0 && errno == EINTR);
+    pos_ = 0;
+    if (n <= 0) {
+        buffer_.clear();
+        eof_ = true;
+        readFailed_ = n < 0;
+        return false;
+    }
+    buffer_.resize(static_cast<std::size_t>(n));
+    return true;
+}
+
+int TextFile::peekByte() {
+    if (pos_ >= buffer_.size() && !fill()) return -1;
+    const int c = static_cast<unsigned char>(buffer_[pos_]);
+    if (c == kEndOfFileByte) {
+        // Byte 26 ends the file: nothing after it is ever read.
+        buffer_.clear();
+        pos_ = 0;
+        eof_ = true;
+        return -1;
+    }
+    return c;
+}
+
+bool TextFile::atEnd() {
+    if (fd_ < 0 || mode_ != FileMode::Read) return true;
+    return peekByte() < 0;
+}
+
+std::optional<std::string> TextFile::readItem() {
+    if (fd_ < 0 || mode_ != FileMode::Read) return std::nullopt;
+    if (peekByte() < 0) return std::nullopt;
+
+    std::string item;
+    int c;
+    while ((c = peekByte()) == ' ') skipByte();
+
+    if (c == '"') {
+        // Quoted: everything up to the closing quote, commas and line ends included.
+        skipByte();
+        while ((c = peekByte()) >= 0 && c != '"') {
+            item.push_back(static_cast<char>(c));
+            skipByte();
+        }
+        if (c == '"') {
+            skipByte();
+            while ((c = peekByte()) == ' ') skipByte();
+            // The separator after the quote: a comma, or a line end (a CR, with the
+            // LF after it when there is one). Anything else starts the next item.
+            if (c == ',') {
+                skipByte();
+            } else if (c == '\r') {
+                skipByte();
+                if (peekByte() == '\n') skipByte();
+            }
+        }
+    } else {
+        bool afterLf = false;  // a CR right after a dropped LF is dropped too
+        while ((c = peekByte()) >= 0) {
+            skipByte();
+            if (c == ',') break;
+            if (c == '\r') {
+                if (afterLf) {
+                    afterLf = false;
+                    continue;
+                }
+                if (peekByte() == '\n') skipByte();
+                break;
+            }
+            afterLf = c == '\n';
+            if (c == '\n' || c == 0) continue;
+            item.push_back(static_cast<char>(c));
+        }
+        const auto first = item.find_first_not_of(" \t\n");
+        if (first == std::string::npos) {
+            item.clear();
+        } else {
+            item.erase(item.find_last_not_of(' ') + 1);
+            item.erase(0, first);
+        }
+    }
+    if (readFailed_) return std::nullopt;
+    return item;
+}
+
+Result TextFile::flush() {
+    std::size_t done = 0;
+    while (done < buffer_.size()) {
+        const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            // A write that takes nothing without an error is treated as an I/O error.
+            const int err = n < 0 ? errno : EIO;
+            buffer_.clear();
+            failed_ = true;
+            failReason_ = systemReason(err) + ": " + name_;
+            return Result::failure(failReason_);
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    buffer_.clear();
+    return Result::success();
+}
+
+Result TextFile::write(std::string_view text) {
+    if (fd_ < 0 || mode_ == FileMode::Read)
+        return Result::failure("file non aperto in scrittura: " + name_);
+    if (failed_) return Result::failure(failReason_);
+    buffer_.insert(buffer_.end(), text.begin(), text.end());
+    if (buffer_.size() >= kBlock) return flush();
+    return Result::success();
+}
+
+Result TextFile::writeLine(std::string_view text) {
+    if (auto r = write(text); !r) return r;
+    return write("\r\n");
+}
+
+Result TextFile::close() {
+    if (fd_ < 0) return Result::success();
+    Result result;
+    if (mode_ != FileMode::Read && !failed_) result = flush();
+    if (failed_) result = Result::failure(failReason_);
+    // No retry on EINTR: Linux has released the descriptor either way.
+    if (::close(fd_) != 0 && errno != EINTR && result) result = failureFor(errno, name_);
+    fd_ = -1;
+    buffer_.clear();
+    buffer_.shrink_to_fit();
+    pos_ = 0;
+    eof_ = readFailed_ = failed_ = false;
+    failReason_.clear();
+    return result;
+}
+
+double leadingNumber(std::string_view text) {
+    std::size_t i = 0;
+    const auto isDigit = [&](std::size_t at) {
+        return at < text.size() && text[at] >= '0' && text[at] <= '9';
+    };
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+
+    std::string mantissa;  // the digits, with a '.' where the decimal point was
+    std::size_t intDigits = 0;
+    while (isDigit(i)) mantissa.push_back(text[i++]), ++intDigits;
+    std::size_t fracDigits = 0;
+    if (i < text.size() && text[i] == '.') {
+        mantissa.push_back(text[i++]);
+        while (isDigit(i)) mantissa.push_back(text[i++]), ++fracDigits;
+    }
+    if (intDigits + fracDigits == 0) return 0.0;
+
+    // The exponent, saturated well beyond any double's range so that it cannot overflow.
+    long long exponent = 0;
+    if (i < text.size() && (text[i] == 'E' || text[i] == 'e' || text[i] == 'D' || text[i] == 'd')) {
+        std::size_t j = i + 1;
+        bool expNegative = false;
+        if (j < text.size() && (text[j] == '+' || text[j] == '-')) expNegative = text[j++] == '-';
+        while (isDigit(j)) {
+            if (exponent < 1'000'000'000) exponent = exponent * 10 + (text[j] - '0');
+            ++j;
+        }
+        if (expNegative) exponent = -exponent;
+    }
+
+    std::string normal = (intDigits == 0 ? "0" : "") + mantissa;
+    if (exponent != 0) normal += "e" + std::to_string(exponent);
+    double value = 0.0;
+    const auto [end, err] = std::from_chars(normal.data(), normal.data() + normal.size(), value);
+    (void)end;
+    if (err == std::errc::result_out_of_range) {
+        // Overflow or underflow: the power of ten of the first significant digit tells which.
+        const auto firstSignificant = mantissa.find_first_not_of("0.");
+        if (firstSignificant == std::string::npos) return negative ? -0.0 : 0.0;
+        const auto point = mantissa.find('.');
+        const long long pointAt = point == std::string::npos ? static_cast<long long>(mantissa.size())
+                                                             : static_cast<long long>(point);
+        const long long at = static_cast<long long>(firstSignificant);
+        const long long power = (at < pointAt ? pointAt - at - 1 : pointAt - at) + exponent;
+        value = power > 0 ? HUGE_VAL : 0.0;
+    } else if (err != std::errc{}) {
+        value = 0.0;
+    }
+    return negative ? -value : value;
+}
+
+}  // namespace platform

@@ -1,0 +1,118 @@
+#include "platform/directory.hpp"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <sys/stat.h>
+
+#include "temp_dir.hpp"
+
+namespace platform {
+
+void PrintTo(const DirectoryEntry& e, std::ostream* os) {
+    *os << e.name << '.' << e.extension << (e.isDirectory ? " <DIR>" : "");
+}
+
+namespace {
+
+class DirectoryTest : public test::InTempDir {
+protected:
+    void SetUp() override {
+        InTempDir::SetUp();
+        screen.setWindow(1, 20);
+        screen.locate(4, 1);
+    }
+    static void touch(const std::string& name) { writeBytes(name, ""); }
+    static std::string padded(std::string text) {
+        text.resize(kColumns, ' ');
+        return text;
+    }
+    std::string directoryLine() const { return padded(" Dir " + dir_.filename().string()); }
+    void expectFreeSpaceLine(int row) const {
+        static const std::regex shape(R"( [0-9]+ Byte liberi *)");
+        const std::string text = screen.rowText(row);
+        EXPECT_TRUE(std::regex_match(text, shape)) << '"' << text << '"';
+        EXPECT_EQ(text.find_last_not_of(' '), text.find("liberi") + 5);
+        EXPECT_LE(text.find_last_not_of(' '), 35u) << "the free-space line fits in 36 columns";
+    }
+
+    Screen screen;
+};
+
+// Sorted by the whole name, byte by byte; hidden files and other cases do not match.
+TEST_F(DirectoryTest, MatchesSortedWithDirectoriesMarked) {
+    for (const char* name : {"b.tty", "a.tty", "c.asc", "A.TTY", ".hidden.tty", "x.ttyy", "a.b.tty"})
+        touch(name);
+    ASSERT_EQ(::mkdir("sub.tty", 0700), 0);
+    const std::vector<DirectoryEntry> expected = {
+        {"a.b", "tty", false}, {"a", "tty", false}, {"b", "tty", false}, {"sub", "tty", true}};
+    EXPECT_EQ(matchDirectory("*.tty"), expected);
+    EXPECT_EQ(matchDirectory("?.asc"), (std::vector<DirectoryEntry>{{"c", "asc", false}}));
+}
+
+TEST_F(DirectoryTest, ListingShowsEntriesFourToALine) {
+    for (const char* name : {"one.tty", "two.tty", "three.tty", "four.tty", "other.asc"}) touch(name);
+    ASSERT_EQ(::mkdir("five.tty", 0700), 0);
+    EXPECT_TRUE(printDirectoryListing(screen, "*.tty"));
+    EXPECT_EQ(screen.rowText(4), directoryLine());
+    EXPECT_EQ(screen.rowText(5), padded("five    .tty<DIR> four    .tty      "
+                                        "one     .tty      three   .tty      "));
+    EXPECT_EQ(screen.rowText(6), padded("two     .tty      "));
+    expectFreeSpaceLine(7);
+    EXPECT_EQ(screen.cursorRow(), 8);
+    EXPECT_EQ(screen.cursorColumn(), 1);
+}
+
+TEST_F(DirectoryTest, AFullLineOfEntriesEndsWithOneLineEnd) {
+    for (const char* name : {"a.tty", "b.tty", "c.tty", "d.tty"}) touch(name);
+    EXPECT_TRUE(printDirectoryListing(screen, "*.tty"));
+    EXPECT_EQ(screen.rowText(5), padded("a       .tty      b       .tty      "
+                                        "c       .tty      d       .tty      "));
+    expectFreeSpaceLine(6);
+    EXPECT_EQ(screen.cursorRow(), 7);
+}
+
+TEST_F(DirectoryTest, DirectoryLineFitsTheSixteenErasedColumns) {
+    touch("a.tty");
+    EXPECT_TRUE(printDirectoryListing(screen, "*.tty"));
+    EXPECT_EQ(screen.rowText(4, 17), std::string(kColumns - 16, ' '));
+}
+
+TEST_F(DirectoryTest, LongNamesAreCutAndOddBytesShownAsQuestionMarks) {
+    touch("averylongname.tty");
+    touch("x.text");
+    touch("\xc3\xa9t\x01.tty");
+    EXPECT_TRUE(printDirectoryListing(screen, "*.t*"));
+    EXPECT_EQ(screen.rowText(5), padded("averylon.tty      x       .tex      "
+                                        "??t?    .tty      "));
+}
+
+TEST_F(DirectoryTest, NoMatchPrintsOnlyTheDirectoryLine) {
+    touch("a.asc");
+    const Result r = printDirectoryListing(screen, "*.tty");
+    EXPECT_FALSE(r);
+    EXPECT_EQ(r.reason, "file non trovato");
+    EXPECT_EQ(screen.rowText(4), directoryLine());
+    EXPECT_EQ(screen.rowText(5), padded(""));
+    EXPECT_EQ(screen.cursorRow(), 5);
+    EXPECT_EQ(screen.cursorColumn(), 1);
+}
+
+TEST_F(DirectoryTest, LongListingScrollsTheWindowOnly) {
+    screen.setWindow(21, 25);
+    screen.print("frame");
+    screen.setWindow(1, 20);
+    screen.locate(4, 1);
+    for (int i = 0; i < 80; ++i) touch("f" + std::to_string(100 + i) + ".tty");  // 20 lines
+    EXPECT_TRUE(printDirectoryListing(screen, "*.tty"));
+    // 1 + 20 + 1 lines from row 4: the window scrolled six times and the cursor rests on row 20.
+    EXPECT_EQ(screen.rowText(18), padded("f176    .tty      f177    .tty      "
+                                         "f178    .tty      f179    .tty      "));
+    expectFreeSpaceLine(19);
+    EXPECT_EQ(screen.rowText(20), padded(""));
+    EXPECT_EQ(screen.cursorRow(), 20);
+    EXPECT_EQ(screen.rowText(21), padded("frame"));
+}
+
+}  // namespace
+}  // namespace platform
