@@ -1,0 +1,186 @@
+// F6: the file menu on the prompt line. Dir lists the saved files, Show file shows one
+// item per line with a pause every screenful, Print file sends the items to the printer.
+// The received text is saved before the first action and put back on Esc.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/directory.hpp"
+#include "platform/line_input.hpp"
+#include "platform/text_file.hpp"
+#include "shell/screen_ops.hpp"
+#include "shell/status_area.hpp"
+#include "tools/tools.hpp"
+
+namespace tools {
+
+namespace {
+
+constexpr std::string_view kMenuLine =
+    " <D>ir   <S>how file   <P>rint file                 Esc = fine ";
+constexpr std::string_view kSavedFilesTitle = " Files salvati: ";
+constexpr std::string_view kShowPrompt = " File da visualizzare ? ";
+constexpr std::string_view kPrintPrompt = " File da stampare ? ";
+constexpr std::string_view kPause = "   < SPAZIO >    ";
+constexpr std::string_view kPrinterError = " Errore su stampante !!!!";
+constexpr std::string_view kFileMissing = "    Il file NON Esiste !!!   ";
+
+// The keys of the menu, by position: Dir, Dir, Show, Show, Print, Print.
+constexpr std::string_view kFileMenuKeys = "DdsSPp";
+
+constexpr int kTitleRow = 2, kTitleColumn = 10;
+constexpr int kListingRow = 4;
+constexpr int kFreeSpaceErase = 36;     // the free-space line (or the directory line)
+constexpr int kDirectoryLineErase = 16;  // the start of the directory line
+constexpr int kMissingRow = 3;
+constexpr int kPauseAfter = 18;  // items shown before the first pause
+constexpr int kShownAfterPause = 8;  // so each later pause comes 10 items on
+constexpr int kPauseErase = 28;
+constexpr int kPrinterFeed = 5;
+
+void keepTextWindow(shell::Terminal& t) {
+    if (!t.screenSaved) shell::saveTextWindow(t);
+}
+
+void drawFileMenu(shell::Terminal& t) {
+    shell::clearPromptLine(t);
+    t.io.screen.showCursor(true);
+    t.io.screen.print(kMenuLine);
+}
+
+void showFileMissing(shell::Terminal& t) {
+    auto& screen = t.io.screen;
+    screen.locate(kMissingRow, 1);
+    screen.showCursor(false);
+    shell::highlightColours(t);
+    screen.print(kFileMissing);
+    shell::textColours(t);
+}
+
+void listSavedFiles(shell::Terminal& t) {
+    auto& screen = t.io.screen;
+    keepTextWindow(t);
+    shell::clearTextWindow(t);
+    shell::highlightColours(t);
+    shell::printAt(t, kTitleRow, kTitleColumn, kSavedFilesTitle);
+    shell::textColours(t);
+    screen.locate(kListingRow, 1);
+    // With nothing matching, the listing fails after its directory line; that is shown as is.
+    (void)platform::printDirectoryListing(screen, t.desc.listPattern);
+    const int row = screen.cursorRow();
+    if (row > 1) shell::printAt(t, row - 1, 1, std::string(kFreeSpaceErase, ' '));
+    screen.locate(kListingRow, 1);
+    screen.showCursor(false);
+    screen.print(std::string(kDirectoryLineErase, ' '));
+}
+
+// The prompt for a file name, with the extension shown after the typed text; the
+// name with the extension, or nothing when the answer was empty.
+std::string askFileName(shell::Terminal& t, std::string_view prompt) {
+    shell::clearPromptLine(t);
+    const std::string typed = platform::lineInput(t.io.screen, t.io.console, prompt,
+                                                  static_cast<int>(t.desc.extension.size()));
+    if (typed.empty()) return {};
+    t.io.screen.print(t.desc.extension);
+    return typed + t.desc.extension;
+}
+
+// Open a saved file for reading into a cleared text window; false (with the missing-file
+// message shown) when it cannot be opened.
+bool openShown(shell::Terminal& t, platform::TextFile& file, const std::string& name) {
+    shell::clearTextWindow(t);
+    if (file.open(name, platform::FileMode::Read)) return true;
+    showFileMissing(t);
+    return false;
+}
+
+void pause(shell::Terminal& t) {
+    auto& screen = t.io.screen;
+    shell::highlightColours(t);
+    screen.print(kPause);
+    shell::textColours(t);
+    t.io.console.waitKey();
+    const int row = screen.cursorRow();
+    shell::printAt(t, row, 1, std::string(kPauseErase, ' '));
+    screen.locate(row, 1);
+}
+
+void showFile(shell::Terminal& t) {
+    keepTextWindow(t);
+    const std::string name = askFileName(t, kShowPrompt);
+    if (name.empty()) return;
+    platform::TextFile file;
+    if (!openShown(t, file, name)) return;
+    auto& screen = t.io.screen;
+    std::int16_t shownLines = 0;
+    while (!file.atEnd()) {
+        const auto item = file.readItem();
+        if (!item) break;  // a read error ends the file
+        screen.print(*item);
+        screen.newline();
+        if (++shownLines >= kPauseAfter) {
+            pause(t);
+            shownLines = kShownAfterPause;
+        }
+    }
+    file.close();
+}
+
+void showPrinterError(shell::Terminal& t) {
+    shell::clearPromptLine(t);
+    t.io.screen.print(kPrinterError);
+    t.io.console.beep();
+    t.io.console.waitKey();
+}
+
+void printFile(shell::Terminal& t) {
+    keepTextWindow(t);
+    const std::string name = askFileName(t, kPrintPrompt);
+    if (name.empty()) return;
+    platform::TextFile file;
+    if (!openShown(t, file, name)) return;
+    auto& printer = t.io.printer;
+    // A printer that cannot start fails on the first line.
+    bool failed = !printer.begin();
+    while (!failed && !file.atEnd()) {
+        const auto item = file.readItem();
+        if (!item) break;
+        failed = !printer.printLine(*item);
+    }
+    if (failed) showPrinterError(t);
+    // The rest of the file is not printed, but the paper is still fed.
+    for (int i = 0; i < kPrinterFeed; ++i) (void)printer.printLine("");
+    if (!printer.end() && !failed) showPrinterError(t);
+    file.close();
+}
+
+using Action = void (*)(shell::Terminal&);
+// The action of each key of kFileMenuKeys, in the same order.
+constexpr Action kActions[] = {&listSavedFiles, &listSavedFiles, &showFile,
+                               &showFile,       &printFile,      &printFile};
+static_assert(std::size(kActions) == kFileMenuKeys.size());
+
+}  // namespace
+
+void fileMenu(shell::Terminal& t) {
+    for (;;) {
+        if (t.rxMode == shell::RxMode::On) {
+            shell::showOffOnly(t);
+            return;
+        }
+        drawFileMenu(t);
+        for (;;) {
+            const platform::Key key = t.io.console.waitKey();
+            if (key.empty() || (key.size() == 1 && key[0] == platform::kEsc)) {
+                shell::restoreTextWindow(t);
+                return;
+            }
+            const auto position = key.size() == 1 ? kFileMenuKeys.find(key[0]) : std::string_view::npos;
+            if (position == std::string_view::npos) continue;
+            kActions[position](t);
+            break;
+        }
+    }
+}
+
+}  // namespace tools

@@ -1,0 +1,175 @@
+// F7: the save to file. The marked region, else the whole ring once rxWrite has
+// wrapped, else the text since the save point goes to a file with a header and a
+// trailer; a save that could not be written leaves the save point and the marks.
+#include <string>
+#include <string_view>
+
+#include "platform/line_input.hpp"
+#include "platform/text_file.hpp"
+#include "shell/screen_ops.hpp"
+#include "shell/status_area.hpp"
+#include "tools/tools.hpp"
+
+namespace tools {
+
+namespace {
+
+using shell::kBufferLast;
+
+constexpr std::string_view kPromptMarked = " File destinazione [ MARCATO ] ? ";
+constexpr std::string_view kPrompt = " File destinazione ? ";
+constexpr std::string_view kOverwriteQuestion = "Il file ESISTE!!! scrivo sopra ? (S/N) ";
+constexpr std::string_view kWriteFailed = " Errore di scrittura, file non salvato !!! ";
+
+constexpr std::string_view kBanner = "----- Ombra Strumentale -----";
+constexpr std::string_view kRule = "-----------------------------";
+constexpr std::string_view kBlankLine = " ";
+constexpr std::string_view kTrailer = " -----FINE----";
+constexpr std::string_view kLineEnd = "\r\n";
+
+bool isYes(const platform::Key& key) { return key == "S" || key == "s"; }
+
+// The indices a save moves; taken before it writes, so a failed save can put them back.
+struct SavePoint {
+    std::int16_t saveFrom;
+    std::int16_t wrapCount;
+    std::int16_t markStart;
+    std::int16_t markEnd;
+};
+
+SavePoint savePointOf(const shell::ReceiveBuffer& b) {
+    return {b.saveFrom, b.wrapCount, b.markStart, b.markEnd};
+}
+
+void restoreSavePoint(shell::ReceiveBuffer& b, const SavePoint& p) {
+    b.saveFrom = p.saveFrom;
+    b.wrapCount = p.wrapCount;
+    b.markStart = p.markStart;
+    b.markEnd = p.markEnd;
+}
+
+// A line break as CR LF, codes 32..127 as themselves, every other cell nothing.
+void appendCell(std::string& body, std::int16_t cell) {
+    if (cell == shell::kLineBreak)
+        body += kLineEnd;
+    else if (cell >= 32 && cell <= 127)
+        body += static_cast<char>(cell);
+}
+
+// Choose the body cells and walk them with saveFrom, clearing wrapCount when it was
+// positive; the marks are left to the caller.
+std::string takeBody(shell::ReceiveBuffer& b) {
+    int first = b.saveFrom;
+    int count = b.textEnd - b.saveFrom;
+    if (b.wrapCount > 0) {
+        first = b.textEnd + 1;
+        count = kBufferLast;
+        b.wrapCount = 0;
+    }
+    if (b.markStart <= kBufferLast) {
+        first = b.markStart;
+        const int last = b.textEnd > b.markEnd ? b.markEnd : b.textEnd;
+        count = last - b.markStart;
+    }
+    std::string body;
+    int walk = first;
+    for (int step = 0; step <= count; ++step) {
+        appendCell(body, b.at(walk));
+        if (++walk > kBufferLast) walk = 0;
+    }
+    b.saveFrom = static_cast<std::int16_t>(walk);
+    return body;
+}
+
+std::string dateTimeLine(shell::Terminal& t) {
+    const platform::DateTime now = t.io.clock.now();
+    return " " + platform::formatDate(now) + "   " + platform::formatTime(now);
+}
+
+std::string speedLabel(const shell::Terminal& t) {
+    const auto& labels = t.desc.speedLabels;
+    if (t.speedIndex < 0 || t.speedIndex >= static_cast<int>(labels.size())) return {};
+    return labels[t.speedIndex];
+}
+
+// Header, body, trailer and last line, then the close; the first failure is returned.
+platform::Result writeSavedFile(platform::TextFile& file, shell::Terminal& t,
+                                std::string_view body) {
+    const std::string header[] = {std::string(kBanner), speedLabel(t), dateTimeLine(t),
+                                  std::string(kRule), std::string(kBlankLine)};
+    platform::Result result;
+    const auto keep = [&result](platform::Result r) {
+        if (result && !r) result = std::move(r);
+    };
+    for (const auto& line : header) keep(file.writeLine(line));
+    keep(file.write(body));
+    keep(file.write(kLineEnd));
+    keep(file.write(kLineEnd));
+    keep(file.writeLine(kTrailer));
+    keep(file.writeLine(kBlankLine));
+    keep(file.close());
+    return result;
+}
+
+void showWriteFailed(shell::Terminal& t) {
+    t.io.console.beep();
+    shell::clearPromptLine(t);
+    t.io.screen.print(kWriteFailed);
+    shell::waitAnyKey(t);
+}
+
+}  // namespace
+
+void saveToFile(shell::Terminal& t) {
+    auto& screen = t.io.screen;
+    auto& buffer = t.buffer;
+    for (;;) {
+        shell::clearPromptLine(t);
+        if (buffer.bufferEmpty()) {
+            shell::showBufferEmpty(t);
+            return;
+        }
+        const bool marked = buffer.markStart <= kBufferLast;
+        const std::string typed =
+            platform::lineInput(screen, t.io.console, marked ? kPromptMarked : kPrompt,
+                                static_cast<int>(t.desc.extension.size()));
+        screen.print(t.desc.extension);
+        if (typed.empty()) return;
+        const std::string name = typed + t.desc.extension;
+
+        // Any file that opens for reading exists; one that does not is created.
+        platform::TextFile probe;
+        if (probe.open(name, platform::FileMode::Read)) {
+            probe.close();
+            shell::clearPromptLine(t);
+            screen.locate(shell::kPromptRow, shell::kPromptColumn);
+            screen.showCursor(true);
+            screen.print(kOverwriteQuestion);
+            const platform::Key answer = t.io.console.waitKey();
+            if (!isYes(answer)) {
+                shell::clearPromptLine(t);
+                shell::waitAnyKey(t);
+                return;
+            }
+            screen.print(answer);
+        }
+
+        platform::TextFile file;
+        if (!file.open(name, platform::FileMode::Write)) {
+            t.io.console.beep();
+            continue;
+        }
+        const SavePoint before = savePointOf(buffer);
+        const std::string body = takeBody(buffer);
+        if (!writeSavedFile(file, t, body)) {
+            restoreSavePoint(buffer, before);
+            showWriteFailed(t);
+            return;
+        }
+        buffer.markStart = shell::kNoMark;
+        buffer.markEnd = shell::kNoMark;
+        return;
+    }
+}
+
+}  // namespace tools
