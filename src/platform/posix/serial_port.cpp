@@ -1,0 +1,430 @@
+// COM1 on a Linux tty. The divisor of the UART model is set exactly with the
+// driver's custom divisor where the port has the 8250's 115200 Hz base, otherwise at
+// the nearest whole rate through termios2. Whatever was changed on the device is put
+// back on close and, through the cleanup registry, on every way out.
+#include "platform/posix/serial_port.hpp"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <linux/serial.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "platform/posix/cleanup.hpp"
+#include "platform/posix/termios2.hpp"
+
+namespace platform::posix {
+
+namespace {
+
+constexpr unsigned kUartClock = 115200;
+// How far a rate the device reports may be from the one asked for (a UART receives
+// well within this).
+constexpr unsigned kRateTolerancePercent = 3;
+
+struct SpeedEntry {
+    int baud;
+    speed_t speed;
+};
+constexpr std::array kSpeeds = {
+    SpeedEntry{50, B50},       SpeedEntry{75, B75},         SpeedEntry{110, B110},
+    SpeedEntry{134, B134},     SpeedEntry{150, B150},       SpeedEntry{200, B200},
+    SpeedEntry{300, B300},     SpeedEntry{600, B600},       SpeedEntry{1200, B1200},
+    SpeedEntry{1800, B1800},   SpeedEntry{2400, B2400},     SpeedEntry{4800, B4800},
+    SpeedEntry{9600, B9600},   SpeedEntry{19200, B19200},   SpeedEntry{38400, B38400},
+    SpeedEntry{57600, B57600}, SpeedEntry{115200, B115200}, SpeedEntry{230400, B230400},
+};
+
+struct ErrnoWords {
+    int err;
+    std::string_view words;
+};
+constexpr std::array kOpenFailures = {
+    ErrnoWords{EACCES, "accesso negato"},
+    ErrnoWords{EPERM, "accesso negato"},
+    ErrnoWords{ENOENT, "dispositivo inesistente"},
+    ErrnoWords{ENODEV, "dispositivo assente"},
+    ErrnoWords{ENXIO, "dispositivo assente"},
+    ErrnoWords{EBUSY, "porta occupata"},
+    ErrnoWords{ENOTTY, "non e' una porta seriale"},
+    ErrnoWords{EISDIR, "non e' una porta seriale"},
+    ErrnoWords{EIO, "errore del dispositivo"},
+    ErrnoWords{ENOTDIR, "percorso non valido"},
+    ErrnoWords{ENAMETOOLONG, "percorso non valido"},
+    ErrnoWords{ELOOP, "percorso non valido"},
+    ErrnoWords{EMFILE, "troppi file aperti"},
+    ErrnoWords{ENFILE, "troppi file aperti"},
+};
+
+constexpr std::string_view kInUse = "porta in uso da un altro programma";
+constexpr std::string_view kGone = "dispositivo scollegato";
+
+// What must be put back on a device on every way out, where a signal handler can reach it.
+struct LineExit {
+    std::atomic<int> fd{-1};  // -1: entry free
+    termios original{};
+    std::atomic<bool> customDivisor{false};
+    serial_struct serial{};  // the driver's settings before the custom divisor
+};
+std::array<LineExit, 4> lineExits;
+
+void restoreLine(LineExit& entry, int fd) {
+    if (entry.customDivisor.exchange(false)) ::ioctl(fd, TIOCSSERIAL, &entry.serial);
+    ::tcsetattr(fd, TCSANOW, &entry.original);
+}
+
+void restoreLines() {
+    for (auto& entry : lineExits) {
+        const int fd = entry.fd.exchange(-1);
+        if (fd >= 0) restoreLine(entry, fd);
+    }
+}
+
+int claimLineExit(int fd, const termios& original) {
+    static bool registered = false;
+    if (!registered) {
+        addCleanup(restoreLines);
+        registered = true;
+    }
+    for (std::size_t i = 0; i < lineExits.size(); ++i) {
+        auto& entry = lineExits[i];
+        if (entry.fd.load() >= 0) continue;
+        entry.original = original;
+        entry.customDivisor = false;
+        entry.fd = fd;
+        return static_cast<int>(i);
+    }
+    return -1;
+}
+
+template <typename Call>
+int retry(Call call) {
+    int r;
+    do {
+        r = call();
+    } while (r < 0 && errno == EINTR);
+    return r;
+}
+
+bool lostDevice(int err) { return err == EIO || err == ENXIO || err == ENODEV; }
+
+// A pseudo-terminal's slave has no line: it always reports 8 data bits and no parity.
+// The kernel's driver list names the slave majors; without /proc, the usual ones.
+bool isPseudoTerminal(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) return false;
+    const unsigned major = ::major(st.st_rdev);
+    const unsigned minor = ::minor(st.st_rdev);
+    std::ifstream drivers("/proc/tty/drivers");
+    if (!drivers) return (major >= 136 && major <= 143) || major == 3;
+    std::string line;
+    while (std::getline(drivers, line)) {
+        std::istringstream fields(line);
+        std::string name, node, type, minors;
+        unsigned driverMajor = 0;
+        if (!(fields >> name >> node >> driverMajor >> minors >> type)) continue;
+        if (type != "pty:slave" || driverMajor != major) continue;
+        unsigned first = 0, last = 0;
+        const auto dash = minors.find('-');
+        first = static_cast<unsigned>(std::strtoul(minors.c_str(), nullptr, 10));
+        last = dash == std::string::npos
+                   ? first
+                   : static_cast<unsigned>(std::strtoul(minors.c_str() + dash + 1, nullptr, 10));
+        if (minor >= first && minor <= last) return true;
+    }
+    return false;
+}
+
+std::string_view parityWords(char parity) {
+    switch (parity) {
+        case 'e': return "la parita' pari";
+        case 'o': return "la parita' dispari";
+        default: return "il formato senza parita'";
+    }
+}
+
+bool closeEnough(unsigned reported, unsigned wanted) {
+    const unsigned difference = reported > wanted ? reported - wanted : wanted - reported;
+    return difference * 100 <= wanted * kRateTolerancePercent;
+}
+
+}  // namespace
+
+termios lineTermios(const SerialSettings& s) {
+    termios t{};
+    t.c_iflag = 0;  // no INPCK, IGNPAR, PARMRK or ISTRIP: every byte is taken as it came
+    t.c_oflag = 0;
+    t.c_lflag = 0;
+    t.c_cflag = CREAD | CLOCAL | HUPCL;
+    static constexpr std::array<tcflag_t, 4> kSizes = {CS5, CS6, CS7, CS8};
+    const int bits = s.dataBits < 5 ? 5 : (s.dataBits > 8 ? 8 : s.dataBits);
+    t.c_cflag |= kSizes[static_cast<std::size_t>(bits - 5)];
+    if (s.stopBits == 2) t.c_cflag |= CSTOPB;
+    if (s.parity == 'e' || s.parity == 'o') t.c_cflag |= PARENB;
+    if (s.parity == 'o') t.c_cflag |= PARODD;
+    t.c_cc[VMIN] = 1;
+    t.c_cc[VTIME] = 0;
+    const speed_t speed = standardSpeed(s.baud).value_or(B38400);
+    ::cfsetispeed(&t, speed);
+    ::cfsetospeed(&t, speed);
+    return t;
+}
+
+std::optional<speed_t> standardSpeed(int baud) {
+    for (const auto& entry : kSpeeds)
+        if (entry.baud == baud) return entry.speed;
+    return std::nullopt;
+}
+
+unsigned rateOfDivisor(int divisor) {
+    if (divisor <= 0) return 0;
+    const auto d = static_cast<unsigned>(divisor);
+    return (kUartClock + d / 2) / d;
+}
+
+std::string openFailureReason(std::string_view device, int err) {
+    std::string_view words = "apertura non riuscita";
+    for (const auto& entry : kOpenFailures)
+        if (entry.err == err) words = entry.words;
+    return std::string(device) + ": " + std::string(words) + " (" + systemReason(err) + ")";
+}
+
+PosixSerial::PosixSerial(std::string devicePath, std::string lockFolder)
+    : device_(std::move(devicePath)), lockFolder_(std::move(lockFolder)) {}
+
+PosixSerial::~PosixSerial() { close(); }
+
+Result PosixSerial::failure(std::string_view words) const {
+    return Result::failure(device_ + ": " + std::string(words));
+}
+
+Result PosixSerial::open(std::string_view settingsText) {
+    close();
+    const auto settings = parseSerialSettings(settingsText);
+    if (!settings) return failure("impostazioni non valide \"" + std::string(settingsText) + "\"");
+
+    fd_ = retry([&] { return ::open(device_.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC); });
+    if (fd_ < 0) return Result::failure(openFailureReason(device_, errno));
+    if (!::isatty(fd_)) {
+        close();
+        return Result::failure(openFailureReason(device_, ENOTTY));
+    }
+    if (retry([&] { return ::flock(fd_, LOCK_EX | LOCK_NB); }) != 0 && errno == EWOULDBLOCK) {
+        close();
+        return failure(kInUse);
+    }
+    // The lock file is named after the device itself, so a symlink to it shares the lock.
+    char resolved[PATH_MAX];
+    const std::string lockName = ::realpath(device_.c_str(), resolved) ? resolved : device_;
+    if (lock_.take(lockFolder_, lockName) == SerialLock::Outcome::inUse) {
+        close();
+        return failure(kInUse);
+    }
+
+    termios original{};
+    if (::tcgetattr(fd_, &original) != 0) {
+        const int err = errno;
+        close();
+        return Result::failure(openFailureReason(device_, err));
+    }
+    exitSlot_ = claimLineExit(fd_, original);
+    settings_ = *settings;
+    const termios line = lineTermios(settings_);
+    if (retry([&] { return ::tcsetattr(fd_, TCSANOW, &line); }) != 0) {
+        const int err = errno;
+        close();
+        return failure("la porta non accetta le impostazioni (" + systemReason(err) + ")");
+    }
+    if (!standardSpeed(settings_.baud) &&
+        setTermios2Rate(fd_, static_cast<unsigned>(settings_.baud)) != 0) {
+        const int err = errno;
+        close();
+        return failure("la porta non accetta " + std::to_string(settings_.baud) + " baud (" +
+                       systemReason(err) + ")");
+    }
+    pseudoTerminal_ = isPseudoTerminal(fd_);
+    Result check = checkFrame();
+    if (check) check = checkRate(static_cast<unsigned>(settings_.baud));
+    if (!check) {
+        close();
+        return check;
+    }
+    open_ = true;
+    return Result::success();
+}
+
+// Tidies whatever an open has taken, so that a failed open leaves nothing behind either.
+void PosixSerial::close() {
+    if (fd_ >= 0) {
+        if (!gone_) ::tcflush(fd_, TCIFLUSH);  // what the device still held is discarded
+        if (exitSlot_ >= 0) {
+            auto& entry = lineExits[static_cast<std::size_t>(exitSlot_)];
+            if (!gone_) restoreLine(entry, fd_);
+            entry.customDivisor = false;
+            entry.fd = -1;
+        }
+        ::close(fd_);  // not retried: on Linux the descriptor is gone even after EINTR
+    }
+    exitSlot_ = -1;
+    fd_ = -1;
+    lock_.release();
+    buffer_.clear();
+    open_ = false;
+    gone_ = false;
+    pseudoTerminal_ = false;
+    appliedDivisor_ = 0;
+}
+
+bool PosixSerial::readOnce() {
+    if (fd_ < 0 || gone_ || buffer_.full()) return false;
+    const auto room = buffer_.freeSpan();
+    for (;;) {
+        const ssize_t n = ::read(fd_, room.data(), room.size());
+        if (n > 0) {
+            buffer_.commit(static_cast<std::size_t>(n));
+            return true;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        // With VMIN 1 an empty non-blocking read is EAGAIN; 0 or EIO is a hang-up.
+        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) gone_ = true;
+        return false;
+    }
+}
+
+void PosixSerial::drain() {
+    if (!open_) return;
+    while (readOnce()) {
+    }
+}
+
+std::size_t PosixSerial::waiting() {
+    if (!open_) return 0;
+    readOnce();
+    return buffer_.size();
+}
+
+std::optional<std::uint8_t> PosixSerial::readByte() {
+    if (!open_) return std::nullopt;
+    if (buffer_.size() == 0) readOnce();
+    return buffer_.pop();
+}
+
+int PosixSerial::pollDescriptor() const {
+    return open_ && !gone_ && !buffer_.full() ? fd_ : -1;
+}
+
+Result PosixSerial::checkFrame() const {
+    termios now{};
+    if (::tcgetattr(fd_, &now) != 0) return failure(systemReason(errno));
+    const termios want = lineTermios(settings_);
+    if (!pseudoTerminal_) {
+        if ((now.c_cflag & CSIZE) != (want.c_cflag & CSIZE))
+            return failure("la porta non accetta " + std::to_string(settings_.dataBits) +
+                           " bit di dati");
+        const bool parityDiffers =
+            (now.c_cflag & PARENB) != (want.c_cflag & PARENB) ||
+            ((want.c_cflag & PARENB) && (now.c_cflag & PARODD) != (want.c_cflag & PARODD));
+        if (parityDiffers) return failure("la porta non accetta " + std::string(parityWords(settings_.parity)));
+    }
+    if ((now.c_cflag & CSTOPB) != (want.c_cflag & CSTOPB))
+        return failure("la porta non accetta " + std::to_string(settings_.stopBits) + " bit di stop");
+    return Result::success();
+}
+
+Result PosixSerial::checkRate(unsigned rate) const {
+    unsigned input = 0, output = 0;
+    if (getTermios2Rate(fd_, &input, &output) != 0) return failure(systemReason(errno));
+    if (!closeEnough(input, rate) || !closeEnough(output, rate))
+        return failure("la porta non accetta " + std::to_string(rate) + " baud");
+    return Result::success();
+}
+
+Result PosixSerial::setDivisor(int divisor) {
+    if (!open_) return failure("porta chiusa");
+    if (gone_) return failure(kGone);
+    if (divisor <= 0 || divisor > 0xFFFF) return failure("divisore non valido");
+    if (divisor == appliedDivisor_) return Result::success();
+    appliedDivisor_ = 0;
+    auto custom = applyCustomDivisor(divisor);
+    Result result = custom ? *custom : applyTermios2Rate(divisor);
+    if (result) appliedDivisor_ = divisor;
+    return result;
+}
+
+// The exact rate: the 8250 driver's custom divisor with the line at B38400. Nothing
+// when the port has no such divisor (or refuses it), and termios2 is to be used.
+std::optional<Result> PosixSerial::applyCustomDivisor(int divisor) {
+    serial_struct now{};
+    if (exitSlot_ < 0 || ::ioctl(fd_, TIOCGSERIAL, &now) != 0 ||
+        now.baud_base != static_cast<int>(kUartClock))
+        return std::nullopt;
+    auto& entry = lineExits[static_cast<std::size_t>(exitSlot_)];
+    const bool first = !entry.customDivisor;
+    if (first) {
+        entry.serial = now;  // kept from before the first change, for the way out
+        entry.customDivisor = true;
+    }
+    serial_struct want = now;
+    want.flags = (now.flags & ~ASYNC_SPD_MASK) | ASYNC_SPD_CUST;
+    want.custom_divisor = divisor;
+    if (retry([&] { return ::ioctl(fd_, TIOCSSERIAL, &want); }) != 0) {
+        if (first) entry.customDivisor = false;
+        return std::nullopt;
+    }
+    termios line = lineTermios(settings_);
+    ::cfsetispeed(&line, B38400);
+    ::cfsetospeed(&line, B38400);
+    if (retry([&] { return ::tcsetattr(fd_, TCSANOW, &line); }) != 0) {
+        const int err = errno;
+        if (lostDevice(err)) gone_ = true;
+        return failure(lostDevice(err) ? std::string(kGone) : systemReason(err));
+    }
+    serial_struct check{};
+    termios readBack{};
+    if (::ioctl(fd_, TIOCGSERIAL, &check) != 0 || ::tcgetattr(fd_, &readBack) != 0 ||
+        (check.flags & ASYNC_SPD_MASK) != ASYNC_SPD_CUST || check.custom_divisor != divisor ||
+        ::cfgetospeed(&readBack) != B38400)
+        return failure("la porta non accetta il divisore " + std::to_string(divisor));
+    return checkFrame();
+}
+
+// The nearest whole rate through termios2, for ports without the 8250 divisor.
+Result PosixSerial::applyTermios2Rate(int divisor) {
+    clearCustomDivisor();
+    const unsigned rate = rateOfDivisor(divisor);
+    if (setTermios2Rate(fd_, rate) != 0) {
+        const int err = errno;
+        if (lostDevice(err)) {
+            gone_ = true;
+            return failure(kGone);
+        }
+        return failure("la porta non accetta " + std::to_string(rate) + " baud (" +
+                       systemReason(err) + ")");
+    }
+    Result check = checkFrame();
+    if (check) check = checkRate(rate);
+    return check;
+}
+
+void PosixSerial::clearCustomDivisor() {
+    if (exitSlot_ < 0) return;
+    auto& entry = lineExits[static_cast<std::size_t>(exitSlot_)];
+    if (entry.customDivisor.exchange(false)) ::ioctl(fd_, TIOCSSERIAL, &entry.serial);
+}
+
+std::unique_ptr<SerialPort> makeSystemSerial() {
+    const char* device = std::getenv("RTTY_COM1");
+    return std::make_unique<PosixSerial>(device && *device ? device : "/dev/ttyS0");
+}
+
+}  // namespace platform::posix

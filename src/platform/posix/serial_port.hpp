@@ -1,0 +1,92 @@
+// COM1 on Linux: any tty (a 16550 port, a USB adapter, a pseudo-terminal), opened
+// read-only and raw with the frame of a settings text, locked against other programs,
+// and drained into a large buffer of its own so that nothing is lost while the
+// program is busy elsewhere.
+#pragma once
+
+#include <termios.h>
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/posix/byte_ring.hpp"
+#include "platform/posix/serial_lock.hpp"
+#include "platform/serial.hpp"
+
+namespace platform::posix {
+
+// The raw line a settings value asks for: no echo, no CR/LF translation, no XON/XOFF,
+// CLOCAL and CREAD, the frame, reads that wait for one byte (so that an empty
+// non-blocking read is EAGAIN and a read of 0 means the device is gone), and bytes
+// with a parity or framing error taken as they arrive. A standard rate is set as its
+// Bnnn speed; any other rate is left at B38400 for termios2 to set.
+termios lineTermios(const SerialSettings& settings);
+
+// The Bnnn constant of a rate that has one.
+std::optional<speed_t> standardSpeed(int baud);
+
+// The nearest whole rate of a divisor of the 115200 Hz UART clock: 2534 gives 45.
+unsigned rateOfDivisor(int divisor);
+
+// "<device>: <Italian words> (<system message>)" for a failed open.
+std::string openFailureReason(std::string_view device, int err);
+
+class PosixSerial final : public SerialPort {
+public:
+    // At least 1 MiB, as a power of two. When it is full the port stops reading the
+    // device (the kernel holds the rest, and a pty writer waits) and is not polled
+    // until the program takes bytes out: nothing is ever dropped from it.
+    static constexpr std::size_t kBufferSize = std::size_t{2} << 20;
+
+    explicit PosixSerial(std::string devicePath, std::string lockFolder = "/var/lock");
+    ~PosixSerial() override;
+    PosixSerial(const PosixSerial&) = delete;
+    PosixSerial& operator=(const PosixSerial&) = delete;
+
+    Result open(std::string_view settingsText) override;
+    void close() override;
+    bool isOpen() const override { return open_; }
+
+    std::size_t waiting() override;
+    std::optional<std::uint8_t> readByte() override;
+
+    Result setDivisor(int divisor) override;
+
+    int pollDescriptor() const override;
+    void drain() override;
+
+    const std::string& devicePath() const { return device_; }
+    // The device went away while open (hang-up, unplugged, pty master closed).
+    bool gone() const { return gone_; }
+
+private:
+    Result failure(std::string_view words) const;
+    // One read into the buffer; false when there was nothing (or no room, or it is gone).
+    bool readOnce();
+    // The frame and rate the device reports against what was asked for.
+    Result checkFrame() const;
+    Result checkRate(unsigned rate) const;
+    std::optional<Result> applyCustomDivisor(int divisor);
+    Result applyTermios2Rate(int divisor);
+    void clearCustomDivisor();
+
+    std::string device_;
+    std::string lockFolder_;
+    int fd_ = -1;
+    bool open_ = false;  // an open succeeded and close() has not been called
+    bool gone_ = false;
+    bool pseudoTerminal_ = false;
+    SerialSettings settings_{};
+    int appliedDivisor_ = 0;
+    int exitSlot_ = -1;  // entry of the exit table that restores the line
+    SerialLock lock_;
+    ByteRing buffer_{kBufferSize};
+};
+
+// COM1 of this machine: the tty named by RTTY_COM1, /dev/ttyS0 when it is not set.
+std::unique_ptr<SerialPort> makeSystemSerial();
+
+}  // namespace platform::posix

@@ -1,0 +1,435 @@
+#include "platform/posix/serial_port.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <thread>
+#include <vector>
+
+#include "platform/posix/cleanup.hpp"
+#include "pty_pair.hpp"
+
+namespace platform::posix {
+namespace {
+
+using test::PtyPair;
+using test::TempFolder;
+
+// --- the line a settings value asks for, without a device -------------------------
+
+struct FrameCase {
+    const char* text;
+    tcflag_t size;
+    bool parity;
+    bool odd;
+    bool twoStops;
+    speed_t speed;
+};
+
+class LineTermiosFrame : public ::testing::TestWithParam<FrameCase> {};
+
+TEST_P(LineTermiosFrame, CarriesTheRequestedFrameAndSpeed) {
+    const auto& c = GetParam();
+    const auto settings = parseSerialSettings(c.text);
+    ASSERT_TRUE(settings);
+    const termios t = lineTermios(*settings);
+    EXPECT_EQ(t.c_cflag & CSIZE, c.size);
+    EXPECT_EQ((t.c_cflag & PARENB) != 0, c.parity);
+    EXPECT_EQ((t.c_cflag & PARODD) != 0, c.odd);
+    EXPECT_EQ((t.c_cflag & CSTOPB) != 0, c.twoStops);
+    EXPECT_EQ(cfgetispeed(&t), c.speed);
+    EXPECT_EQ(cfgetospeed(&t), c.speed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, LineTermiosFrame,
+    ::testing::Values(FrameCase{"com1:150,n,5,1", CS5, false, false, false, B150},
+                      FrameCase{"com1:110,n,8,2", CS8, false, false, true, B110},
+                      FrameCase{"com1:300,e,7,2", CS7, true, false, true, B300},
+                      FrameCase{"com1:1200,o,6,1", CS6, true, true, false, B1200},
+                      // no Bnnn constant: left for termios2
+                      FrameCase{"com1:45,n,5,1", CS5, false, false, false, B38400}));
+
+TEST(LineTermios, IsRawAndTakesEveryByteAsItArrives) {
+    const termios t = lineTermios(SerialSettings{300, 'e', 7, 2});
+    EXPECT_EQ(t.c_lflag & (ECHO | ECHONL | ICANON | ISIG | IEXTEN), 0u);
+    EXPECT_EQ(t.c_iflag & (IXON | IXOFF | IXANY), 0u) << "XON and XOFF are data";
+    EXPECT_EQ(t.c_iflag & (ICRNL | INLCR | IGNCR | IUCLC), 0u);
+    EXPECT_EQ(t.c_iflag & (INPCK | IGNPAR | PARMRK | ISTRIP), 0u)
+        << "a byte with a parity error must be delivered unchanged";
+    EXPECT_EQ(t.c_oflag & OPOST, 0u);
+    EXPECT_EQ(t.c_cflag & (CREAD | CLOCAL), tcflag_t{CREAD | CLOCAL});
+    EXPECT_EQ(t.c_cflag & CRTSCTS, 0u);
+    EXPECT_EQ(t.c_cc[VMIN], 1) << "an empty non-blocking read must be EAGAIN, not 0";
+    EXPECT_EQ(t.c_cc[VTIME], 0);
+}
+
+TEST(RateOfDivisor, IsTheNearestWholeRateOfTheUartClock) {
+    const std::vector<std::pair<int, unsigned>> cases = {
+        {2534, 45}, {2304, 50}, {2025, 57}, {1536, 75}, {768, 150}, {1, 115200}, {0, 0}};
+    for (const auto& [divisor, rate] : cases) EXPECT_EQ(rateOfDivisor(divisor), rate) << divisor;
+}
+
+TEST(OpenFailureReason, NamesTheDeviceInItalianWithTheSystemsReason) {
+    EXPECT_EQ(openFailureReason("/dev/ttyS0", EACCES), "/dev/ttyS0: accesso negato (Permission denied)");
+    EXPECT_EQ(openFailureReason("/dev/ttyUSB0", ENOENT),
+              "/dev/ttyUSB0: dispositivo inesistente (No such file or directory)");
+    EXPECT_EQ(openFailureReason("/dev/ttyS1", ENXIO),
+              "/dev/ttyS1: dispositivo assente (No such device or address)");
+    EXPECT_EQ(openFailureReason("/dev/ttyS0", EROFS),
+              "/dev/ttyS0: apertura non riuscita (Read-only file system)");
+}
+
+// --- a real tty: a pseudo-terminal -------------------------------------------------
+
+class SerialOnPty : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(pty.ok());
+        ASSERT_FALSE(locks.path().empty());
+    }
+
+    PosixSerial makePort() const { return PosixSerial(pty.slave(), locks.path()); }
+
+    // Poll and drain the port until it holds count bytes; false at the deadline.
+    static bool waitFor(PosixSerial& port, std::size_t count) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (port.waiting() < count) {
+            if (std::chrono::steady_clock::now() > deadline || port.pollDescriptor() < 0) return false;
+            pollfd p{port.pollDescriptor(), POLLIN, 0};
+            ::poll(&p, 1, 50);
+            port.drain();
+        }
+        return true;
+    }
+
+    std::string lockPath() const { return locks.path() + "/" + lockFileName(pty.slave()); }
+
+    PtyPair pty;
+    TempFolder locks;
+};
+
+TEST_F(SerialOnPty, OpenSetsTheRequestedSpeedAndStopBitsOnTheLine) {
+    struct Case {
+        const char* text;
+        speed_t speed;
+        unsigned rate;
+        bool twoStops;
+    };
+    for (const Case& c : {Case{"com1:150,n,5,1", B150, 150, false}, Case{"com1:110,n,8,2", B110, 110, true},
+                          Case{"com1:300,e,7,2", B300, 300, true}}) {
+        PosixSerial port = makePort();
+        const Result opened = port.open(c.text);
+        ASSERT_TRUE(opened) << c.text << ": " << opened.reason;
+        EXPECT_TRUE(port.isOpen());
+        const termios line = pty.line();
+        EXPECT_EQ(cfgetispeed(&line), c.speed) << c.text;
+        EXPECT_EQ(pty.rate(), c.rate) << c.text;
+        EXPECT_EQ((line.c_cflag & CSTOPB) != 0, c.twoStops) << c.text;
+        EXPECT_EQ(line.c_lflag & (ECHO | ICANON), 0u) << c.text;
+    }
+}
+
+TEST_F(SerialOnPty, DivisorSetsTheNearestWholeRateWithoutReopening) {
+    PosixSerial port = makePort();
+    ASSERT_TRUE(port.open("com1:150,n,5,1"));
+    ASSERT_EQ(pty.rate(), 150u);
+    for (const auto& [divisor, rate] : std::vector<std::pair<int, unsigned>>{
+             {2534, 45}, {2304, 50}, {2025, 57}, {1536, 75}, {2534, 45}}) {
+        const Result applied = port.setDivisor(divisor);
+        EXPECT_TRUE(applied) << divisor << ": " << applied.reason;  // a pty's 8 data bits are no fault
+        EXPECT_EQ(pty.rate(), rate) << divisor;
+    }
+    EXPECT_TRUE(port.isOpen());
+}
+
+TEST_F(SerialOnPty, DivisorOnAClosedPortFails) {
+    PosixSerial port = makePort();
+    const Result r = port.setDivisor(2534);
+    EXPECT_FALSE(r);
+    EXPECT_EQ(r.reason, pty.slave() + ": porta chiusa");
+}
+
+TEST_F(SerialOnPty, CloseRestoresTheLineAsItWas) {
+    const unsigned before = pty.rate();
+    ASSERT_NE(before, 0u);
+    ASSERT_NE(before, 45u);
+    {
+        PosixSerial port = makePort();
+        ASSERT_TRUE(port.open("com1:150,n,5,1"));
+        ASSERT_TRUE(port.setDivisor(2534));
+        port.close();
+        EXPECT_FALSE(port.isOpen());
+    }
+    EXPECT_EQ(pty.rate(), before);
+}
+
+TEST_F(SerialOnPty, ReceivedBytesArriveUnchangedAndInOrder) {
+    PosixSerial port = makePort();
+    ASSERT_TRUE(port.open("com1:110,n,8,2"));
+    // Bytes a cooked line would eat or change: XON/XOFF, CR, LF, Ctrl-C, NUL, 0xFF.
+    const std::string sent("\x11\x13\r\n\x03\x00\xff\x7f" "AB", 10);
+    ASSERT_TRUE(pty.send(sent));
+    ASSERT_TRUE(waitFor(port, sent.size()));
+    std::string got;
+    while (auto b = port.readByte()) got.push_back(static_cast<char>(*b));
+    EXPECT_EQ(got, sent);
+    EXPECT_EQ(port.waiting(), 0u);
+}
+
+TEST_F(SerialOnPty, CloseDiscardsWhatWasNotRead) {
+    PosixSerial port = makePort();
+    ASSERT_TRUE(port.open("com1:110,n,8,2"));
+    ASSERT_TRUE(pty.send("OLD"));
+    ASSERT_TRUE(waitFor(port, 3));
+    port.close();
+    EXPECT_EQ(port.waiting(), 0u);
+    EXPECT_FALSE(port.readByte());
+    ASSERT_TRUE(port.open("com1:110,n,8,2"));
+    ASSERT_TRUE(pty.send("N"));
+    ASSERT_TRUE(waitFor(port, 1));
+    EXPECT_EQ(port.readByte(), std::optional<std::uint8_t>('N'));
+}
+
+TEST_F(SerialOnPty, SecondOpenIsRefusedAsInUseUntilTheFirstCloses) {
+    PosixSerial first = makePort();
+    PosixSerial second = makePort();
+    ASSERT_TRUE(first.open("com1:150,n,5,1"));
+    const Result refused = second.open("com1:150,n,5,1");
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(refused.reason, pty.slave() + ": porta in uso da un altro programma");
+    EXPECT_FALSE(second.isOpen());
+    // The refused open touched nothing of the first one's line or lock.
+    EXPECT_EQ(pty.rate(), 150u);
+    EXPECT_TRUE(std::filesystem::exists(lockPath()));
+
+    first.close();
+    EXPECT_TRUE(second.open("com1:150,n,5,1"));
+}
+
+TEST_F(SerialOnPty, LockFileHoldsThePidWhileOpenAndGoesOnClose) {
+    PosixSerial port = makePort();
+    ASSERT_TRUE(port.open("com1:150,n,5,1"));
+    std::ifstream in(lockPath());
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    char expected[16];
+    std::snprintf(expected, sizeof expected, "%10d\n", static_cast<int>(::getpid()));
+    EXPECT_EQ(text, expected);
+    port.close();
+    EXPECT_FALSE(std::filesystem::exists(lockPath()));
+}
+
+TEST_F(SerialOnPty, LiveLockOfAnotherProgramRefusesTheOpen) {
+    {
+        std::ofstream lock(lockPath());
+        lock << "         1\n";  // init is always alive
+    }
+    PosixSerial port = makePort();
+    const Result r = port.open("com1:150,n,5,1");
+    EXPECT_FALSE(r);
+    EXPECT_EQ(r.reason, pty.slave() + ": porta in uso da un altro programma");
+    EXPECT_TRUE(std::filesystem::exists(lockPath())) << "somebody else's lock is left alone";
+}
+
+TEST_F(SerialOnPty, ExitCleanupRemovesTheLockAndRestoresTheLine) {
+    const unsigned before = pty.rate();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        PosixSerial port(pty.slave(), locks.path());
+        if (!port.open("com1:150,n,5,1") || !port.setDivisor(2534)) ::_exit(2);
+        runCleanups();  // what a signal handler does on the way out
+        ::_exit(0);     // no destructor runs
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_FALSE(std::filesystem::exists(lockPath()));
+    EXPECT_EQ(pty.rate(), before);
+}
+
+TEST_F(SerialOnPty, StaleLockOfAKilledOwnerIsTakenOver) {
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        PosixSerial port(pty.slave(), locks.path());
+        const char answer = port.open("com1:150,n,5,1") ? 'y' : 'n';
+        (void)!::write(ready[1], &answer, 1);
+        ::pause();
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    char answer = 0;
+    ASSERT_EQ(::read(ready[0], &answer, 1), 1);
+    ::close(ready[0]);
+    ASSERT_EQ(answer, 'y');
+    PosixSerial port = makePort();
+    EXPECT_FALSE(port.open("com1:150,n,5,1")) << "the child holds the port";
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ASSERT_TRUE(std::filesystem::exists(lockPath())) << "a killed owner leaves its lock";
+    const Result r = port.open("com1:150,n,5,1");
+    EXPECT_TRUE(r) << r.reason;
+}
+
+TEST(SerialOpen, MissingDeviceFailsWithItsReason) {
+    TempFolder locks;
+    PosixSerial port("/dev/rtty-no-such-device", locks.path());
+    const Result r = port.open("com1:150,n,5,1");
+    EXPECT_FALSE(r);
+    EXPECT_FALSE(port.isOpen());
+    EXPECT_EQ(r.reason, "/dev/rtty-no-such-device: dispositivo inesistente (No such file or directory)");
+    EXPECT_EQ(port.pollDescriptor(), -1);
+    EXPECT_EQ(port.waiting(), 0u);
+}
+
+TEST(SerialOpen, AFileThatIsNoTtyIsRefused) {
+    TempFolder folder;
+    const std::string file = folder.path() + "/plain";
+    std::ofstream(file) << "x";
+    PosixSerial port(file, folder.path());
+    const Result r = port.open("com1:150,n,5,1");
+    EXPECT_FALSE(r);
+    EXPECT_EQ(r.reason, file + ": non e' una porta seriale (Inappropriate ioctl for device)");
+    EXPECT_FALSE(std::filesystem::exists(folder.path() + "/LCK..plain"));
+}
+
+TEST_F(SerialOnPty, MalformedSettingsFailWithoutTouchingTheDevice) {
+    PosixSerial port = makePort();
+    const unsigned before = pty.rate();
+    const Result r = port.open("com1:150,x,5,1");
+    EXPECT_FALSE(r);
+    EXPECT_EQ(r.reason, pty.slave() + ": impostazioni non valide \"com1:150,x,5,1\"");
+    EXPECT_FALSE(port.isOpen());
+    EXPECT_EQ(pty.rate(), before);
+    EXPECT_FALSE(std::filesystem::exists(lockPath()));
+}
+
+TEST_F(SerialOnPty, DeviceGoneKeepsWhatWasReceivedAndStopsBeingPolled) {
+    PosixSerial port = makePort();
+    ASSERT_TRUE(port.open("com1:150,n,5,1"));
+    ASSERT_TRUE(port.setDivisor(2534));
+    ASSERT_TRUE(pty.send("ABC"));
+    ASSERT_TRUE(waitFor(port, 3));
+    pty.closeMaster();
+
+    port.drain();  // sees the hang-up; must come back
+    EXPECT_TRUE(port.gone());
+    EXPECT_TRUE(port.isOpen()) << "stays open until the program closes it";
+    EXPECT_EQ(port.pollDescriptor(), -1);
+    EXPECT_EQ(port.waiting(), 3u);
+    EXPECT_EQ(port.readByte(), std::optional<std::uint8_t>('A'));
+    EXPECT_EQ(port.waiting(), 2u);
+    EXPECT_FALSE(port.setDivisor(2304));
+    port.close();
+    EXPECT_FALSE(port.isOpen());
+    EXPECT_FALSE(port.gone());
+    EXPECT_FALSE(std::filesystem::exists(lockPath()));
+}
+
+TEST(SerialReopen, OffAndOnAfterTheDeviceWentAwayOpensTheNewOne) {
+    TempFolder folder;
+    const std::string link = folder.path() + "/com1";
+    auto first = std::make_unique<PtyPair>();
+    ASSERT_TRUE(first->ok());
+    ASSERT_EQ(::symlink(first->slave().c_str(), link.c_str()), 0);
+    PosixSerial port(link, folder.path());
+    ASSERT_TRUE(port.open("com1:150,n,5,1"));
+    first.reset();  // unplugged
+    port.drain();
+    ASSERT_TRUE(port.gone());
+
+    PtyPair second;
+    ASSERT_TRUE(second.ok());
+    ASSERT_EQ(::unlink(link.c_str()), 0);
+    ASSERT_EQ(::symlink(second.slave().c_str(), link.c_str()), 0);
+    port.close();
+    const Result r = port.open("com1:150,n,5,1");
+    ASSERT_TRUE(r) << r.reason;
+    EXPECT_FALSE(port.gone());
+    EXPECT_GE(port.pollDescriptor(), 0);
+    EXPECT_EQ(second.rate(), 150u);
+}
+
+TEST_F(SerialOnPty, HundredOpenCloseCyclesLeaveNoDescriptorBehind) {
+    PosixSerial port = makePort();
+    PosixSerial other = makePort();
+    const int before = test::openDescriptorCount();
+    for (int i = 0; i < 100; ++i) {
+        ASSERT_TRUE(port.open("com1:150,n,5,1"));
+        ASSERT_TRUE(port.setDivisor(i % 2 ? 2534 : 1536));
+        ASSERT_FALSE(other.open("com1:150,n,5,1"));  // refused opens must tidy up too
+        port.waiting();
+        port.close();
+    }
+    EXPECT_EQ(test::openDescriptorCount(), before);
+}
+
+// More than the port's buffer is written while the port drains without the program
+// taking anything: the buffer fills, the port stops reading (the writer waits), and
+// once the program reads again every byte arrives, in order.
+TEST_F(SerialOnPty, StreamLargerThanTheBufferArrivesWholeAndInOrder) {
+    PosixSerial port = makePort();
+    ASSERT_TRUE(port.open("com1:110,n,8,2"));
+    const std::size_t total = PosixSerial::kBufferSize + (std::size_t{1} << 20);
+    auto byteAt = [](std::size_t i) { return static_cast<std::uint8_t>((i * 7 + i / 251) & 0xFF); };
+
+    std::atomic<bool> stop{false};
+    std::thread writer([&] {
+        std::vector<char> chunk(4096);
+        for (std::size_t sent = 0; sent < total && !stop;) {
+            const std::size_t n = std::min(chunk.size(), total - sent);
+            for (std::size_t i = 0; i < n; ++i) chunk[i] = static_cast<char>(byteAt(sent + i));
+            std::size_t done = 0;
+            while (done < n && !stop) {
+                const ssize_t w = ::write(pty.master(), chunk.data() + done, n - done);
+                if (w > 0) {
+                    done += static_cast<std::size_t>(w);
+                } else {
+                    pollfd p{pty.master(), POLLOUT, 0};
+                    ::poll(&p, 1, 50);
+                }
+            }
+            sent += done;
+        }
+    });
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    // First only drain: the buffer must fill up and then no longer be polled.
+    while (port.pollDescriptor() >= 0 && std::chrono::steady_clock::now() < deadline) {
+        pollfd p{port.pollDescriptor(), POLLIN, 0};
+        ::poll(&p, 1, 50);
+        port.drain();
+    }
+    EXPECT_EQ(port.waiting(), PosixSerial::kBufferSize);
+    EXPECT_FALSE(port.gone());
+
+    std::size_t received = 0;
+    std::size_t firstWrong = total;
+    while (received < total && std::chrono::steady_clock::now() < deadline) {
+        while (auto b = port.readByte()) {
+            if (*b != byteAt(received) && firstWrong == total) firstWrong = received;
+            ++received;
+        }
+        if (received < total) {
+            pollfd p{port.pollDescriptor(), POLLIN, 0};
+            ::poll(&p, 1, 50);
+            port.drain();
+        }
+    }
+    stop = true;
+    writer.join();
+    EXPECT_EQ(received, total);
+    EXPECT_EQ(firstWrong, total) << "first byte out of order at " << firstWrong;
+}
+
+}  // namespace
+}  // namespace platform::posix
