@@ -1,0 +1,402 @@
+// The only place, with key_map.cpp, that talks to ncurses. Output is drawn into
+// stdscr and sent to the terminal only before a wait, or at most every 15 ms while
+// the program is busy; keys are read through a 1x1 pad so that reading them never
+// sends output.
+#define NCURSES_WIDECHAR 1
+#include "platform/curses/curses_console.hpp"
+
+#include <curses.h>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <string_view>
+
+#include "platform/cp437.hpp"
+#include "platform/curses/colour_map.hpp"
+#include "platform/curses/key_map.hpp"
+#include "platform/curses/renderer.hpp"
+#include "platform/curses/screen_dump.hpp"
+#include "platform/curses/throttle.hpp"
+#include "platform/posix/cleanup.hpp"
+
+namespace platform::tui {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kFlushInterval = 15ms;
+constexpr auto kKeyCheckInterval = 2ms;
+constexpr int kEscDelayMs = 25;
+constexpr std::size_t kMaxPendingKeys = 256;
+
+// What the signal-safe cleanup needs, saved while the terminal is taken over.
+struct termios savedTermios {};
+bool haveTermios = false;
+std::array<char, 512> restoreBytes{};
+std::size_t restoreLength = 0;
+std::atomic<bool> terminalTaken{false};
+
+// SIGWINCH: a flag and a byte into a pipe that the waiting poll() watches.
+volatile sig_atomic_t resizeSignalled = 0;
+int resizePipe[2] = {-1, -1};
+
+void writeAll(int fd, const char* data, std::size_t length) {
+    while (length > 0) {
+        const ssize_t n = ::write(fd, data, length);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        data += n;
+        length -= static_cast<std::size_t>(n);
+    }
+}
+
+// Async-signal-safe: only write(2) and tcsetattr(3), from what start() saved.
+void restoreTerminal() {
+    if (!terminalTaken.exchange(false)) return;
+    const int saved = errno;
+    writeAll(STDOUT_FILENO, restoreBytes.data(), restoreLength);
+    if (haveTermios) tcsetattr(STDIN_FILENO, TCSADRAIN, &savedTermios);
+    errno = saved;
+}
+
+void onResize(int) {
+    const int saved = errno;
+    resizeSignalled = 1;
+    if (resizePipe[1] >= 0) {
+        const char byte = 'w';
+        [[maybe_unused]] ssize_t n = ::write(resizePipe[1], &byte, 1);
+    }
+    errno = saved;
+}
+
+void appendCapability(const char* name) {
+    const char* s = tigetstr(name);
+    if (s == nullptr || s == reinterpret_cast<char*>(-1)) return;
+    const std::size_t n = std::strlen(s);
+    if (restoreLength + n > restoreBytes.size()) return;
+    std::memcpy(restoreBytes.data() + restoreLength, s, n);
+    restoreLength += n;
+}
+
+bool hasCapability(const char* name) {
+    const char* s = tigetstr(name);
+    return s != nullptr && s != reinterpret_cast<char*>(-1) && *s != '\0';
+}
+
+// UTF-8 output, whatever the environment's locale: the glyphs need it.
+void chooseLocale() {
+    std::setlocale(LC_ALL, "");
+    const std::string_view codeset = nl_langinfo(CODESET);
+    if (codeset != "UTF-8") std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
+// Draws into stdscr; the colour pairs are defined the first time they are used.
+class CursesSurface : public Surface {
+public:
+    void init(bool colour) {
+        colours_ = colour ? COLORS : 0;
+        pairs_ = PairTable(colour ? std::min(COLOR_PAIRS, 32767) : 0, colours_);
+        styles_ = {};
+    }
+    int colours() const { return colours_; }
+
+    void clearAll() override { wclear(stdscr); }
+
+    void put(int row, int column, const Cell& cell) override {
+        const Style& style = styleFor(cell.colour);
+        const wchar_t text[2] = {static_cast<wchar_t>(cp437ToUnicode[cell.code]), L'\0'};
+        cchar_t cc{};
+        setcchar(&cc, text, style.attrs, style.pair, nullptr);
+        mvwadd_wch(stdscr, row - 1, column - 1, &cc);
+    }
+
+    void putText(int row, int column, std::string_view text) override {
+        wattrset(stdscr, A_NORMAL);
+        mvwaddnstr(stdscr, row - 1, column - 1, text.data(), static_cast<int>(text.size()));
+    }
+
+    void placeCursor(int row, int column, bool visible) override {
+        if (!cursorKnown_ || visible != cursorShown_) {
+            curs_set(visible ? 1 : 0);
+            cursorShown_ = visible;
+            cursorKnown_ = true;
+        }
+        wmove(stdscr, row - 1, column - 1);
+    }
+
+private:
+    struct Style {
+        bool known = false;
+        attr_t attrs = A_NORMAL;
+        short pair = 0;
+    };
+
+    const Style& styleFor(Colour colour) {
+        Style& style = styles_[(colour.fg & 31) * 16 + (colour.bg & 15)];
+        if (style.known) return style;
+        const TermStyle t = termStyle(colour, colours_);
+        style.attrs = (t.bold ? A_BOLD : A_NORMAL) | (t.blink ? A_BLINK : A_NORMAL);
+        if (t.fg >= 0) {
+            const PairTable::Slot slot = pairs_.slot(t.fg, t.bg);
+            if (slot.fresh) init_pair(slot.pair, t.fg, t.bg);
+            style.pair = slot.pair;
+        }
+        style.known = true;
+        return style;
+    }
+
+    int colours_ = 0;
+    PairTable pairs_{0, 0};
+    std::array<Style, 32 * 16> styles_{};
+    bool cursorShown_ = false;
+    bool cursorKnown_ = false;
+};
+
+}  // namespace
+
+struct CursesConsole::State {
+    State(Screen& model, SerialPort& port) : screen(model), serial(port) {}
+
+    Screen& screen;
+    SerialPort& serial;
+    CursesSurface surface;
+    Renderer renderer{surface};
+    Throttle flushThrottle{kFlushInterval};
+    Throttle keyThrottle{kKeyCheckInterval};
+    std::deque<Key> keys;
+    SCREEN* term = nullptr;
+    WINDOW* input = nullptr;
+    bool active = false;
+    int ignoredSerialFd = -1;  // reported only errors and stayed: not polled again
+    int emptyReads = 0;        // polls that said "readable" but gave nothing
+
+    void flush() {
+        if (!renderer.update(screen)) return;
+        wrefresh(stdscr);
+        flushThrottle.ran(std::chrono::steady_clock::now());
+    }
+
+    void syncSize() {
+        resizeSignalled = 0;
+        struct winsize ws {};
+        if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0 &&
+            (ws.ws_row != LINES || ws.ws_col != COLS))
+            resizeterm(ws.ws_row, ws.ws_col);
+        renderer.setTerminalSize(LINES, COLS);
+    }
+
+    // Move every key curses has into the queue; true when curses gave anything.
+    bool pullKeys() {
+        if (resizeSignalled) syncSize();
+        bool got = false;
+        for (;;) {
+            wint_t ch = 0;
+            const int rc = wget_wch(input, &ch);
+            if (rc == ERR) break;
+            got = true;
+            Key key;
+            if (rc == KEY_CODE_YES) {
+                if (ch == KEY_RESIZE) {
+                    syncSize();
+                    continue;
+                }
+                key = keyFromCode(static_cast<int>(ch));
+            } else {
+                key = keyFromChar(static_cast<char32_t>(ch));
+            }
+            if (!key.empty() && keys.size() < kMaxPendingKeys) keys.push_back(std::move(key));
+        }
+        return got;
+    }
+
+    bool keyReady() const { return !keys.empty() && !renderer.tooSmall(); }
+
+    Key takeKey() {
+        if (!keyReady()) return {};
+        Key key = std::move(keys.front());
+        keys.pop_front();
+        return key;
+    }
+
+    // The terminal is gone: end as the hang-up signal would.
+    [[noreturn]] void hangUp() {
+        ::raise(SIGHUP);
+        posix::runCleanups();
+        std::_Exit(128 + SIGHUP);
+    }
+
+    // Block until the keyboard, the serial port or a resize has something.
+    void waitEvent() {
+        if (resizeSignalled) {
+            syncSize();
+            return;
+        }
+        std::array<pollfd, 3> fds{};
+        fds[0] = {STDIN_FILENO, POLLIN, 0};
+        fds[1] = {resizePipe[0], POLLIN, 0};
+        nfds_t count = 2;
+        const int serialFd = serial.pollDescriptor();
+        if (serialFd != ignoredSerialFd) ignoredSerialFd = -1;
+        if (serialFd >= 0 && serialFd != ignoredSerialFd) fds[count++] = {serialFd, POLLIN, 0};
+
+        if (::poll(fds.data(), count, -1) < 0) return;  // EINTR: the caller looks again
+
+        if (fds[1].revents & POLLIN) {
+            char sink[64];
+            while (::read(resizePipe[0], sink, sizeof sink) > 0) {
+            }
+            syncSize();
+        }
+        if (count == 3 && fds[2].revents != 0) {
+            serial.drain();
+            // Hang-up or error without data, and the port still hands out the same
+            // descriptor: stop polling it rather than wake up for ever.
+            if ((fds[2].revents & POLLIN) == 0 && serial.pollDescriptor() == serialFd)
+                ignoredSerialFd = serialFd;
+        }
+        const short in = fds[0].revents;
+        if (in == 0) return;
+        if (pullKeys()) {
+            emptyReads = 0;
+            return;
+        }
+        int available = 0;
+        const bool nothingThere = ioctl(STDIN_FILENO, FIONREAD, &available) != 0 || available == 0;
+        if ((in & (POLLHUP | POLLERR | POLLNVAL)) != 0 || (nothingThere && ++emptyReads >= 3))
+            hangUp();
+    }
+};
+
+CursesConsole::CursesConsole(Screen& screen, SerialPort& serial)
+    : s_(std::make_unique<State>(screen, serial)) {}
+
+CursesConsole::~CursesConsole() {
+    if (!s_->active) return;
+    endwin();
+    terminalTaken = false;
+    delscreen(s_->term);
+}
+
+Result CursesConsole::start() {
+    if (s_->active) return Result::success();
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
+        return Result::failure("serve un terminale (ingresso e uscita)");
+    chooseLocale();
+
+    haveTermios = tcgetattr(STDIN_FILENO, &savedTermios) == 0;
+    restoreLength = 0;
+    static bool registered = false;
+    if (!registered) {
+        posix::addCleanup(restoreTerminal);
+        registered = true;
+    }
+    terminalTaken = true;
+    if (resizePipe[0] < 0 && pipe2(resizePipe, O_NONBLOCK | O_CLOEXEC) != 0)
+        return Result::failure("pipe: " + systemReason(errno));
+    // Our own SIGWINCH handler, installed first, so curses does not install its own.
+    struct sigaction action {};
+    action.sa_handler = onResize;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGWINCH, &action, nullptr);
+
+    s_->term = newterm(nullptr, stdout, stdin);
+    if (s_->term == nullptr) {
+        terminalTaken = false;
+        const char* name = std::getenv("TERM");
+        return Result::failure(std::string("terminale sconosciuto: TERM=") + (name ? name : ""));
+    }
+    set_term(s_->term);
+    appendCapability("sgr0");
+    appendCapability("cnorm");
+    appendCapability("rmkx");
+    appendCapability("rmcup");
+    s_->active = true;
+
+    raw();
+    noecho();
+    nonl();
+    set_escdelay(kEscDelayMs);
+    intrflush(stdscr, FALSE);
+    leaveok(stdscr, FALSE);
+    scrollok(stdscr, FALSE);
+    s_->input = newpad(1, 1);
+    keypad(s_->input, TRUE);
+    nodelay(s_->input, TRUE);
+    const bool colour = has_colors() && start_color() == OK;
+    s_->surface.init(colour);
+    s_->renderer.setTerminalSize(LINES, COLS);
+    s_->flush();
+    return Result::success();
+}
+
+Key CursesConsole::readKey() {
+    if (!s_->active) return {};
+    const auto now = std::chrono::steady_clock::now();
+    if (s_->flushThrottle.due(now)) s_->flush();
+    if (!s_->keyReady() && s_->keyThrottle.due(now)) {
+        s_->keyThrottle.ran(now);
+        s_->pullKeys();
+    }
+    return s_->takeKey();
+}
+
+Key CursesConsole::waitKey() {
+    if (!s_->active) return {};
+    for (;;) {
+        s_->flush();
+        s_->pullKeys();
+        if (s_->keyReady()) return s_->takeKey();
+        s_->waitEvent();
+    }
+}
+
+void CursesConsole::idle() {
+    if (!s_->active) return;
+    s_->flush();
+    if (s_->keyReady()) return;
+    s_->waitEvent();
+}
+
+void CursesConsole::beep() {
+    if (s_->active) ::beep();
+}
+
+void CursesConsole::finish() {
+    if (!s_->active) return;
+    s_->flush();
+    const bool alternateScreen = hasCapability("rmcup");
+    const int colours = s_->surface.colours();
+    const int rows = rowsToKeep(s_->screen);
+    endwin();
+    terminalTaken = false;
+    if (alternateScreen) {
+        // Leaving the alternate screen took the last screen away: print it again.
+        const std::string text = dumpRows(s_->screen, rows, colours);
+        writeAll(STDOUT_FILENO, text.data(), text.size());
+    } else if (hasCapability("cup")) {
+        // The last screen is still there: put the prompt below it.
+        if (const char* move = tiparm(tigetstr("cup"), rows, 0))
+            writeAll(STDOUT_FILENO, move, std::strlen(move));
+    }
+    delscreen(s_->term);
+    s_->term = nullptr;
+    s_->active = false;
+}
+
+}  // namespace platform::tui

@@ -1,0 +1,41 @@
+// The console on the user's terminal through ncursesw: keys in the DOS form, the
+// screen model drawn by the renderer, and waiting in poll() on the keyboard and the
+// serial port, which is drained meanwhile.
+#pragma once
+
+#include <memory>
+
+#include "platform/console.hpp"
+#include "platform/result.hpp"
+#include "platform/screen.hpp"
+#include "platform/serial.hpp"
+
+namespace platform::tui {
+
+class CursesConsole : public Console {
+public:
+    CursesConsole(Screen& screen, SerialPort& serial);
+    // Leaves curses (without keeping the screen) when finish() was not called.
+    ~CursesConsole() override;
+    CursesConsole(const CursesConsole&) = delete;
+    CursesConsole& operator=(const CursesConsole&) = delete;
+
+    // Take over the terminal: raw keys, no echo, the alternate screen. Registers the
+    // cleanup that gives the terminal back on any way out. The reason when it cannot.
+    Result start();
+
+    Key readKey() override;
+    Key waitKey() override;
+    void idle() override;
+    void beep() override;
+
+    // Give the terminal back, leaving the model's last screen in it with the cursor
+    // on the row below, where the shell's prompt comes.
+    void finish();
+
+private:
+    struct State;
+    std::unique_ptr<State> s_;
+};
+
+}  // namespace platform::tui

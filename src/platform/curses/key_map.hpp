@@ -1,0 +1,15 @@
+// Keys from the terminal in the DOS form the programs read: the terminal's function
+// and cursor keys become a zero and the scan code, typed characters their CP437 code.
+#pragma once
+
+#include "platform/keys.hpp"
+
+namespace platform::tui {
+
+// A curses key code (KEY_F(1), KEY_UP, ...): "" for keys the programs do not know.
+Key keyFromCode(int code);
+// A typed character: controls as their byte, Enter 13, both Backspace forms 8, other
+// characters their CP437 code; "" for characters CP437 does not have.
+Key keyFromChar(char32_t ch);
+
+}  // namespace platform::tui

@@ -1,0 +1,56 @@
+// Draws the screen model onto the terminal's top-left 80x25, only the cells that
+// changed since the last pass; on a terminal too small for it, a message instead.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/screen.hpp"
+
+namespace platform::tui {
+
+// Where the renderer draws: the curses screen, or a grid in tests. Rows and columns
+// count from 1.
+class Surface {
+public:
+    virtual ~Surface() = default;
+    // Blank the whole terminal.
+    virtual void clearAll() = 0;
+    virtual void put(int row, int column, const Cell& cell) = 0;
+    // Plain ASCII text in the terminal's default colours.
+    virtual void putText(int row, int column, std::string_view text) = 0;
+    // Last step of every pass.
+    virtual void placeCursor(int row, int column, bool visible) = 0;
+};
+
+// The message for a terminal of `columns` x `rows`, word-wrapped into its width and
+// cut to its height.
+std::vector<std::string> tooSmallMessage(int rows, int columns);
+
+class Renderer {
+public:
+    explicit Renderer(Surface& surface) : surface_(surface) {}
+
+    // The terminal's size. Any call redraws everything on the next pass.
+    void setTerminalSize(int rows, int columns);
+    bool tooSmall() const { return rows_ < kRows || columns_ < kColumns; }
+
+    // Whether a pass would draw anything.
+    bool pending(const Screen& model) const;
+    // Draw what changed; returns whether anything was drawn.
+    bool update(const Screen& model);
+
+private:
+    Surface& surface_;
+    int rows_ = kRows;
+    int columns_ = kColumns;
+    bool full_ = true;  // the next pass starts from a blank terminal
+    std::array<std::array<Cell, kColumns>, kRows> drawn_{};
+    std::uint64_t generation_ = 0;
+    bool cursorVisible_ = false;
+};
+
+}  // namespace platform::tui

@@ -1,0 +1,54 @@
+#include "platform/curses/key_map.hpp"
+
+#include <curses.h>
+#include <gtest/gtest.h>
+
+namespace platform::tui {
+namespace {
+
+TEST(KeyMap, TerminalKeysGiveTheirScanCodes) {
+    const struct {
+        int code;
+        std::uint8_t scan;
+    } cases[] = {
+        {KEY_F(1), 59},    {KEY_F(4), 62},    {KEY_F(9), 67},   {KEY_F(10), 68},
+        {KEY_F(11), 133},  {KEY_F(12), 134},  {KEY_UP, 72},     {KEY_DOWN, 80},
+        {KEY_LEFT, 75},    {KEY_RIGHT, 77},   {KEY_HOME, 71},   {KEY_END, 79},
+        {KEY_PPAGE, 73},   {KEY_NPAGE, 81},   {KEY_IC, 82},     {KEY_DC, 83},
+    };
+    for (const auto& c : cases) EXPECT_EQ(keyFromCode(c.code), extendedKey(c.scan)) << c.code;
+}
+
+TEST(KeyMap, EnterAndBackspaceAreOrdinaryCharacters) {
+    EXPECT_EQ(keyFromCode(KEY_ENTER), "\r");
+    EXPECT_EQ(keyFromCode(KEY_BACKSPACE), "\b");
+    EXPECT_EQ(keyFromChar(U'\r'), "\r");
+    EXPECT_EQ(keyFromChar(0x7F), "\b");
+    EXPECT_EQ(keyFromChar(U'\b'), "\b");
+}
+
+TEST(KeyMap, UnknownTerminalKeysAreNoKey) {
+    EXPECT_EQ(keyFromCode(KEY_MOUSE), "");
+    EXPECT_EQ(keyFromCode(KEY_F(20)), "");
+}
+
+TEST(KeyMap, TypedCharacters) {
+    const struct {
+        char32_t ch;
+        Key key;
+    } cases[] = {
+        {U'\x1b', "\x1b"},  // Esc
+        {U'\x03', "\x03"},  // Ctrl-C is an ordinary key
+        {U's', "s"},
+        {U'S', "S"},
+        {U' ', " "},
+        {U'è', "\x8a"},
+        {U'°', "\xf8"},
+        {U'€', ""},  // not in the code page
+        {U'\0', ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(keyFromChar(c.ch), c.key) << int(c.ch);
+}
+
+}  // namespace
+}  // namespace platform::tui

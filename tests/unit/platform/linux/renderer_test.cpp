@@ -1,0 +1,145 @@
+#include "platform/curses/renderer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace platform::tui {
+namespace {
+
+// A terminal as a grid of cells, counting what the renderer sends it.
+struct GridSurface : Surface {
+    std::array<std::array<Cell, kColumns>, kRows> cells{};
+    std::vector<std::string> text;
+    int puts = 0;
+    int clears = 0;
+    int cursorRow = 0, cursorColumn = 0;
+    bool cursorVisible = false;
+
+    void clearAll() override {
+        ++clears;
+        for (auto& row : cells) row.fill(Cell{'?', {}});  // stale until drawn
+        text.clear();
+    }
+    void put(int row, int column, const Cell& cell) override {
+        ++puts;
+        cells[row - 1][column - 1] = cell;
+    }
+    void putText(int row, int column, std::string_view t) override {
+        EXPECT_EQ(column, 1);
+        if (static_cast<int>(text.size()) < row) text.resize(row);
+        text[row - 1] = t;
+    }
+    void placeCursor(int row, int column, bool visible) override {
+        cursorRow = row;
+        cursorColumn = column;
+        cursorVisible = visible;
+    }
+};
+
+void expectShows(const GridSurface& grid, const Screen& model) {
+    for (int r = 1; r <= kRows; ++r)
+        for (int c = 1; c <= kColumns; ++c)
+            ASSERT_EQ(grid.cells[r - 1][c - 1], model.cell(r, c)) << r << "," << c;
+    EXPECT_EQ(grid.cursorRow, model.cursorRow());
+    EXPECT_EQ(grid.cursorColumn, model.cursorColumn());
+    EXPECT_EQ(grid.cursorVisible, model.cursorVisible());
+}
+
+TEST(Renderer, DiffPassesShowTheSameScreenAsAFullRedraw) {
+    Screen model;
+    GridSurface grid;
+    Renderer renderer(grid);
+    std::mt19937 random(7);
+    for (int step = 0; step < 300; ++step) {
+        switch (random() % 6) {
+            case 0: model.setColours(random() % 32, random() % 16); break;
+            case 1: model.locate(1 + random() % kRows, 1 + random() % kColumns); break;
+            case 2: model.setWindow(1 + random() % 10, 11 + random() % 15); break;
+            case 3: model.newline(); break;
+            case 4: model.showCursor(random() % 2 == 0); break;
+            default:
+                for (int n = random() % 200; n > 0; --n) model.print(random() % 256);
+        }
+        renderer.update(model);
+        expectShows(grid, model);
+    }
+    // A full redraw from a blank terminal gives the same cells.
+    GridSurface fresh;
+    Renderer full(fresh);
+    full.update(model);
+    EXPECT_EQ(fresh.cells, grid.cells);
+}
+
+TEST(Renderer, DrawsOnlyTheCellsThatChanged) {
+    Screen model;
+    GridSurface grid;
+    Renderer renderer(grid);
+    EXPECT_TRUE(renderer.update(model));
+    EXPECT_EQ(grid.puts, kRows * kColumns);
+    EXPECT_FALSE(renderer.pending(model));
+    EXPECT_FALSE(renderer.update(model));
+
+    grid.puts = 0;
+    model.locate(22, 3);
+    model.print("50.00");
+    EXPECT_TRUE(renderer.update(model));
+    EXPECT_EQ(grid.puts, 5);
+    EXPECT_EQ(grid.clears, 1);
+
+    // Only the cursor's visibility changed: a pass, but no cell.
+    grid.puts = 0;
+    model.showCursor(false);
+    EXPECT_TRUE(renderer.pending(model));
+    renderer.update(model);
+    EXPECT_EQ(grid.puts, 0);
+    EXPECT_FALSE(grid.cursorVisible);
+}
+
+TEST(Renderer, SmallTerminalShowsTheMessageAndResizeRedrawsEverything) {
+    Screen model;
+    GridSurface grid;
+    Renderer renderer(grid);
+    renderer.update(model);
+
+    renderer.setTerminalSize(24, 80);
+    EXPECT_TRUE(renderer.tooSmall());
+    EXPECT_TRUE(renderer.update(model));
+    ASSERT_EQ(grid.text.size(), 1u);
+    EXPECT_EQ(grid.text[0], "Finestra troppo piccola: servono 80x25 (ora 80x24)");
+    EXPECT_FALSE(grid.cursorVisible);
+
+    // The program goes on writing meanwhile; nothing is drawn until the size is right.
+    grid.puts = 0;
+    model.setColours(15, 1);
+    model.clearAll();
+    model.locate(8, 18);
+    model.print("- Ombra -");
+    EXPECT_FALSE(renderer.update(model));
+    EXPECT_EQ(grid.puts, 0);
+
+    renderer.setTerminalSize(30, 100);
+    EXPECT_FALSE(renderer.tooSmall());
+    EXPECT_TRUE(renderer.update(model));
+    EXPECT_EQ(grid.puts, kRows * kColumns);
+    expectShows(grid, model);
+
+    // Every resize starts from a blank terminal, even at the same size.
+    grid.puts = 0;
+    renderer.setTerminalSize(30, 100);
+    renderer.update(model);
+    EXPECT_EQ(grid.puts, kRows * kColumns);
+}
+
+TEST(Renderer, TooSmallMessageWrapsToTheTerminal) {
+    EXPECT_EQ(tooSmallMessage(3, 10),
+              (std::vector<std::string>{"Finestra", "troppo", "piccola:"}));
+    EXPECT_EQ(tooSmallMessage(20, 20),
+              (std::vector<std::string>{"Finestra troppo", "piccola: servono", "80x25 (ora 20x20)"}));
+    EXPECT_EQ(tooSmallMessage(1, 1), (std::vector<std::string>{"F"}));
+    EXPECT_EQ(tooSmallMessage(2, 4), (std::vector<std::string>{"Fine", "stra"}));
+    EXPECT_TRUE(tooSmallMessage(0, 0).empty());
+}
+
+}  // namespace
+}  // namespace platform::tui
