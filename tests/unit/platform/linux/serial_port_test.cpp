@@ -1,6 +1,8 @@
 #include "platform/posix/serial_port.hpp"
 
 #include <gtest/gtest.h>
+#include <linux/serial.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 
 #include <atomic>
@@ -186,7 +188,10 @@ TEST_F(SerialOnPty, CloseDiscardsWhatWasNotRead) {
     PosixSerial port = makePort();
     ASSERT_TRUE(port.open("com1:110,n,8,2"));
     ASSERT_TRUE(pty.send("OLD"));
-    ASSERT_TRUE(waitFor(port, 3));
+    ASSERT_TRUE(waitFor(port, 3));  // in the port's buffer
+    ASSERT_TRUE(pty.send("MORE"));
+    pollfd p{port.pollDescriptor(), POLLIN, 0};
+    ASSERT_EQ(::poll(&p, 1, 10'000), 1);  // still in the kernel's
     port.close();
     EXPECT_EQ(port.waiting(), 0u);
     EXPECT_FALSE(port.readByte());
@@ -429,6 +434,41 @@ TEST_F(SerialOnPty, StreamLargerThanTheBufferArrivesWholeAndInOrder) {
     writer.join();
     EXPECT_EQ(received, total);
     EXPECT_EQ(firstWrong, total) << "first byte out of order at " << firstWrong;
+}
+
+// Needs a real 8250-class port and so runs only where one is named:
+// RTTY_TEST_UART=/dev/ttyS0. Without one the divisor path above is termios2's.
+TEST(SerialOnUart, DivisorIsExactThroughTheCustomDivisorAndClearedOnClose) {
+    const char* device = std::getenv("RTTY_TEST_UART");
+    if (!device || !*device) GTEST_SKIP() << "set RTTY_TEST_UART to an 8250-class port";
+    TempFolder locks;
+    PosixSerial port(device, locks.path());
+    const Result opened = port.open("com1:150,n,5,1");
+    ASSERT_TRUE(opened) << opened.reason;
+
+    const int fd = ::open(device, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    serial_struct info{};
+    ASSERT_EQ(::ioctl(fd, TIOCGSERIAL, &info), 0);
+    if (info.baud_base != 115200) {
+        ::close(fd);
+        GTEST_SKIP() << device << " has base " << info.baud_base;
+    }
+    for (int divisor : {2534, 2304, 2025, 1536}) {
+        const Result applied = port.setDivisor(divisor);
+        EXPECT_TRUE(applied) << divisor << ": " << applied.reason;
+        ASSERT_EQ(::ioctl(fd, TIOCGSERIAL, &info), 0);
+        EXPECT_EQ(info.flags & ASYNC_SPD_MASK, ASYNC_SPD_CUST);
+        EXPECT_EQ(info.custom_divisor, divisor);
+        termios line{};
+        ASSERT_EQ(::tcgetattr(fd, &line), 0);
+        EXPECT_EQ(cfgetospeed(&line), B38400);
+        EXPECT_EQ(line.c_cflag & (CSIZE | PARENB | CSTOPB), tcflag_t{CS5}) << "the frame of the open";
+    }
+    port.close();
+    ASSERT_EQ(::ioctl(fd, TIOCGSERIAL, &info), 0);
+    EXPECT_NE(info.flags & ASYNC_SPD_MASK, ASYNC_SPD_CUST);
+    ::close(fd);
 }
 
 }  // namespace
