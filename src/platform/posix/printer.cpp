@@ -1,0 +1,156 @@
+// The device printer (non-blocking writes with a bounded wait) and the CUPS printer
+// (one plain-text job per print).
+#include "platform/posix/printer.hpp"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cups/cups.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "platform/cp437.hpp"
+
+namespace platform::posix {
+
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr const char* kJobTitle = "RTTY";
+
+// A plain-text job is read as UTF-8: codes 128..255 go as their CP437 characters.
+std::string asUtf8(std::string_view cp437) {
+    std::string out;
+    out.reserve(cp437.size());
+    for (char ch : cp437) {
+        const auto code = static_cast<unsigned char>(ch);
+        if (code < 128)
+            out.push_back(ch);
+        else
+            appendUtf8(cp437ToUnicode[code], out);
+    }
+    return out;
+}
+
+}  // namespace
+
+DevicePrinter::DevicePrinter(std::string path, std::chrono::milliseconds stall)
+    : path_(std::move(path)), stall_(stall) {}
+
+DevicePrinter::~DevicePrinter() { closeDevice(); }
+
+Result DevicePrinter::closeDevice() {
+    if (fd_ < 0) return Result::success();
+    // A tty keeps its close waiting until pending output drains; after a failure
+    // that output is dropped so that the close cannot hang.
+    if (failed_ && ::isatty(fd_)) ::tcflush(fd_, TCOFLUSH);
+    const int rc = ::close(fd_);
+    const int err = errno;
+    fd_ = -1;
+    if (rc != 0 && err != EINTR) return Result::failure(systemReason(err) + ": " + path_);
+    return Result::success();
+}
+
+Result DevicePrinter::begin() {
+    closeDevice();
+    failed_ = false;
+    // O_NONBLOCK stays on: every write below waits for the device with poll().
+    int fd;
+    do {
+        fd = ::open(path_.c_str(),
+                    O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return Result::failure(systemReason(errno) + ": " + path_);
+    fd_ = fd;
+    return Result::success();
+}
+
+Result DevicePrinter::printLine(std::string_view line) {
+    if (fd_ < 0) return Result::failure("stampante non aperta: " + path_);
+    std::string data(line);
+    data += kLineEnd;
+
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + (failed_ ? std::chrono::milliseconds(0) : stall_);
+    std::size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd_, data.data() + done, data.size() - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
+            failed_ = true;
+            return Result::failure(systemReason(n < 0 ? errno : EIO) + ": " + path_);
+        }
+        // The device is full: wait for room, but not beyond the deadline.
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        pollfd p{fd_, POLLOUT, 0};
+        const int ready = left > 0 ? ::poll(&p, 1, static_cast<int>(left)) : 0;
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0 || (p.revents & POLLOUT) == 0) {
+            failed_ = true;
+            return Result::failure("stampante non pronta: " + path_);
+        }
+    }
+    return Result::success();
+}
+
+Result DevicePrinter::end() { return closeDevice(); }
+
+Result CupsPrinter::begin() {
+    text_.clear();
+    begun_ = false;
+    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
+    if (dest == nullptr)
+        return Result::failure(std::string("nessuna stampante predefinita: ") +
+                               cupsLastErrorString());
+    destination_ = dest->name;
+    cupsFreeDests(1, dest);
+    begun_ = true;
+    return Result::success();
+}
+
+Result CupsPrinter::printLine(std::string_view line) {
+    if (!begun_) return Result::failure("stampante non aperta");
+    text_ += line;
+    text_ += kLineEnd;
+    return Result::success();
+}
+
+Result CupsPrinter::end() {
+    if (!begun_) return Result::success();
+    begun_ = false;
+    const std::string text = asUtf8(text_);
+    text_.clear();
+
+    const char* dest = destination_.c_str();
+    const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, dest, kJobTitle, 0, nullptr);
+    if (job == 0) return Result::failure(cupsLastErrorString());
+    if (cupsStartDocument(CUPS_HTTP_DEFAULT, dest, job, kJobTitle, CUPS_FORMAT_TEXT, 1) !=
+        HTTP_STATUS_CONTINUE) {
+        const std::string why = cupsLastErrorString();
+        cupsCancelJob2(CUPS_HTTP_DEFAULT, dest, job, 0);
+        return Result::failure(why);
+    }
+    if (cupsWriteRequestData(CUPS_HTTP_DEFAULT, text.data(), text.size()) != HTTP_STATUS_CONTINUE) {
+        const std::string why = cupsLastErrorString();
+        cupsFinishDocument(CUPS_HTTP_DEFAULT, dest);
+        cupsCancelJob2(CUPS_HTTP_DEFAULT, dest, job, 0);
+        return Result::failure(why);
+    }
+    if (cupsFinishDocument(CUPS_HTTP_DEFAULT, dest) != IPP_STATUS_OK)
+        return Result::failure(cupsLastErrorString());
+    return Result::success();
+}
+
+std::unique_ptr<Printer> makeSystemPrinter() {
+    const char* device = std::getenv("RTTY_PRINTER");
+    if (device != nullptr && *device != '\0') return std::make_unique<DevicePrinter>(device);
+    return std::make_unique<CupsPrinter>();
+}
+
+}  // namespace platform::posix

@@ -1,0 +1,54 @@
+// The printers of the Linux platform: a device or file named by RTTY_PRINTER, or the
+// default CUPS queue.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "platform/printer.hpp"
+
+namespace platform::posix {
+
+// Lines appended to a device or file, opened at begin() and closed at end(). A device
+// that takes nothing for `stall` fails the line rather than hang the program; after a
+// failure the later lines of the same print are tried without waiting.
+class DevicePrinter : public Printer {
+public:
+    explicit DevicePrinter(std::string path,
+                           std::chrono::milliseconds stall = std::chrono::seconds(5));
+    ~DevicePrinter() override;
+    DevicePrinter(const DevicePrinter&) = delete;
+    DevicePrinter& operator=(const DevicePrinter&) = delete;
+
+    Result begin() override;
+    Result printLine(std::string_view line) override;
+    Result end() override;
+
+private:
+    Result closeDevice();
+
+    std::string path_;
+    std::chrono::milliseconds stall_;
+    int fd_ = -1;
+    bool failed_ = false;
+};
+
+// Lines collected in memory and submitted at end() as one plain-text job to the
+// default queue. begin() fails when there is no default queue (or no scheduler).
+class CupsPrinter : public Printer {
+public:
+    Result begin() override;
+    Result printLine(std::string_view line) override;
+    Result end() override;
+
+private:
+    std::string destination_;
+    std::string text_;
+    bool begun_ = false;
+};
+
+// The device or file that RTTY_PRINTER names; without it, the CUPS default queue.
+std::unique_ptr<Printer> makeSystemPrinter();
+
+}  // namespace platform::posix

@@ -1,0 +1,111 @@
+#include "platform/posix/printer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <map>
+#include <optional>
+#include <unistd.h>
+
+#include "../temp_dir.hpp"
+
+namespace platform::posix {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The environment the printers read, put back after each test.
+class PrinterTest : public test::InTempDir {
+protected:
+    void TearDown() override {
+        for (auto& [name, value] : saved_)
+            value ? ::setenv(name.c_str(), value->c_str(), 1) : ::unsetenv(name.c_str());
+        InTempDir::TearDown();
+    }
+    void setEnv(const std::string& name, const char* value) {
+        if (!saved_.count(name)) {
+            const char* old = std::getenv(name.c_str());
+            saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
+        }
+        value ? ::setenv(name.c_str(), value, 1) : ::unsetenv(name.c_str());
+    }
+
+private:
+    std::map<std::string, std::optional<std::string>> saved_;
+};
+
+TEST_F(PrinterTest, DeviceGetsEachLineWithCrLfAppended) {
+    writeBytes("lp.txt", "before\r\n");
+    DevicePrinter printer("lp.txt");
+    for (int print = 0; print < 2; ++print) {
+        ASSERT_TRUE(printer.begin());
+        EXPECT_TRUE(printer.printLine("RTTY, 50 baud"));
+        EXPECT_TRUE(printer.printLine(""));
+        EXPECT_TRUE(printer.end());
+    }
+    EXPECT_EQ(readBytes("lp.txt"), "before\r\nRTTY, 50 baud\r\n\r\nRTTY, 50 baud\r\n\r\n");
+}
+
+TEST_F(PrinterTest, DeviceThatCannotBeOpenedFailsTheBegin) {
+    DevicePrinter printer("missing/lp0");
+    const Result r = printer.begin();
+    EXPECT_FALSE(r);
+    EXPECT_NE(r.reason.find(systemReason(ENOENT)), std::string::npos) << r.reason;
+    EXPECT_FALSE(printer.printLine("x"));
+}
+
+TEST_F(PrinterTest, FullDeviceFailsEveryLine) {
+    DevicePrinter printer("/dev/full");
+    ASSERT_TRUE(printer.begin());
+    const Result r = printer.printLine("line");
+    EXPECT_FALSE(r);
+    EXPECT_NE(r.reason.find(systemReason(ENOSPC)), std::string::npos) << r.reason;
+    EXPECT_FALSE(printer.printLine(""));
+    EXPECT_TRUE(printer.end());
+}
+
+// A pseudo-terminal whose other side nobody reads fills up and then takes nothing:
+// the printer must give up on the line instead of waiting for ever.
+TEST_F(PrinterTest, StalledDeviceFailsInsteadOfHanging) {
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    DevicePrinter printer(::ptsname(master), 20ms);
+    ASSERT_TRUE(printer.begin());
+    const std::string line(1000, 'x');
+    Result r;
+    for (int i = 0; i < 10'000 && r; ++i) r = printer.printLine(line);
+    EXPECT_FALSE(r) << "10 MB went into a pty that nobody reads";
+    EXPECT_NE(r.reason.find("stampante non pronta"), std::string::npos) << r.reason;
+    EXPECT_FALSE(printer.printLine(""));
+    EXPECT_TRUE(printer.end());
+    ::close(master);
+}
+
+// With no scheduler to ask there is no default queue: the print cannot begin.
+TEST_F(PrinterTest, CupsWithoutDefaultQueueFailsTheBegin) {
+    setEnv("CUPS_SERVER", (dir_ / "no-scheduler.sock").c_str());
+    setEnv("HOME", dir_.c_str());
+    setEnv("LPDEST", nullptr);
+    setEnv("PRINTER", nullptr);
+    CupsPrinter printer;
+    const Result r = printer.begin();
+    EXPECT_FALSE(r);
+    EXPECT_EQ(r.reason.rfind("nessuna stampante predefinita: ", 0), 0u) << r.reason;
+    EXPECT_FALSE(printer.printLine("x"));
+}
+
+TEST_F(PrinterTest, SystemPrinterIsTheDeviceNamedByRttyPrinter) {
+    setEnv("RTTY_PRINTER", (dir_ / "lp.txt").c_str());
+    auto printer = makeSystemPrinter();
+    ASSERT_TRUE(printer->begin());
+    EXPECT_TRUE(printer->printLine("one"));
+    EXPECT_TRUE(printer->end());
+    EXPECT_EQ(readBytes("lp.txt"), "one\r\n");
+}
+
+}  // namespace
+}  // namespace platform::posix
