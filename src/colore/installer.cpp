@@ -190,7 +190,9 @@ private:
     };
 
     // Ask until the value lies in 0..upper limit: a fraction is compared as it is,
-    // and a negative value is refused like one above the limit.
+    // and a negative value is refused like one above the limit. A quoted text holding
+    // a comma is refused too: written as typed it would read back as two values and
+    // shift every colour after it.
     Accepted askValue(const Entry& entry) {
         for (;;) {
             clearPromptRow();
@@ -198,7 +200,8 @@ private:
             screen_.print(entry.prompt);
             std::string text = platform::fieldInput(screen_, console_);
             const double value = platform::leadingNumber(text);
-            if (!(value >= 0 && value <= entry.upperLimit)) {
+            const bool splits = text.find(',') != std::string::npos;
+            if (!(value >= 0 && value <= entry.upperLimit) || splits) {
                 console_.beep();
                 continue;
             }

@@ -87,6 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"EmptySecondFieldRefused", 3, "4,", Refusal::Redo, " 3", "3"},
         ValueCase{"OuterBlanksDropped", 2, "  12  ", Refusal::None, "12", "12"},
         ValueCase{"QuotesRemoved", 3, "\" 9\"", Refusal::None, " 9", " 9"},
+        ValueCase{"QuotedCommaRefused", 1, "\"1,5\"", Refusal::Bell, " 3", "3"},
         ValueCase{"BackspaceEdits", 1, "8\b5", Refusal::None, " 5", "5"},
         ValueCase{"EscWipesTheLine", 0, "9\x1b" "4", Refusal::None, " 4", "4"}),
     CaseName());
