@@ -1,0 +1,104 @@
+// A started `baud` terminal on the fake platform in a fresh temporary directory, with
+// helpers to fill the buffer, script keys, run a tool and read files back.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <string_view>
+
+#include "baudot/baudot_line.hpp"
+#include "platform/fake/fake_platform.hpp"
+#include "shell/main_loop.hpp"
+#include "support/temp_dir.hpp"
+#include "tools/tools.hpp"
+
+namespace tools_test {
+
+inline const platform::Key kEscKey(1, platform::kEsc);
+inline const platform::Key kEnterKey(1, '\r');
+
+// Names parameterised cases by their name field.
+struct CaseName {
+    template <class Param>
+    std::string operator()(const ::testing::TestParamInfo<Param>& p) const {
+        return p.param.name;
+    }
+};
+
+class ToolTest : public ::testing::Test {
+public:
+    ToolTest() {
+        shell::startUp(t);
+        // Distinct backgrounds, so that marked and highlighted cells can be told apart.
+        t.colours = shell::ColourSet{1, 4, 7, 15, 2};
+    }
+
+    // Text as the receive loop leaves it: stored raw, decoded, stored as display text
+    // ('\n' stands for the line break).
+    void receive(std::string_view text) { receiveInto(t.buffer, text); }
+    static void receiveInto(shell::ReceiveBuffer& buffer, std::string_view text) {
+        for (char ch : text) {
+            const auto code = static_cast<std::uint8_t>(ch == '\n' ? shell::kLineBreak : ch);
+            buffer.storeRaw(code);
+            std::uint8_t raw = 0;
+            buffer.takeRaw(raw);
+            buffer.storeText(raw);
+        }
+    }
+
+    // Run a tool until it returns (true) or waits for a key the script no longer has (false).
+    bool run(void (*tool)(shell::Terminal&)) {
+        try {
+            tool(t);
+            return true;
+        } catch (const platform::fake::ScriptEnd&) {
+            return false;
+        }
+    }
+
+    void keys(std::string_view chars) { fp.console.keys(chars); }
+    void key(const platform::Key& k) { fp.console.key(k); }
+
+    std::string row(int r, int first = 1, int last = platform::kColumns) const {
+        return fp.screen.rowText(r, first, last);
+    }
+    platform::Colour colourAt(int r, int c) const { return fp.screen.cell(r, c).colour; }
+    platform::Colour textColour() const {
+        return {static_cast<std::uint8_t>(t.colours.textColour),
+                static_cast<std::uint8_t>(t.colours.screenBackground)};
+    }
+    platform::Colour highlightColour() const {
+        return {static_cast<std::uint8_t>(t.colours.textColour),
+                static_cast<std::uint8_t>(t.colours.highlightBackground)};
+    }
+    platform::Colour markColour() const {
+        return {static_cast<std::uint8_t>(t.colours.textColour),
+                static_cast<std::uint8_t>(t.colours.markBackground)};
+    }
+
+    static std::string readFile(const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    static void writeFile(const std::filesystem::path& path, std::string_view bytes) {
+        std::ofstream out(path, std::ios::binary);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+
+    testing_support::TempDir dir;
+    platform::fake::FakePlatform fp;
+    baudot::BaudotLine line;
+    shell::TerminalDescription desc = [this] {
+        auto d = baudot::describeBaudot(line);
+        d.tools = tools::standardTools();
+        return d;
+    }();
+    shell::Terminal t{fp.io, desc};
+};
+
+}  // namespace tools_test
