@@ -30,10 +30,10 @@ constexpr std::string_view kFileMenuKeys = "DdsSPp";
 
 constexpr int kTitleRow = 2, kTitleColumn = 10;
 constexpr int kListingRow = 4;
-constexpr int kFreeSpaceErase = 36;     // the free-space line (or the directory line)
+constexpr int kFreeSpaceErase = 36;      // the free-space line (or the directory line)
 constexpr int kDirectoryLineErase = 16;  // the start of the directory line
 constexpr int kMissingRow = 3;
-constexpr int kPauseAfter = 18;  // items shown before the first pause
+constexpr int kPauseAfter = 18;      // items shown before the first pause
 constexpr int kShownAfterPause = 8;  // so each later pause comes 10 items on
 constexpr int kPauseErase = 28;
 constexpr int kPrinterFeed = 5;
@@ -175,7 +175,8 @@ void fileMenu(shell::Terminal& t) {
                 shell::restoreTextWindow(t);
                 return;
             }
-            const auto position = key.size() == 1 ? kFileMenuKeys.find(key[0]) : std::string_view::npos;
+            const auto position =
+                key.size() == 1 ? kFileMenuKeys.find(key[0]) : std::string_view::npos;
             if (position == std::string_view::npos) continue;
             kActions[position](t);
             break;

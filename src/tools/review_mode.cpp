@@ -41,13 +41,13 @@ struct ReviewState {
 };
 
 class Review {
-public:
+  public:
     explicit Review(shell::Terminal& t) : t_(t), b_(t.buffer), screen_(t.io.screen) {}
 
     void enter();
     void run();
 
-private:
+  private:
     void stepBack();
     void stepForward();
     void drawPage();

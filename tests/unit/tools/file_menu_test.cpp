@@ -7,19 +7,21 @@
 namespace tools_test {
 namespace {
 
-constexpr std::string_view kMenuLine = " <D>ir   <S>how file   <P>rint file                 Esc = fine ";
+constexpr std::string_view kMenuLine =
+    " <D>ir   <S>how file   <P>rint file                 Esc = fine ";
 constexpr std::string_view kPause = "   < SPAZIO >    ";
 constexpr std::string_view kMissing = "    Il file NON Esiste !!!   ";
 
 std::string numberedItems(int count) {
     std::string text;
-    for (int k = 1; k <= count; ++k) text += "I" + std::string(k < 10 ? "0" : "") + std::to_string(k) + "\r\n";
+    for (int k = 1; k <= count; ++k)
+        text += "I" + std::string(k < 10 ? "0" : "") + std::to_string(k) + "\r\n";
     return text;
 }
 std::string itemText(int k) { return "I" + std::string(k < 10 ? "0" : "") + std::to_string(k); }
 
 class FileMenuTest : public ToolTest {
-public:
+  public:
     std::string textRow(int r) const {
         std::string s = row(r);
         s.erase(s.find_last_not_of(' ') + 1);
@@ -61,7 +63,7 @@ TEST_F(FileMenuTest, EachMenuKeyStartsItsAction) {
         std::string_view shown;
     };
     const Case cases[] = {
-        {'D', 2, 10, " Files salvati: "},       {'d', 2, 10, " Files salvati: "},
+        {'D', 2, 10, " Files salvati: "},         {'d', 2, 10, " Files salvati: "},
         {'S', 24, 5, " File da visualizzare ? "}, {'s', 24, 5, " File da visualizzare ? "},
         {'P', 24, 5, " File da stampare ? "},     {'p', 24, 5, " File da stampare ? "},
     };
@@ -84,7 +86,8 @@ TEST_F(FileMenuTest, RefusedInReceiveMode) {
 }
 
 TEST_F(FileMenuTest, DirListsTheSavedFilesFourToALine) {
-    for (const char* name : {"gamma.tty", "alpha.tty", "beta.tty", "other.txt"}) writeFile(name, "x");
+    for (const char* name : {"gamma.tty", "alpha.tty", "beta.tty", "other.txt"})
+        writeFile(name, "x");
     std::filesystem::create_directory("sub.tty");
     keys("d");
     ASSERT_FALSE(run(tools::fileMenu));
@@ -104,11 +107,13 @@ TEST_F(FileMenuTest, DirWithNoMatchLeavesOnlyTheTitle) {
     writeFile("other.txt", "x");
     keys("D");
     ASSERT_FALSE(run(tools::fileMenu));
-    for (int r = 1; r <= 20; ++r) EXPECT_EQ(textRow(r), r == 2 ? "          Files salvati:" : "") << r;
+    for (int r = 1; r <= 20; ++r)
+        EXPECT_EQ(textRow(r), r == 2 ? "          Files salvati:" : "") << r;
 }
 
 TEST_F(FileMenuTest, LongDirScrollsAndTheBlanksFallOnEntries) {
-    for (int i = 0; i < 80; ++i) writeFile("f" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".tty", "x");
+    for (int i = 0; i < 80; ++i)
+        writeFile("f" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".tty", "x");
     keys("d");
     ASSERT_FALSE(run(tools::fileMenu));
     EXPECT_EQ(row(4, 1, 16), std::string(16, ' '));
@@ -124,7 +129,7 @@ struct PauseCase {
     bool atPause;    // still waiting in a pause when the keys run out
     int firstShown;  // the item on row 1
     int lastShown;
-    int lastRow;     // the row of the last item shown
+    int lastRow;  // the row of the last item shown
 };
 
 const PauseCase kPauseCases[] = {
@@ -166,9 +171,18 @@ TEST_F(FileMenuTest, ShowFileShowsASavedFileItemByItem) {
     ASSERT_TRUE(run(tools::saveToFile));
     keys("slog\r");
     ASSERT_FALSE(run(tools::fileMenu));
-    const std::vector<std::string> expected = {
-        "----- Ombra Strumentale -----", "50.00 Baudot - 66 wpm", "12-20-2026   14:05:09",
-        "-----------------------------", "", "RYRY", "ONE", "TWO", "", "", "-----FINE----", ""};
+    const std::vector<std::string> expected = {"----- Ombra Strumentale -----",
+                                               "50.00 Baudot - 66 wpm",
+                                               "12-20-2026   14:05:09",
+                                               "-----------------------------",
+                                               "",
+                                               "RYRY",
+                                               "ONE",
+                                               "TWO",
+                                               "",
+                                               "",
+                                               "-----FINE----",
+                                               ""};
     for (int r = 1; r <= 20; ++r)
         EXPECT_EQ(textRow(r), r <= static_cast<int>(expected.size()) ? expected[r - 1] : "") << r;
     EXPECT_EQ(colourAt(1, 1), textColour());
@@ -177,7 +191,9 @@ TEST_F(FileMenuTest, ShowFileShowsASavedFileItemByItem) {
 }
 
 TEST_F(FileMenuTest, ShowFileShowsAnyBytesAsGlyphs) {
-    writeFile("bin.tty", "\x80\xB0\xDB\x01Z\r\n\xFF\r\nAB\x1A" "CD");
+    writeFile("bin.tty",
+              "\x80\xB0\xDB\x01Z\r\n\xFF\r\nAB\x1A"
+              "CD");
     keys("Sbin\r");
     ASSERT_FALSE(run(tools::fileMenu));
     EXPECT_EQ(textRow(1), "\x80\xB0\xDB\x01Z");
@@ -237,7 +253,7 @@ TEST_F(FileMenuTest, PrintFileSendsTheItemsThenFiveEmptyLines) {
     keys("Pempty\r");
     ASSERT_FALSE(run(tools::fileMenu));
     EXPECT_EQ(fp.printer.lines, (std::vector<std::string>{"ONE", "TWO", "THREE", "", "", "", "", "",
-                                                         "", "", "", "", ""}));
+                                                          "", "", "", "", ""}));
     EXPECT_EQ(fp.printer.jobs, 2);
     EXPECT_EQ(fp.console.beeps, 0);
     for (int r = 1; r <= 20; ++r) EXPECT_EQ(textRow(r), "") << r;  // no progress display
@@ -264,7 +280,7 @@ TEST_F(FileMenuTest, PrinterErrorIsShownOnThePromptLine) {
 
 // A printer that records every line asked of it and fails where it is told to.
 class ScriptedPrinter : public platform::Printer {
-public:
+  public:
     platform::Result begin() override {
         ++begins;
         return failBegin ? platform::Result::failure("no printer") : platform::Result::success();
@@ -311,7 +327,7 @@ const PrinterFailure kPrinterFailures[] = {
 };
 
 class PrinterFailures : public FileMenuTest, public ::testing::WithParamInterface<PrinterFailure> {
-public:
+  public:
     PrinterFailures() { shell::startUp(pt); }
     ScriptedPrinter printer;
     platform::Platform io{fp.screen, fp.console, fp.serial, fp.uart, printer, fp.clock};
@@ -340,7 +356,8 @@ TEST_P(PrinterFailures, AreReportedOnceAndThePaperIsStillFed) {
     EXPECT_EQ(printer.ends, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(FileMenu, PrinterFailures, ::testing::ValuesIn(kPrinterFailures), CaseName{});
+INSTANTIATE_TEST_SUITE_P(FileMenu, PrinterFailures, ::testing::ValuesIn(kPrinterFailures),
+                         CaseName{});
 
 }  // namespace
 }  // namespace tools_test

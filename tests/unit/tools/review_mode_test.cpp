@@ -17,14 +17,15 @@ const platform::Key kRight = extendedKey(scan::kRight);
 // Lines "L01".."Lnn", each ended by a line break: line k starts at cell 4 (k - 1).
 std::string numberedLines(int count) {
     std::string text;
-    for (int k = 1; k <= count; ++k) text += "L" + std::string(k < 10 ? "0" : "") + std::to_string(k) + "\n";
+    for (int k = 1; k <= count; ++k)
+        text += "L" + std::string(k < 10 ? "0" : "") + std::to_string(k) + "\n";
     return text;
 }
 
 std::string lineText(int k) { return "L" + std::string(k < 10 ? "0" : "") + std::to_string(k); }
 
 class ReviewTest : public ToolTest {
-public:
+  public:
     // Display text with a dropped code at textEnd, so that the reorder adds no line.
     void load(std::string_view text, int receiveRow) {
         receive(text);
@@ -101,17 +102,22 @@ const MoveCase kMoveCases[] = {
     {"LeftAtTheTopLeftDoesNothing", {kUp, kUp, kUp, kUp, kLeft}, ">   0<", {1, 1}},
     {"RightStopsOnTheLastCharacterOfTheLine",
      {kUp, kUp, kUp, kRight, kRight, kRight, kRight, kRight, kRight, kRight, kRight, kRight},
-     ">   7<", {1, 8}},
+     ">   7<",
+     {1, 8}},
     {"DownPullsTheColumnBackToAShorterLine",
      {kUp, kUp, kUp, kRight, kRight, kRight, kRight, kRight, kRight, kRight, kDown},
-     ">  10<", {2, 2}},
+     ">  10<",
+     {2, 2}},
     {"DownBelowTheLastLineOfTheTextDoesNothing", {kDown}, ">  18<", {4, 6}},
     {"CapitalLettersActAsArrows",
      {platform::Key("K"), platform::Key("K"), platform::Key("M"), platform::Key("H"),
       platform::Key("H"), platform::Key("P")},
-     ">  11<", {3, 1}},
-    {"LowerCaseLettersAreIgnored", {platform::Key("h"), platform::Key("k"), platform::Key("x")},
-     ">  18<", {4, 6}},
+     ">  11<",
+     {3, 1}},
+    {"LowerCaseLettersAreIgnored",
+     {platform::Key("h"), platform::Key("k"), platform::Key("x")},
+     ">  18<",
+     {4, 6}},
 };
 
 class MoveCases : public ReviewTest, public ::testing::WithParamInterface<MoveCase> {};
@@ -136,8 +142,11 @@ struct ScrollCase {
     std::pair<int, int> cursor;
 };
 
-std::vector<platform::Key> repeated(const platform::Key& k, int n) { return std::vector<platform::Key>(n, k); }
-std::vector<platform::Key> operator+(std::vector<platform::Key> a, const std::vector<platform::Key>& b) {
+std::vector<platform::Key> repeated(const platform::Key& k, int n) {
+    return std::vector<platform::Key>(n, k);
+}
+std::vector<platform::Key> operator+(std::vector<platform::Key> a,
+                                     const std::vector<platform::Key>& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
@@ -146,15 +155,35 @@ std::vector<platform::Key> operator+(std::vector<platform::Key> a, const std::ve
 const ScrollCase kScrollCases[] = {
     {"UpOnRowOneScrollsBackOneLine", 40, repeated(kUp, 20), 20, 38, ">  76<", {1, 1}},
     {"UpScrollsBackToTheFirstLineAndNoFurther", 25, repeated(kUp, 30), 1, 19, ">   0<", {1, 1}},
-    {"DownOnRowNineteenScrollsForwardOneLine", 40, repeated(kUp, 22) + repeated(kDown, 19), 19,
-     37, "> 144<", {19, 1}},
-    {"DownKeepsRowNineteenWhileFullPagesFollow", 40, repeated(kUp, 22) + repeated(kDown, 21), 21,
-     39, "> 152<", {19, 1}},
-    {"DownScrollsToTheLastLine", 40, repeated(kUp, 22) + repeated(kDown, 22), 22, 40, "> 156<",
+    {"DownOnRowNineteenScrollsForwardOneLine",
+     40,
+     repeated(kUp, 22) + repeated(kDown, 19),
+     19,
+     37,
+     "> 144<",
+     {19, 1}},
+    {"DownKeepsRowNineteenWhileFullPagesFollow",
+     40,
+     repeated(kUp, 22) + repeated(kDown, 21),
+     21,
+     39,
+     "> 152<",
+     {19, 1}},
+    {"DownScrollsToTheLastLine",
+     40,
+     repeated(kUp, 22) + repeated(kDown, 22),
+     22,
+     40,
+     "> 156<",
      {19, 1}},
     {"DownStopsOnTheRowBelowTheLastLine", 40, repeated(kDown, 4), 22, 40, "> 159<", {20, 1}},
-    {"DownAfterUpFromTheTopScrollsForwardAgain", 40, repeated(kUp, 20) + repeated(kDown, 19), 21,
-     39, "> 152<", {19, 1}},
+    {"DownAfterUpFromTheTopScrollsForwardAgain",
+     40,
+     repeated(kUp, 20) + repeated(kDown, 19),
+     21,
+     39,
+     "> 152<",
+     {19, 1}},
 };
 
 class ScrollCases : public ReviewTest, public ::testing::WithParamInterface<ScrollCase> {};
@@ -199,7 +228,8 @@ TEST_F(ReviewTest, PageUpSetsTheStartMark) {
 TEST_F(ReviewTest, StartMarkAfterTheEndMarkMarksNothing) {
     load("ABCDEFGH\nXY", 5);
     review(repeated(kUp, 1) + std::vector<platform::Key>{platform::Key("I"), kRight, kRight,
-                                                         platform::Key("f"), kRight, platform::Key("I")});
+                                                         platform::Key("f"), kRight,
+                                                         platform::Key("I")});
     EXPECT_EQ(t.buffer.markStart, 4);
     EXPECT_EQ(t.buffer.markEnd, 3);
     for (int c = 1; c <= 8; ++c) EXPECT_EQ(colourAt(1, c), textColour()) << c;
@@ -247,7 +277,9 @@ TEST_F(ReviewTest, EscPutsTheTextWindowBackAndKeepsTheMarks) {
 }
 
 TEST_F(ReviewTest, EntryClearsOldMarksAndReordersTheBuffer) {
-    receive("\n\nAB\x01" "C");
+    receive(
+        "\n\nAB\x01"
+        "C");
     t.buffer.markStart = 1;
     t.buffer.markEnd = 2;
     review({});

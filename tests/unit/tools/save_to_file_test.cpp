@@ -1,7 +1,8 @@
 // The save to file: which cells go into the body and how the save point moves, the
 // file's exact bytes, the dialogue, and a save that cannot be written.
-#include <csignal>
 #include <sys/resource.h>
+
+#include <csignal>
 
 #include "platform/directory.hpp"
 #include "tool_fixture.hpp"
@@ -21,7 +22,7 @@ constexpr std::string_view kHeaderAt50Baud =
 constexpr std::string_view kTrailer = "\r\n\r\n -----FINE----\r\n \r\n";
 
 class SaveTest : public ToolTest {
-public:
+  public:
     // Type the name and Enter; the save runs to its end.
     void save(const std::string& name) {
         keys(name + "\r");
@@ -140,8 +141,12 @@ const SaveCase kSaveCases[] = {
      },
      "", 10, 0},
     {"OnlyCodes32To127AndLineBreaksReachTheFile",
-     [](SaveTest& s) { s.receive(std::string{1, 31, 127, char(128), char(255), 'A', '\n', 0}); },
-     "\x7f" "A\r\n\r\n", 9, 0},
+     [](SaveTest& s) {
+         s.receive(std::string{1, 31, 127, char(128), char(255), 'A', '\n', 0});
+     },
+     "\x7f"
+     "A\r\n\r\n",
+     9, 0},
 };
 
 class SaveCases : public SaveTest, public ::testing::WithParamInterface<SaveCase> {};
@@ -156,7 +161,8 @@ TEST_P(SaveCases, WritesTheChosenCellsAndMovesTheSavePoint) {
     EXPECT_EQ(t.buffer.wrapCount, c.wrapCount);
     EXPECT_EQ(t.buffer.markStart, kNoMark);
     EXPECT_EQ(t.buffer.markEnd, kNoMark);
-    const std::string prompt = marked ? " File destinazione [ MARCATO ] ? " : " File destinazione ? ";
+    const std::string prompt =
+        marked ? " File destinazione [ MARCATO ] ? " : " File destinazione ? ";
     EXPECT_EQ(row(24, 5, 4 + static_cast<int>(prompt.size()) + 7), prompt + "log.tty");
 }
 
@@ -243,7 +249,7 @@ TEST_F(SaveTest, TypedNameKeepsItsDirectoryAndBlanks) {
 
 // A file-size limit for the process, with SIGXFSZ ignored so that writes fail instead.
 class FileSizeLimit {
-public:
+  public:
     explicit FileSizeLimit(rlim_t bytes) {
         getrlimit(RLIMIT_FSIZE, &old_);
         oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
@@ -261,7 +267,7 @@ public:
     FileSizeLimit(const FileSizeLimit&) = delete;
     FileSizeLimit& operator=(const FileSizeLimit&) = delete;
 
-private:
+  private:
     rlimit old_{};
     void (*oldHandler_)(int) = nullptr;
     bool lifted_ = false;
@@ -304,7 +310,8 @@ TEST_P(FailedSaveCases, LeaveTheSavePointForASaveElsewhere) {
     }
     EXPECT_TRUE(fp.console.scriptDone());
     EXPECT_EQ(fp.console.beeps, beepsBefore + 1);
-    EXPECT_EQ(row(24, 5, 74), " Errore di scrittura, file non salvato !!! dai un tasto per continuare");
+    EXPECT_EQ(row(24, 5, 74),
+              " Errore di scrittura, file non salvato !!! dai un tasto per continuare");
     EXPECT_EQ(t.buffer.saveFrom, before.saveFrom);
     EXPECT_EQ(t.buffer.wrapCount, before.wrapCount);
     EXPECT_EQ(t.buffer.markStart, before.markStart);

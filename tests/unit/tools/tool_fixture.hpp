@@ -31,7 +31,7 @@ struct CaseName {
 };
 
 class ToolTest : public ::testing::Test {
-public:
+  public:
     ToolTest() {
         shell::startUp(t);
         // Distinct backgrounds, so that marked and highlighted cells can be told apart.
