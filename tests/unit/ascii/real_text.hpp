@@ -1,0 +1,130 @@
+// A real text document for the round trip through a pty: the tail of a licence text
+// that fits the ring without wrapping, sent with CR LF line ends, and what a save of
+// it must write by the line rules of ia5term.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ascii::testing {
+
+struct RealText {
+    std::vector<std::string> lines;  // without their line ends
+    std::string sent;                // the lines, each ended by CR LF
+};
+
+inline std::string fileBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The last whole lines of a document whose CR LF form holds at most maxBytes bytes.
+// Nothing when the document cannot be read.
+inline std::optional<RealText> documentTail(const std::filesystem::path& path, std::size_t maxBytes) {
+    if (!std::filesystem::exists(path)) return std::nullopt;
+    std::vector<std::string> all;
+    std::istringstream in(fileBytes(path));
+    for (std::string line; std::getline(in, line);) all.push_back(line);
+    RealText text;
+    std::size_t size = 0;
+    std::size_t first = all.size();
+    while (first > 0 && size + all[first - 1].size() + 2 <= maxBytes) size += all[--first].size() + 2;
+    text.lines.assign(all.begin() + static_cast<std::ptrdiff_t>(first), all.end());
+    for (const auto& line : text.lines) text.sent += line + "\r\n";
+    return text;
+}
+
+// The display cells the receive rules make of CR LF lines (a line break as '\r'):
+// codes below 32 are dropped, a line holds at most 78 characters and the 79th is
+// replaced by a line break, a line of exactly 78 is followed by an empty one (its CR
+// is the one replaced), and CR LF ends a line with one line break. A control
+// character in a line of 78 or more would itself be the one replaced at column 79;
+// the documents used here have none, which documentTail's caller checks with
+// controlsOnlyInShortLines.
+inline std::string displayCells(const std::vector<std::string>& lines) {
+    std::string cells;
+    for (const auto& line : lines) {
+        std::string shown;
+        for (char ch : line)
+            if (static_cast<std::uint8_t>(ch) >= 32) shown += ch;
+        std::string_view rest = shown;
+        while (rest.size() >= 79) {
+            cells.append(rest.substr(0, 78));
+            cells += '\r';
+            rest.remove_prefix(79);
+        }
+        cells.append(rest);
+        cells += '\r';
+        if (rest.size() == 78) cells += '\r';
+    }
+    return cells;
+}
+
+inline bool controlsOnlyInShortLines(const std::vector<std::string>& lines) {
+    for (const auto& line : lines) {
+        std::size_t shown = 0;
+        bool control = false;
+        for (char ch : line) {
+            if (static_cast<std::uint8_t>(ch) < 32)
+                control = true;
+            else
+                ++shown;
+        }
+        if (control && shown >= 78) return false;
+    }
+    return true;
+}
+
+// A buffer cell as the save writes it: a line break as CR LF, codes 32..127 as
+// themselves, anything else as nothing.
+inline std::string savedCell(std::uint8_t cell) {
+    if (cell == 13) return "\r\n";
+    if (cell >= 32 && cell <= 127) return std::string(1, static_cast<char>(cell));
+    return {};
+}
+
+// The body of the first save after receiving the text into an unwrapped ring: the
+// display cells, then the cell at textEnd, which still holds the raw byte received
+// into it (display text trails the raw bytes by the CRs that took no cell).
+inline std::string expectedBody(const RealText& text) {
+    const std::string cells = displayCells(text.lines);
+    std::string body;
+    for (char c : cells) body += savedCell(static_cast<std::uint8_t>(c));
+    const std::uint8_t atTextEnd =
+        cells.size() < text.sent.size() ? static_cast<std::uint8_t>(text.sent[cells.size()]) : 13;
+    return body + savedCell(atTextEnd);
+}
+
+inline constexpr std::string_view kSavedTrailer = "\r\n\r\n -----FINE----\r\n \r\n";
+
+// The five header lines of a saved file and its body; nothing when the file does
+// not have the header and trailer frame.
+struct SavedFile {
+    std::vector<std::string> header;
+    std::string body;
+};
+
+inline std::optional<SavedFile> splitSavedFile(const std::string& file) {
+    SavedFile saved;
+    std::size_t at = 0;
+    for (int i = 0; i < 5; ++i) {
+        const auto end = file.find("\r\n", at);
+        if (end == std::string::npos) return std::nullopt;
+        saved.header.push_back(file.substr(at, end - at));
+        at = end + 2;
+    }
+    if (file.size() < at + kSavedTrailer.size() ||
+        file.compare(file.size() - kSavedTrailer.size(), kSavedTrailer.size(), kSavedTrailer) != 0)
+        return std::nullopt;
+    saved.body = file.substr(at, file.size() - kSavedTrailer.size() - at);
+    return saved;
+}
+
+}  // namespace ascii::testing
