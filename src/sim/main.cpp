@@ -1,0 +1,308 @@
+// rtty-sim: plays the outboard demodulator on a pseudo-terminal, so that baud and
+// ia5term can be tried without a radio. Single-threaded; every wait is a ppoll with
+// the stop signals unblocked, so Ctrl-C ends it at once and cleanly.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <optional>
+#include <span>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "baudot/ita2.hpp"
+#include "sim/ita2_encoder.hpp"
+#include "sim/line_timing.hpp"
+#include "sim/plain_text.hpp"
+#include "sim/pty_line.hpp"
+#include "sim/sample_text.hpp"
+
+namespace {
+
+constexpr std::string_view kUsage = R"(Usage: rtty-sim [options] [FILE | -]
+
+Plays the outboard RTTY demodulator for baud and ia5term, so that you can try them
+(or test your set-up) without a radio. It opens a pseudo-terminal, prints the device
+to use as COM1 on its first line of output, as RTTY_COM1=<device>, and sends a text
+on it: as ITA2 (Baudot) codes for baud, or as ASCII for ia5term, paced at the speed
+the terminal has set on the port (about 6 characters a second at 45.45 baud).
+
+The text is FILE, standard input for "-", or a built-in sample. In ITA2 it is sent
+in upper case, with letters and figures shifts where the case changes and CR LF at
+each line end; characters that ITA2 has no code for are left out. Accented vowels
+are sent as the vowel and an apostrophe (perche').
+
+Sending starts when the terminal opens the port, pauses while it is closed (receive
+mode OFF), and goes on when it opens it again. At the end of the text the simulator
+keeps the port until Ctrl-C (or SIGTERM) ends it.
+
+Options:
+  --ascii      send ASCII bytes with CR LF line ends, case kept (for ia5term)
+  --repeat     send the text again and again
+  --fast       send as fast as the port takes it, not at the line's speed
+  --link PATH  also make PATH a symbolic link to the device, for a fixed RTTY_COM1
+  --help       show this help
+
+Example, in two terminal windows:
+  build/bin/rtty-sim --link /tmp/com1
+  RTTY_COM1=/tmp/com1 build/bin/baud           then F10 to receive
+
+  build/bin/rtty-sim --ascii --link /tmp/com1
+  RTTY_COM1=/tmp/com1 build/bin/ia5term        F10 to receive, F1/F2 for the speed
+
+With a real demodulator, set RTTY_COM1 to its serial port (/dev/ttyS0, the default,
+or a USB adapter such as /dev/ttyUSB0); your user must be in the dialout group.
+)";
+
+volatile std::sig_atomic_t stopSignal = 0;
+
+void onStopSignal(int signal) { stopSignal = signal; }
+
+// The signal mask to wait with: the stop signals are blocked everywhere else, so one
+// that comes between a check and a wait is not missed.
+sigset_t waitMask;
+
+void setUpSignals() {
+    struct sigaction action {};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    sigset_t stops;
+    sigemptyset(&stops);
+    for (int s : {SIGINT, SIGTERM, SIGHUP}) {
+        sigaction(s, &action, nullptr);
+        sigaddset(&stops, s);
+    }
+    sigprocmask(SIG_BLOCK, &stops, &waitMask);
+    for (int s : {SIGINT, SIGTERM, SIGHUP}) sigdelset(&waitMask, s);
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
+using Clock = std::chrono::steady_clock;
+
+// Wait for fd's events (no fd: just the time) up to seconds (negative: no limit).
+// False when a stop signal came.
+bool waitFor(pollfd* fd, double seconds) {
+    timespec limit{};
+    if (seconds >= 0) {
+        limit.tv_sec = static_cast<time_t>(seconds);
+        limit.tv_nsec = static_cast<long>((seconds - static_cast<double>(limit.tv_sec)) * 1e9);
+    }
+    const int r = ::ppoll(fd, fd ? 1 : 0, seconds >= 0 ? &limit : nullptr, &waitMask);
+    return !(r < 0 && errno == EINTR && stopSignal);
+}
+
+struct Options {
+    bool ascii = false;
+    bool repeat = false;
+    bool fast = false;
+    std::optional<std::string> link;
+    std::optional<std::string> file;  // "-" for standard input
+};
+
+std::optional<Options> parseOptions(int argc, char** argv, bool& help) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            help = true;
+        } else if (arg == "--ascii") {
+            o.ascii = true;
+        } else if (arg == "--repeat") {
+            o.repeat = true;
+        } else if (arg == "--fast") {
+            o.fast = true;
+        } else if (arg == "--link") {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "rtty-sim: --link needs a path\n");
+                return std::nullopt;
+            }
+            o.link = argv[++i];
+        } else if (arg.starts_with("--link=")) {
+            o.link = std::string(arg.substr(7));
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            std::fprintf(stderr, "rtty-sim: unknown option %s (see rtty-sim --help)\n", argv[i]);
+            return std::nullopt;
+        } else if (o.file) {
+            std::fprintf(stderr, "rtty-sim: one text only (see rtty-sim --help)\n");
+            return std::nullopt;
+        } else {
+            o.file = std::string(arg);
+        }
+    }
+    return o;
+}
+
+std::optional<std::string> readText(const std::optional<std::string>& file) {
+    if (!file) return std::string(sim::kSampleText);
+    if (*file == "-") {
+        std::ostringstream all;
+        all << std::cin.rdbuf();
+        return all.str();
+    }
+    std::ifstream in(*file, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "rtty-sim: cannot read %s: %s\n", file->c_str(), std::strerror(errno));
+        return std::nullopt;
+    }
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A symbolic link to the device at path; an existing link is replaced, anything else kept.
+bool makeLink(const std::string& path, const std::string& target) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0) {
+        if (!S_ISLNK(st.st_mode)) {
+            std::fprintf(stderr, "rtty-sim: %s exists and is no symbolic link\n", path.c_str());
+            return false;
+        }
+        ::unlink(path.c_str());
+    }
+    if (::symlink(target.c_str(), path.c_str()) != 0) {
+        std::fprintf(stderr, "rtty-sim: cannot make %s: %s\n", path.c_str(), std::strerror(errno));
+        return false;
+    }
+    return true;
+}
+
+void removeLink(const std::string& path, const std::string& target) {
+    char points[4096];
+    const ssize_t n = ::readlink(path.c_str(), points, sizeof points - 1);
+    if (n > 0 && std::string_view(points, static_cast<std::size_t>(n)) == target)
+        ::unlink(path.c_str());
+}
+
+class Sender {
+public:
+    Sender(const sim::PtyLine& line, bool ascii, bool fast) : line_(line), ascii_(ascii), fast_(fast) {}
+
+    // Send all of bytes; false when a stop signal came first.
+    bool send(std::span<const std::uint8_t> bytes) {
+        std::size_t sent = 0;
+        auto next = Clock::now();
+        while (sent < bytes.size()) {
+            if (stopSignal) return false;
+            line_.discardInput();
+            if (!line_.slaveOpen()) {
+                if (!waitForTerminal()) return false;
+                next = Clock::now();
+                continue;
+            }
+            const std::size_t chunk = fast_ ? std::min<std::size_t>(bytes.size() - sent, 4096) : 1;
+            if (!fast_) {
+                const auto now = Clock::now();
+                if (now < next) {
+                    if (!waitFor(nullptr, std::chrono::duration<double>(next - now).count())) return false;
+                    continue;  // look at the line again: the terminal may have changed it
+                }
+            }
+            const ssize_t n = ::write(line_.master(), bytes.data() + sent, chunk);
+            if (n > 0) {
+                sent += static_cast<std::size_t>(n);
+                if (!fast_) {
+                    const double seconds = sim::characterSeconds(line_.rate(), frame());
+                    next = std::max(next, Clock::now() - characterTime(seconds)) + characterTime(seconds);
+                }
+                continue;
+            }
+            if (n < 0 && errno != EAGAIN && errno != EINTR && errno != EIO) {
+                std::fprintf(stderr, "rtty-sim: writing to the line: %s\n", std::strerror(errno));
+                return false;
+            }
+            pollfd p{line_.master(), POLLOUT, 0};  // full (or the slave just closed)
+            if (!waitFor(&p, 0.1)) return false;
+        }
+        return true;
+    }
+
+private:
+    static Clock::duration characterTime(double seconds) {
+        return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    }
+
+    sim::LineFrame frame() const { return ascii_ ? line_.characterFrame() : sim::kIta2Frame; }
+
+    // No terminal has the port open: wait, checking twenty times a second.
+    bool waitForTerminal() {
+        if (!announced_) {
+            std::fprintf(stderr, "rtty-sim: waiting for the terminal to open %s\n",
+                         line_.slavePath().c_str());
+            announced_ = true;
+        }
+        while (!line_.slaveOpen())
+            if (!waitFor(nullptr, 0.05)) return false;
+        std::fprintf(stderr, "rtty-sim: port opened, sending\n");
+        announced_ = false;
+        return true;
+    }
+
+    const sim::PtyLine& line_;
+    bool ascii_;
+    bool fast_;
+    bool announced_ = false;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool help = false;
+    const auto options = parseOptions(argc, argv, help);
+    if (help) {
+        std::fwrite(kUsage.data(), 1, kUsage.size(), stdout);
+        return 0;
+    }
+    if (!options) return 2;
+    const auto text = readText(options->file);
+    if (!text) return 1;
+
+    const std::string lines = sim::withCrLf(sim::plainText(*text));
+    std::vector<std::uint8_t> bytes;
+    if (options->ascii) {
+        bytes.assign(lines.begin(), lines.end());
+    } else {
+        sim::Ita2Encoder encoder(baudot::loadIta2Tables());
+        bytes = encoder.encode(lines);
+    }
+    if (bytes.empty()) {
+        std::fprintf(stderr, "rtty-sim: the text has nothing to send\n");
+        return 1;
+    }
+
+    setUpSignals();
+    std::string error;
+    const auto line = sim::PtyLine::open(error);
+    if (!line) {
+        std::fprintf(stderr, "rtty-sim: %s\n", error.c_str());
+        return 1;
+    }
+    if (options->link && !makeLink(*options->link, line->slavePath())) return 1;
+    const std::string& device = options->link ? *options->link : line->slavePath();
+    std::printf("RTTY_COM1=%s\n", device.c_str());
+    std::fflush(stdout);
+    std::fprintf(stderr, "rtty-sim: demodulator on %s; start the terminal with\n  RTTY_COM1=%s %s\n",
+                 line->slavePath().c_str(), device.c_str(),
+                 options->ascii ? "build/bin/ia5term" : "build/bin/baud");
+
+    Sender sender(*line, options->ascii, options->fast);
+    bool going = true;
+    do {
+        going = sender.send(bytes);
+    } while (going && options->repeat);
+    if (going) {
+        std::fprintf(stderr, "rtty-sim: text sent; Ctrl-C ends\n");
+        while (!stopSignal) waitFor(nullptr, -1);
+    }
+    if (options->link) removeLink(*options->link, line->slavePath());
+    return 0;
+}

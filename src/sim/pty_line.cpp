@@ -1,0 +1,79 @@
+#include "sim/pty_line.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/posix/termios2.hpp"
+
+namespace sim {
+
+std::unique_ptr<PtyLine> PtyLine::open(std::string& error) {
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
+        error = std::string("cannot open a pseudo-terminal: ") + std::strerror(errno);
+        if (master >= 0) ::close(master);
+        return nullptr;
+    }
+    const char* name = ::ptsname(master);
+    if (!name) {
+        error = std::string("no name for the pseudo-terminal: ") + std::strerror(errno);
+        ::close(master);
+        return nullptr;
+    }
+    std::string slave = name;
+    // Open the slave once to make it raw (nothing sent before the terminal sets the
+    // line is changed), and close it: from then on the master sees a hang-up until
+    // the terminal opens it.
+    const int fd = ::open(slave.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        error = slave + ": " + std::strerror(errno);
+        ::close(master);
+        return nullptr;
+    }
+    termios t{};
+    if (::tcgetattr(fd, &t) == 0) {
+        ::cfmakeraw(&t);
+        ::tcsetattr(fd, TCSANOW, &t);
+    }
+    ::close(fd);
+    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+    return std::unique_ptr<PtyLine>(new PtyLine(master, std::move(slave)));
+}
+
+PtyLine::~PtyLine() { ::close(master_); }
+
+bool PtyLine::slaveOpen() const {
+    pollfd p{master_, POLLIN, 0};
+    return ::poll(&p, 1, 0) >= 0 && (p.revents & POLLHUP) == 0;
+}
+
+unsigned PtyLine::rate() const {
+    unsigned input = 0, output = 0;
+    if (platform::posix::getTermios2Rate(master_, &input, &output) != 0) return 0;
+    return input ? input : output;
+}
+
+LineFrame PtyLine::characterFrame() const {
+    termios t{};
+    if (::tcgetattr(master_, &t) != 0) return {8, false, 2};
+    static constexpr int kBits[] = {5, 6, 7, 8};
+    const int dataBits = kBits[(t.c_cflag & CSIZE) == CS5   ? 0
+                               : (t.c_cflag & CSIZE) == CS6 ? 1
+                               : (t.c_cflag & CSIZE) == CS7 ? 2
+                                                            : 3];
+    return {dataBits, (t.c_cflag & PARENB) != 0, (t.c_cflag & CSTOPB) ? 2.0 : 1.0};
+}
+
+void PtyLine::discardInput() const {
+    char scrap[512];
+    while (::read(master_, scrap, sizeof scrap) > 0) {
+    }
+}
+
+}  // namespace sim

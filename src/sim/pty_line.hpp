@@ -1,0 +1,40 @@
+// The serial line the simulator plays on: a pseudo-terminal whose master it keeps
+// and writes into, while the terminal opens the slave as COM1. What the terminal sets
+// on the slave (its speed and stop bits) reads back on the master.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "sim/line_timing.hpp"
+
+namespace sim {
+
+class PtyLine {
+public:
+    // A new pseudo-terminal with a raw slave; nothing and the reason on failure.
+    static std::unique_ptr<PtyLine> open(std::string& error);
+    ~PtyLine();
+    PtyLine(const PtyLine&) = delete;
+    PtyLine& operator=(const PtyLine&) = delete;
+
+    const std::string& slavePath() const { return slave_; }
+    int master() const { return master_; }
+
+    // Somebody has the slave open: the master sees no hang-up.
+    bool slaveOpen() const;
+    // The rate the slave is set to, 0 when it cannot be read.
+    unsigned rate() const;
+    // The frame of 7- and 8-bit characters as the slave reports it. A pty always
+    // reports 8 data bits without parity, so 8N2 and 7E2 both come out as 11 bits.
+    LineFrame characterFrame() const;
+    // Read and throw away what the slave side wrote (an echo), so that it never stalls.
+    void discardInput() const;
+
+private:
+    PtyLine(int master, std::string slave) : master_(master), slave_(std::move(slave)) {}
+    int master_;
+    std::string slave_;
+};
+
+}  // namespace sim
