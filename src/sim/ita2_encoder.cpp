@@ -23,9 +23,11 @@ Ita2Encoder::Ita2Encoder(const baudot::Ita2Tables& tables) {
         if (letter == baudot::kLettersShift) lettersShift_ = code;
         if (figure == baudot::kFiguresShift) figuresShift_ = code;
         // The first code of a character wins (the figures case has two blanks).
-        if (const char c = entryCharacter(letter); c && places_[static_cast<unsigned char>(c)].letters < 0)
+        if (const char c = entryCharacter(letter);
+            c && places_[static_cast<unsigned char>(c)].letters < 0)
             places_[static_cast<unsigned char>(c)].letters = code;
-        if (const char c = entryCharacter(figure); c && places_[static_cast<unsigned char>(c)].figures < 0)
+        if (const char c = entryCharacter(figure);
+            c && places_[static_cast<unsigned char>(c)].figures < 0)
             places_[static_cast<unsigned char>(c)].figures = code;
     }
 }

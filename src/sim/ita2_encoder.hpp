@@ -13,7 +13,7 @@
 namespace sim {
 
 class Ita2Encoder {
-public:
+  public:
     explicit Ita2Encoder(const baudot::Ita2Tables& tables);
 
     // Codes for a plain ASCII text. Lower case is sent as upper case, a tab as a space,
@@ -24,7 +24,7 @@ public:
     // The receiver's case is unknown again: the next letter or figure gets its shift.
     void reset() { shift_ = Shift::unknown; }
 
-private:
+  private:
     enum class Shift { unknown, letters, figures };
     struct Place {
         int letters = -1;  // code in the letters case, -1 when none

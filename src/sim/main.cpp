@@ -184,8 +184,9 @@ void removeLink(const std::string& path, const std::string& target) {
 }
 
 class Sender {
-public:
-    Sender(const sim::PtyLine& line, bool ascii, bool fast) : line_(line), ascii_(ascii), fast_(fast) {}
+  public:
+    Sender(const sim::PtyLine& line, bool ascii, bool fast)
+        : line_(line), ascii_(ascii), fast_(fast) {}
 
     // Send all of bytes; false when a stop signal came first.
     bool send(std::span<const std::uint8_t> bytes) {
@@ -203,7 +204,8 @@ public:
             if (!fast_) {
                 const auto now = Clock::now();
                 if (now < next) {
-                    if (!waitFor(nullptr, std::chrono::duration<double>(next - now).count())) return false;
+                    if (!waitFor(nullptr, std::chrono::duration<double>(next - now).count()))
+                        return false;
                     continue;  // look at the line again: the terminal may have changed it
                 }
             }
@@ -212,7 +214,8 @@ public:
                 sent += static_cast<std::size_t>(n);
                 if (!fast_) {
                     const double seconds = sim::characterSeconds(line_.rate(), frame());
-                    next = std::max(next, Clock::now() - characterTime(seconds)) + characterTime(seconds);
+                    next = std::max(next, Clock::now() - characterTime(seconds)) +
+                           characterTime(seconds);
                 }
                 continue;
             }
@@ -226,7 +229,7 @@ public:
         return true;
     }
 
-private:
+  private:
     static Clock::duration characterTime(double seconds) {
         return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
     }
@@ -290,7 +293,8 @@ int main(int argc, char** argv) {
     const std::string& device = options->link ? *options->link : line->slavePath();
     std::printf("RTTY_COM1=%s\n", device.c_str());
     std::fflush(stdout);
-    std::fprintf(stderr, "rtty-sim: demodulator on %s; start the terminal with\n  RTTY_COM1=%s %s\n",
+    std::fprintf(stderr,
+                 "rtty-sim: demodulator on %s; start the terminal with\n  RTTY_COM1=%s %s\n",
                  line->slavePath().c_str(), device.c_str(),
                  options->ascii ? "build/bin/ia5term" : "build/bin/baud");
 

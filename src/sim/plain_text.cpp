@@ -11,12 +11,12 @@ struct Spelling {
     std::string_view ascii;
 };
 constexpr std::array kSpellings = {
-    Spelling{U'à', "a'"}, Spelling{U'á', "a'"}, Spelling{U'è', "e'"}, Spelling{U'é', "e'"},
-    Spelling{U'ì', "i'"}, Spelling{U'í', "i'"}, Spelling{U'ò', "o'"}, Spelling{U'ó', "o'"},
-    Spelling{U'ù', "u'"}, Spelling{U'ú', "u'"}, Spelling{U'À', "A'"}, Spelling{U'È', "E'"},
-    Spelling{U'É', "E'"}, Spelling{U'Ì', "I'"}, Spelling{U'Ò', "O'"}, Spelling{U'Ù', "U'"},
-    Spelling{U'‘', "'"},  Spelling{U'’', "'"},  Spelling{U'“', "\""}, Spelling{U'”', "\""},
-    Spelling{U'«', "\""}, Spelling{U'»', "\""}, Spelling{U'–', "-"},  Spelling{U'—', "-"},
+    Spelling{U'à', "a'"},  Spelling{U'á', "a'"},     Spelling{U'è', "e'"}, Spelling{U'é', "e'"},
+    Spelling{U'ì', "i'"},  Spelling{U'í', "i'"},     Spelling{U'ò', "o'"}, Spelling{U'ó', "o'"},
+    Spelling{U'ù', "u'"},  Spelling{U'ú', "u'"},     Spelling{U'À', "A'"}, Spelling{U'È', "E'"},
+    Spelling{U'É', "E'"},  Spelling{U'Ì', "I'"},     Spelling{U'Ò', "O'"}, Spelling{U'Ù', "U'"},
+    Spelling{U'‘', "'"},   Spelling{U'’', "'"},      Spelling{U'“', "\""}, Spelling{U'”', "\""},
+    Spelling{U'«', "\""},  Spelling{U'»', "\""},     Spelling{U'–', "-"},  Spelling{U'—', "-"},
     Spelling{U'…', "..."}, Spelling{U'\u00A0', " "},
 };
 

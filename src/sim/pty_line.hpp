@@ -11,7 +11,7 @@
 namespace sim {
 
 class PtyLine {
-public:
+  public:
     // A new pseudo-terminal with a raw slave; nothing and the reason on failure.
     static std::unique_ptr<PtyLine> open(std::string& error);
     ~PtyLine();
@@ -31,7 +31,7 @@ public:
     // Read and throw away what the slave side wrote (an echo), so that it never stalls.
     void discardInput() const;
 
-private:
+  private:
     PtyLine(int master, std::string slave) : master_(master), slave_(std::move(slave)) {}
     int master_;
     std::string slave_;

@@ -11,7 +11,7 @@
 namespace platform::posix {
 
 class ByteRing {
-public:
+  public:
     // capacity must be a power of two; memory is taken at the first write.
     explicit ByteRing(std::size_t capacity) : capacity_(capacity) {}
 
@@ -24,9 +24,8 @@ public:
     std::span<std::uint8_t> freeSpan() {
         if (!data_) data_ = std::make_unique_for_overwrite<std::uint8_t[]>(capacity_);
         const std::size_t start = (head_ + size_) & (capacity_ - 1);
-        const std::size_t length = start >= head_ && size_ != capacity_
-                                       ? capacity_ - start
-                                       : space();
+        const std::size_t length =
+            start >= head_ && size_ != capacity_ ? capacity_ - start : space();
         return {data_.get() + start, length};
     }
     void commit(std::size_t count) { size_ += count; }
@@ -44,7 +43,7 @@ public:
         size_ = 0;
     }
 
-private:
+  private:
     std::size_t capacity_;
     std::unique_ptr<std::uint8_t[]> data_;
     std::size_t head_ = 0;  // oldest byte

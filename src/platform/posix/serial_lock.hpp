@@ -13,7 +13,7 @@ namespace platform::posix {
 std::string lockFileName(std::string_view devicePath);
 
 class SerialLock {
-public:
+  public:
     enum class Outcome {
         taken,       // the lock file is ours
         inUse,       // a live process holds it
@@ -30,7 +30,7 @@ public:
     bool held() const { return slot_ >= 0; }
     const std::string& path() const { return path_; }
 
-private:
+  private:
     int slot_ = -1;  // entry of the exit table that unlinks the file
     std::string path_;
 };

@@ -147,9 +147,12 @@ bool isPseudoTerminal(int fd) {
 
 std::string_view parityWords(char parity) {
     switch (parity) {
-        case 'e': return "la parita' pari";
-        case 'o': return "la parita' dispari";
-        default: return "il formato senza parita'";
+        case 'e':
+            return "la parita' pari";
+        case 'o':
+            return "la parita' dispari";
+        default:
+            return "il formato senza parita'";
     }
 }
 
@@ -213,7 +216,8 @@ Result PosixSerial::open(std::string_view settingsText) {
     const auto settings = parseSerialSettings(settingsText);
     if (!settings) return failure("impostazioni non valide \"" + std::string(settingsText) + "\"");
 
-    fd_ = retry([&] { return ::open(device_.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC); });
+    fd_ = retry(
+        [&] { return ::open(device_.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC); });
     if (fd_ < 0) return Result::failure(openFailureReason(device_, errno));
     if (!::isatty(fd_)) {
         close();
@@ -319,9 +323,7 @@ std::optional<std::uint8_t> PosixSerial::readByte() {
     return buffer_.pop();
 }
 
-int PosixSerial::pollDescriptor() const {
-    return open_ && !gone_ && !buffer_.full() ? fd_ : -1;
-}
+int PosixSerial::pollDescriptor() const { return open_ && !gone_ && !buffer_.full() ? fd_ : -1; }
 
 Result PosixSerial::checkFrame() const {
     termios now{};
@@ -334,10 +336,12 @@ Result PosixSerial::checkFrame() const {
         const bool parityDiffers =
             (now.c_cflag & PARENB) != (want.c_cflag & PARENB) ||
             ((want.c_cflag & PARENB) && (now.c_cflag & PARODD) != (want.c_cflag & PARODD));
-        if (parityDiffers) return failure("la porta non accetta " + std::string(parityWords(settings_.parity)));
+        if (parityDiffers)
+            return failure("la porta non accetta " + std::string(parityWords(settings_.parity)));
     }
     if ((now.c_cflag & CSTOPB) != (want.c_cflag & CSTOPB))
-        return failure("la porta non accetta " + std::to_string(settings_.stopBits) + " bit di stop");
+        return failure("la porta non accetta " + std::to_string(settings_.stopBits) +
+                       " bit di stop");
     return Result::success();
 }
 

@@ -35,7 +35,7 @@ unsigned rateOfDivisor(int divisor);
 std::string openFailureReason(std::string_view device, int err);
 
 class PosixSerial final : public SerialPort {
-public:
+  public:
     // At least 1 MiB, as a power of two. When it is full the port stops reading the
     // device (the kernel holds the rest, and a pty writer waits) and is not polled
     // until the program takes bytes out: nothing is ever dropped from it.
@@ -62,7 +62,7 @@ public:
     // The device went away while open (hang-up, unplugged, pty master closed).
     bool gone() const { return gone_; }
 
-private:
+  private:
     Result failure(std::string_view words) const;
     // One read into the buffer; false when there was nothing (or no room, or it is gone).
     bool readOnce();

@@ -20,18 +20,24 @@ std::string decode(const Codes& codes, const baudot::Ita2Tables& tables) {
     std::string out;
     for (const std::uint8_t code : codes) {
         const std::string& entry = (figures ? tables.figures : tables.letters)[code & 31];
-        if (entry == baudot::kFiguresShift) figures = true;
-        else if (entry == baudot::kLettersShift) figures = false;
-        else if (entry == baudot::kCarriageReturn) out += '\r';
-        else if (entry == baudot::kLineFeed) out += '\n';
-        else if (entry == baudot::kBell) out += '\a';
-        else out += entry;
+        if (entry == baudot::kFiguresShift)
+            figures = true;
+        else if (entry == baudot::kLettersShift)
+            figures = false;
+        else if (entry == baudot::kCarriageReturn)
+            out += '\r';
+        else if (entry == baudot::kLineFeed)
+            out += '\n';
+        else if (entry == baudot::kBell)
+            out += '\a';
+        else
+            out += entry;
     }
     return out;
 }
 
 class Ita2EncoderTest : public ::testing::Test {
-protected:
+  protected:
     baudot::Ita2Tables tables = baudot::loadIta2Tables();
     Ita2Encoder encoder{tables};
 };
@@ -56,14 +62,14 @@ TEST_F(Ita2EncoderTest, RoundTripGivesTheUpperCaseTextWithCrLf) {
 TEST_F(Ita2EncoderTest, ShiftsOnlyWhereTheCaseChanges) {
     const std::vector<std::pair<std::string, Codes>> cases = {
         {"AB", {LTRS, 3, 25}},
-        {"A B", {LTRS, 3, 4, 25}},             // the blank keeps the letters case
+        {"A B", {LTRS, 3, 4, 25}},  // the blank keeps the letters case
         {"12", {FIGS, 23, 19}},
-        {"1 2", {FIGS, 23, 4, 19}},            // and the figures case
+        {"1 2", {FIGS, 23, 4, 19}},  // and the figures case
         {"A1B", {LTRS, 3, FIGS, 23, LTRS, 25}},
-        {"A\nB", {LTRS, 3, 8, 2, 25}},         // CR LF in either case, no shift after them
+        {"A\nB", {LTRS, 3, 8, 2, 25}},  // CR LF in either case, no shift after them
         {"\n", {8, 2}},
         {" ", {4}},
-        {"\a", {FIGS, 11}},                    // the bell is a figure
+        {"\a", {FIGS, 11}},  // the bell is a figure
     };
     for (const auto& [text, codes] : cases) {
         encoder.reset();

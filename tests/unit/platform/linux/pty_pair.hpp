@@ -4,6 +4,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <stdlib.h>
 #include <termios.h>
@@ -14,14 +15,12 @@
 #include <string>
 #include <string_view>
 
-#include <gtest/gtest.h>
-
 #include "platform/posix/termios2.hpp"
 
 namespace platform::test {
 
 class PtyPair {
-public:
+  public:
     PtyPair() {
         master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
         if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) return;
@@ -69,16 +68,17 @@ public:
         return true;
     }
 
-private:
+  private:
     int master_ = -1;
     std::string slave_;
 };
 
 // A fresh folder (for lock files), removed afterwards.
 class TempFolder {
-public:
+  public:
     TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "rtty-lock-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "rtty-lock-XXXXXX").string();
         if (::mkdtemp(pattern.data())) path_ = pattern;
     }
     ~TempFolder() {
@@ -89,7 +89,7 @@ public:
     TempFolder& operator=(const TempFolder&) = delete;
     const std::string& path() const { return path_; }
 
-private:
+  private:
     std::string path_;
 };
 

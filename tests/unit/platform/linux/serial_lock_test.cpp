@@ -84,7 +84,8 @@ TEST(SerialLock, LiveOwnerMeansInUseAndItsFileIsLeftAlone) {
 
 TEST(SerialLock, FolderThatCannotTakeALockIsNoLock) {
     SerialLock lock;
-    EXPECT_EQ(lock.take("/nonexistent-rtty-folder", "/dev/ttyS0"), SerialLock::Outcome::unavailable);
+    EXPECT_EQ(lock.take("/nonexistent-rtty-folder", "/dev/ttyS0"),
+              SerialLock::Outcome::unavailable);
     EXPECT_FALSE(lock.held());
 }
 

@@ -78,7 +78,8 @@ TEST(RateOfDivisor, IsTheNearestWholeRateOfTheUartClock) {
 }
 
 TEST(OpenFailureReason, NamesTheDeviceInItalianWithTheSystemsReason) {
-    EXPECT_EQ(openFailureReason("/dev/ttyS0", EACCES), "/dev/ttyS0: accesso negato (Permission denied)");
+    EXPECT_EQ(openFailureReason("/dev/ttyS0", EACCES),
+              "/dev/ttyS0: accesso negato (Permission denied)");
     EXPECT_EQ(openFailureReason("/dev/ttyUSB0", ENOENT),
               "/dev/ttyUSB0: dispositivo inesistente (No such file or directory)");
     EXPECT_EQ(openFailureReason("/dev/ttyS1", ENXIO),
@@ -90,7 +91,7 @@ TEST(OpenFailureReason, NamesTheDeviceInItalianWithTheSystemsReason) {
 // --- a real tty: a pseudo-terminal -------------------------------------------------
 
 class SerialOnPty : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(pty.ok());
         ASSERT_FALSE(locks.path().empty());
@@ -102,7 +103,8 @@ protected:
     static bool waitFor(PosixSerial& port, std::size_t count) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (port.waiting() < count) {
-            if (std::chrono::steady_clock::now() > deadline || port.pollDescriptor() < 0) return false;
+            if (std::chrono::steady_clock::now() > deadline || port.pollDescriptor() < 0)
+                return false;
             pollfd p{port.pollDescriptor(), POLLIN, 0};
             ::poll(&p, 1, 50);
             port.drain();
@@ -123,8 +125,9 @@ TEST_F(SerialOnPty, OpenSetsTheRequestedSpeedAndStopBitsOnTheLine) {
         unsigned rate;
         bool twoStops;
     };
-    for (const Case& c : {Case{"com1:150,n,5,1", B150, 150, false}, Case{"com1:110,n,8,2", B110, 110, true},
-                          Case{"com1:300,e,7,2", B300, 300, true}}) {
+    for (const Case& c :
+         {Case{"com1:150,n,5,1", B150, 150, false}, Case{"com1:110,n,8,2", B110, 110, true},
+          Case{"com1:300,e,7,2", B300, 300, true}}) {
         PosixSerial port = makePort();
         const Result opened = port.open(c.text);
         ASSERT_TRUE(opened) << c.text << ": " << opened.reason;
@@ -144,7 +147,8 @@ TEST_F(SerialOnPty, DivisorSetsTheNearestWholeRateWithoutReopening) {
     for (const auto& [divisor, rate] : std::vector<std::pair<int, unsigned>>{
              {2534, 45}, {2304, 50}, {2025, 57}, {1536, 75}, {2534, 45}}) {
         const Result applied = port.setDivisor(divisor);
-        EXPECT_TRUE(applied) << divisor << ": " << applied.reason;  // a pty's 8 data bits are no fault
+        EXPECT_TRUE(applied) << divisor << ": "
+                             << applied.reason;  // a pty's 8 data bits are no fault
         EXPECT_EQ(pty.rate(), rate) << divisor;
     }
     EXPECT_TRUE(port.isOpen());
@@ -175,7 +179,10 @@ TEST_F(SerialOnPty, ReceivedBytesArriveUnchangedAndInOrder) {
     PosixSerial port = makePort();
     ASSERT_TRUE(port.open("com1:110,n,8,2"));
     // Bytes a cooked line would eat or change: XON/XOFF, CR, LF, Ctrl-C, NUL, 0xFF.
-    const std::string sent("\x11\x13\r\n\x03\x00\xff\x7f" "AB", 10);
+    const std::string sent(
+        "\x11\x13\r\n\x03\x00\xff\x7f"
+        "AB",
+        10);
     ASSERT_TRUE(pty.send(sent));
     ASSERT_TRUE(waitFor(port, sent.size()));
     std::string got;
@@ -291,7 +298,8 @@ TEST(SerialOpen, MissingDeviceFailsWithItsReason) {
     const Result r = port.open("com1:150,n,5,1");
     EXPECT_FALSE(r);
     EXPECT_FALSE(port.isOpen());
-    EXPECT_EQ(r.reason, "/dev/rtty-no-such-device: dispositivo inesistente (No such file or directory)");
+    EXPECT_EQ(r.reason,
+              "/dev/rtty-no-such-device: dispositivo inesistente (No such file or directory)");
     EXPECT_EQ(port.pollDescriptor(), -1);
     EXPECT_EQ(port.waiting(), 0u);
 }
@@ -463,7 +471,8 @@ TEST(SerialOnUart, DivisorIsExactThroughTheCustomDivisorAndClearedOnClose) {
         termios line{};
         ASSERT_EQ(::tcgetattr(fd, &line), 0);
         EXPECT_EQ(cfgetospeed(&line), B38400);
-        EXPECT_EQ(line.c_cflag & (CSIZE | PARENB | CSTOPB), tcflag_t{CS5}) << "the frame of the open";
+        EXPECT_EQ(line.c_cflag & (CSIZE | PARENB | CSTOPB), tcflag_t{CS5})
+            << "the frame of the open";
     }
     port.close();
     ASSERT_EQ(::ioctl(fd, TIOCGSERIAL, &info), 0);
