@@ -213,7 +213,7 @@ class Sender {
             if (n > 0) {
                 sent += static_cast<std::size_t>(n);
                 if (!fast_) {
-                    const double seconds = sim::characterSeconds(line_.rate(), frame());
+                    const double seconds = sim::characterSeconds(rate(), frame());
                     next = std::max(next, Clock::now() - characterTime(seconds)) +
                            characterTime(seconds);
                 }
@@ -235,6 +235,12 @@ class Sender {
     }
 
     sim::LineFrame frame() const { return ascii_ ? line_.characterFrame() : sim::kIta2Frame; }
+
+    // The rate to pace at; the slowest of the terminal's until it has set one.
+    unsigned rate() const {
+        const unsigned set = line_.rate();
+        return set ? set : (ascii_ ? 110 : 45);
+    }
 
     // No terminal has the port open: wait, checking twenty times a second.
     bool waitForTerminal() {

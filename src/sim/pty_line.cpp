@@ -28,7 +28,7 @@ std::unique_ptr<PtyLine> PtyLine::open(std::string& error) {
     }
     std::string slave = name;
     // Open the slave once to make it raw (nothing sent before the terminal sets the
-    // line is changed), and close it: from then on the master sees a hang-up until
+    // line is changed) with no rate, and close it: from then on the master sees a hang-up until
     // the terminal opens it.
     const int fd = ::open(slave.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
@@ -39,6 +39,9 @@ std::unique_ptr<PtyLine> PtyLine::open(std::string& error) {
     termios t{};
     if (::tcgetattr(fd, &t) == 0) {
         ::cfmakeraw(&t);
+        // No rate until a terminal sets one (a pty would say 38400 and be flooded).
+        ::cfsetispeed(&t, B0);
+        ::cfsetospeed(&t, B0);
         ::tcsetattr(fd, TCSANOW, &t);
     }
     ::close(fd);

@@ -23,7 +23,7 @@ class PtyLine {
 
     // Somebody has the slave open: the master sees no hang-up.
     bool slaveOpen() const;
-    // The rate the slave is set to, 0 when it cannot be read.
+    // The rate the slave is set to; 0 while no terminal has set one, or when it cannot be read.
     unsigned rate() const;
     // The frame of 7- and 8-bit characters as the slave reports it. A pty always
     // reports 8 data bits without parity, so 8N2 and 7E2 both come out as 11 bits.
