@@ -1,0 +1,100 @@
+// Two programs on one port: the second is refused by the lock while the first keeps
+// receiving; once the first is gone, killed outright included, the port is free
+// again. A lock file left by a dead process is taken over.
+#include <gtest/gtest.h>
+
+#include "faults_support.hpp"
+
+namespace e2e::faults {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A PID above the kernel's largest (2^22): no process has it.
+constexpr long kDeadPid = 4194305;
+
+std::string lockFile(const std::string& slave) {
+    return "/var/lock/LCK.." + slave.substr(slave.rfind('/') + 1);
+}
+
+long lockOwner(const std::string& path) {
+    const std::string text = fileBytes(path);
+    return text.empty() ? -1 : std::strtol(text.c_str(), nullptr, 10);
+}
+
+struct Ending {
+    const char* name;
+    int signal;
+};
+void PrintTo(const Ending& e, std::ostream* os) { *os << e.name; }
+
+class SecondInstance : public ::testing::TestWithParam<Ending> {};
+
+TEST_P(SecondInstance, IsRefusedUntilTheFirstEnds) {
+    Line line;
+    ASSERT_TRUE(line.ok());
+    const std::string lock = lockFile(line.slave());
+    // Where the UUCP lock folder is not writable the programs rely on flock alone.
+    const bool lockFiles = ::access("/var/lock", W_OK) == 0;
+    if (lockFiles) {
+        char stale[16];
+        std::snprintf(stale, sizeof stale, "%10ld\n", kDeadPid);
+        ASSERT_TRUE(writeFile(lock, stale));
+    }
+    SessionOptions options;
+    options.environment = {{"RTTY_COM1", line.slave()}};
+
+    TmuxSession first("exec " + shellQuote(kBaud), options);
+    ASSERT_TRUE(first.started()) << first.error();
+    ASSERT_TRUE(first.waitFor(showsStatus)) << first.capture().text();
+    ASSERT_TRUE(first.sendKeys({"F10"}));
+    ASSERT_TRUE(pollUntil([&] { return line.ready(); })) << first.capture().text();
+    const int firstPid = first.pid();
+    if (lockFiles) {
+        EXPECT_EQ(lockOwner(lock), firstPid);
+    }
+
+    TmuxSession second("exec " + shellQuote(kBaud), options);
+    ASSERT_TRUE(second.started()) << second.error();
+    ASSERT_TRUE(second.waitFor(showsStatus)) << second.capture().text();
+    const int secondPid = second.pid();
+    ASSERT_TRUE(second.sendKeys({"F10"}));
+    ASSERT_TRUE(second.waitForText(" COM1 " + line.slave() + ": porta in uso da un altro programma"))
+        << second.capture().text();
+    EXPECT_FALSE(holdsOpen(secondPid, line.slave()));
+
+    // AA reaches the first only.
+    ASSERT_TRUE(line.write("\x03\x03"));
+    EXPECT_TRUE(first.waitFor([](const Capture& c) { return c.row(2, 1, 2) == "AA"; }))
+        << first.capture().text();
+    EXPECT_EQ(second.capture().row(22, 65, 75), counterText(0));
+
+    ASSERT_EQ(::kill(firstPid, GetParam().signal), 0);
+    const auto end = first.waitExit();
+    ASSERT_TRUE(end);
+    EXPECT_EQ(end->signal, GetParam().signal);
+    if (lockFiles && GetParam().signal != SIGKILL) {
+        EXPECT_FALSE(fs::exists(lock));
+    }
+
+    // OFF and ON again: now the second one has the port.
+    ASSERT_TRUE(second.sendKeys({"F10"}));
+    ASSERT_TRUE(second.waitFor([](const Capture& c) { return c.row(22, 47, 50) == "OFF "; }));
+    ASSERT_TRUE(second.sendKeys({"F10"}));
+    ASSERT_TRUE(pollUntil([&] { return line.ready() && holdsOpen(secondPid, line.slave()); }))
+        << second.capture().text();
+    if (lockFiles) {
+        EXPECT_EQ(lockOwner(lock), secondPid);
+    }
+    ASSERT_TRUE(line.write("\x0a\x0a"));  // RR
+    EXPECT_TRUE(second.waitFor([](const Capture& c) { return c.row(2, 1, 2) == "RR"; }))
+        << second.capture().text();
+    EXPECT_EQ(second.capture().row(24).find("porta in uso"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, SecondInstance,
+                         ::testing::Values(Ending{"Terminated", SIGTERM}, Ending{"Killed", SIGKILL}),
+                         [](const auto& tc) { return std::string(tc.param.name); });
+
+}  // namespace
+}  // namespace e2e::faults

@@ -1,0 +1,159 @@
+// A save that cannot be written (a full disk, the file-size limit, a device that
+// takes nothing) is told on the prompt line, and leaves the save point where it was:
+// the next save, elsewhere, writes exactly the text that failed.
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+
+#include "faults_support.hpp"
+
+namespace e2e::faults {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Lines of text with CR LF, about 3000 bytes: more than the file-size limit below,
+// fewer than the ring's 5001 cells.
+std::string receivedText() {
+    std::string text;
+    for (int i = 0; text.size() < 3000; ++i)
+        text += "riga " + std::to_string(i) + " ricevuta via radio: ABCDEFGHIJ 0123456789 ,.;:\r\n";
+    return text;
+}
+
+// What the first save writes after `sent` was received by ia5term: the display text
+// (a CR stores nothing, a LF stores the line break, written as CR LF), then the cell
+// at textEnd, which still holds the raw byte received at that position.
+std::string firstSaveBody(const std::string& sent) {
+    std::string body;
+    std::size_t cells = 0;
+    for (char ch : sent) {
+        if (ch == '\r') continue;
+        body += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+        ++cells;
+    }
+    const char atTextEnd = sent[cells];
+    if (atTextEnd == '\r')
+        body += "\r\n";
+    else if (atTextEnd >= 32)
+        body += atTextEnd;
+    return body;
+}
+
+enum class Fault { FullDisk, FileSizeLimit, DeviceFull };
+
+struct SaveCase {
+    const char* name;
+    Fault fault;
+};
+void PrintTo(const SaveCase& c, std::ostream* os) { *os << c.name; }
+
+constexpr std::string_view kWriteFailed = " Errore di scrittura, file non salvato !!! ";
+constexpr std::string_view kAnyKey = "dai un tasto per continuare";
+constexpr long kFileSizeLimit = 2048;
+
+// A small tmpfs, filled to the last byte, unmounted with the test.
+class FullDisk {
+public:
+    bool mount(const fs::path& at) {
+        std::error_code ec;
+        fs::create_directory(at, ec);
+        if (::mount("tmpfs", at.c_str(), "tmpfs", 0, "size=64k") != 0) return false;
+        at_ = at;
+        const int fd = ::open((at / "riempitivo").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        if (fd < 0) return false;
+        const std::string block(4096, 'x');
+        while (::write(fd, block.data(), block.size()) > 0) {
+        }
+        const bool full = errno == ENOSPC;
+        ::close(fd);
+        return full;
+    }
+    ~FullDisk() {
+        if (!at_.empty()) ::umount2(at_.c_str(), MNT_DETACH);
+    }
+
+private:
+    fs::path at_;
+};
+
+class SaveFaults : public ::testing::TestWithParam<SaveCase> {};
+
+TEST_P(SaveFaults, FailureIsShownAndTheSameTextSavesElsewhere) {
+    const Fault fault = GetParam().fault;
+    Line line;
+    ASSERT_TRUE(line.ok());
+    SessionOptions options;
+    options.environment = {{"RTTY_COM1", line.slave()}};
+    // Soft limit only, so that the test can raise it again for the second save.
+    const std::string limit = fault == Fault::FileSizeLimit
+                                  ? "prlimit --fsize=" + std::to_string(kFileSizeLimit) + ":unlimited "
+                                  : "";
+    TmuxSession s("exec " + limit + shellQuote(kIa5term), options);
+    ASSERT_TRUE(s.started()) << s.error();
+    const fs::path dir = s.directory();
+
+    FullDisk disk;
+    std::string target;
+    switch (fault) {
+        case Fault::FullDisk:
+            if (!disk.mount(dir / "pieno")) GTEST_SKIP() << "no small tmpfs can be mounted here";
+            target = "pieno/log";
+            break;
+        case Fault::FileSizeLimit: target = "log"; break;
+        case Fault::DeviceFull:
+            fs::create_symlink("/dev/full", dir / "log.asc");
+            target = "log";
+            break;
+    }
+
+    ASSERT_TRUE(s.waitFor(showsStatus)) << s.capture().text();
+    ASSERT_TRUE(s.sendKeys({"F10"}));
+    ASSERT_TRUE(pollUntil([&] { return line.ready(); }));
+    const std::string sent = receivedText();
+    ASSERT_GT(sent.size(), static_cast<std::size_t>(kFileSizeLimit));
+    ASSERT_TRUE(line.write(sent));
+    const std::string counter = counterText(static_cast<long>(sent.size()));
+    ASSERT_TRUE(s.waitFor([&](const Capture& c) { return c.row(22, 65, 75) == counter; }))
+        << s.capture().text();
+
+    ASSERT_TRUE(s.sendKeys({"F7"}));
+    ASSERT_TRUE(s.waitForText(" File destinazione ? ")) << s.capture().text();
+    ASSERT_TRUE(s.sendText(target));
+    ASSERT_TRUE(s.sendKeys({"Enter"}));
+    const std::string failed = std::string(kWriteFailed) + std::string(kAnyKey);
+    auto shown = s.waitFor([&](const Capture& c) {
+        return c.row(24, 5, 4 + static_cast<int>(failed.size())) == failed;
+    });
+    ASSERT_TRUE(shown) << s.capture().text();
+
+    // The key ends the message; the legend comes back.
+    ASSERT_TRUE(s.sendKeys({"x"}));
+    ASSERT_TRUE(s.waitForText("F1-F2=Speed   F5=Edit")) << s.capture().text();
+
+    if (fault == Fault::FileSizeLimit) {
+        const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
+        ASSERT_EQ(::prlimit(s.pid(), RLIMIT_FSIZE, &unlimited, nullptr), 0) << std::strerror(errno);
+    }
+    ASSERT_TRUE(s.sendKeys({"F7"}));
+    ASSERT_TRUE(s.waitForText(" File destinazione ? ")) << s.capture().text();
+    ASSERT_TRUE(s.sendText("altrove"));
+    ASSERT_TRUE(s.sendKeys({"Enter"}));
+    std::string file;
+    ASSERT_TRUE(pollUntil([&] {
+        file = fileBytes(dir / "altrove.asc");
+        return file.ends_with(" -----FINE----\r\n \r\n");
+    })) << s.capture().text();
+    const auto body = savedBody(file);
+    ASSERT_TRUE(body) << file.substr(0, 200);
+    EXPECT_EQ(*body, firstSaveBody(sent));
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, SaveFaults,
+                         ::testing::Values(SaveCase{"FullDisk", Fault::FullDisk},
+                                           SaveCase{"FileSizeLimit", Fault::FileSizeLimit},
+                                           SaveCase{"DeviceFull", Fault::DeviceFull}),
+                         [](const auto& tc) { return std::string(tc.param.name); });
+
+}  // namespace
+}  // namespace e2e::faults
