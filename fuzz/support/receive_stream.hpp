@@ -1,0 +1,154 @@
+// The serial stream through the receive loop of a terminal: F10, then the input's
+// bytes and keys through the fake platform. A line wrapper checks the shift state,
+// the receive cursor, the buffer indices and the display text after every pass.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/fake/fake_platform.hpp"
+#include "shell/main_loop.hpp"
+#include "shell/terminal.hpp"
+#include "support/check.hpp"
+#include "support/script.hpp"
+#include "support/terminal_checks.hpp"
+
+namespace fuzzing {
+
+// Counts since the last clear, not modulo the ring, kept beside the buffer's own indices.
+struct StreamCounts {
+    long written = 0;  // from wrapCount and rxWrite
+    long read = 0;
+    long text = 0;
+    std::int16_t rxRead = 0;
+    std::int16_t textEnd = 0;
+    std::int16_t rxWrite = 0;
+    std::int16_t wrapCount = 0;
+};
+
+inline long absoluteWrite(const shell::ReceiveBuffer& b) {
+    return static_cast<long>(b.wrapCount) * (shell::kBufferLast + 1) + b.rxWrite;
+}
+
+inline bool isDisplayCode(std::int16_t c) { return (c >= 32 && c <= 127) || c == shell::kLineBreak; }
+
+// Steps of an index from one pass to the next: 0 or 1 around the ring, else -1.
+inline int ringStep(std::int16_t before, std::int16_t after) {
+    if (after == before) return 0;
+    if (after == before + 1 || (before == shell::kBufferLast && after == 0)) return 1;
+    return -1;
+}
+
+class CheckedLine : public shell::Line {
+public:
+    explicit CheckedLine(const shell::Line& real) : real_(real) {}
+
+    void enterReceive(shell::Terminal& t) const override {
+        // Keys ran since the last pass: only F8 may have moved the indices, all to 0.
+        const auto& b = t.buffer;
+        const bool same = b.rxWrite == counts_.rxWrite && b.rxRead == counts_.rxRead &&
+                          b.textEnd == counts_.textEnd && b.wrapCount == counts_.wrapCount;
+        const bool cleared = b.rxWrite == 0 && b.rxRead == 0 && b.textEnd == 0 && b.wrapCount == 0;
+        FUZZ_REQUIRE(same || cleared);
+        if (cleared) counts_ = {};
+        real_.enterReceive(t);
+        requireStateRanges(t);
+        requireFrame(t.io.screen);
+    }
+
+    void decodeOne(shell::Terminal& t) const override {
+        const auto& b = t.buffer;
+        // Before the decode: the pass has stored at most one raw character.
+        const long written = absoluteWrite(b);
+        FUZZ_REQUIRE(written - counts_.written == 0 || written - counts_.written == 1);
+        FUZZ_REQUIRE(b.rxRead == counts_.rxRead && b.textEnd == counts_.textEnd);
+        counts_.written = written;
+
+        real_.decodeOne(t);
+
+        const int readStep = ringStep(counts_.rxRead, b.rxRead);
+        const int textStep = ringStep(counts_.textEnd, b.textEnd);
+        FUZZ_REQUIRE(readStep >= 0 && textStep >= 0);
+        FUZZ_REQUIRE(textStep <= readStep);  // no text without a raw cell taken
+        FUZZ_REQUIRE(absoluteWrite(b) == counts_.written);
+        counts_.read += readStep;
+        counts_.text += textStep;
+        counts_.rxRead = b.rxRead;
+        counts_.textEnd = b.textEnd;
+        counts_.rxWrite = b.rxWrite;
+        counts_.wrapCount = b.wrapCount;
+
+        // Every pass decodes the character it stored, and text only stands behind it.
+        FUZZ_REQUIRE(counts_.read == counts_.written);
+        FUZZ_REQUIRE(counts_.text <= counts_.read);
+        for (int index : {b.rxWrite, b.rxRead, b.textEnd})
+            FUZZ_REQUIRE(index >= 0 && index <= shell::kBufferLast);
+        requireStateRanges(t);
+        if (textStep == 1) {
+            const int last = b.textEnd == 0 ? shell::kBufferLast : b.textEnd - 1;
+            FUZZ_REQUIRE(isDisplayCode(b.cells[last]));
+            // A shown character leaves the receive window and its cursor in place. The
+            // frame is looked at after each line break on row 20 (a scroll) and every 64
+            // characters.
+            const auto& s = t.io.screen;
+            FUZZ_REQUIRE(s.windowTop() == 1 && s.windowBottom() == 20);
+            FUZZ_REQUIRE(s.cursorRow() == t.cursorRow && s.cursorColumn() == t.cursorColumn);
+            if ((b.cells[last] == shell::kLineBreak && t.cursorRow == 20) || counts_.text % 64 == 0) {
+                requireFrame(s);
+                FUZZ_REQUIRE(s.rowText(22, 65, 70) == "Chrx=>");
+            }
+        }
+    }
+
+    // After the run: every cell of the text written since the last clear that no raw
+    // character has overwritten since holds a printable code or the line break.
+    void requireDisplayText(const shell::Terminal& t) const {
+        const long ring = shell::kBufferLast + 1;
+        const long first = counts_.written - ring > 0 ? counts_.written - ring : 0;
+        for (long x = first; x < counts_.text; ++x) FUZZ_REQUIRE(isDisplayCode(t.buffer.cells[x % ring]));
+    }
+
+private:
+    const shell::Line& real_;
+    mutable StreamCounts counts_;
+};
+
+// Keys the stream is mixed with: speeds, shift, receive mode, clear with either answer,
+// Esc with either answer, tool keys (no tools here), and keys that do nothing.
+inline const std::vector<KeyGroup>& receiveKeys() {
+    using platform::extendedKey;
+    using platform::functionKey;
+    static const std::vector<KeyGroup> keys = {
+        {functionKey(1)},        {functionKey(2)},        {functionKey(3)},       {functionKey(4)},
+        {functionKey(9)},        {functionKey(10)},       {functionKey(8), "S"},  {functionKey(8), "n"},
+        {std::string(1, platform::kEsc), "N"},            {std::string(1, platform::kEsc), "s"},
+        {functionKey(5)},        {functionKey(6)},        {functionKey(7)},       {"x"},
+        {"\r"},                  {extendedKey(platform::scan::kF11)},             {extendedKey(30)},
+        {extendedKey(platform::scan::kHome)},
+    };
+    return keys;
+}
+
+// One input through a terminal whose line is checked; 0 for libFuzzer.
+inline int fuzzReceiveStream(const shell::Line& realLine, shell::TerminalDescription desc,
+                             const std::uint8_t* data, std::size_t size) {
+    scratchDir();
+    CheckedLine line(realLine);
+    desc.line = &line;
+
+    platform::fake::FakePlatform fake;
+    shell::Terminal t{fake.io, desc};
+    fake.console.key(platform::functionKey(10));
+    buildScript(fake.console, data, size, receiveKeys(), {0x80, 0xC0, kSerialBytes});
+    bool exited = false;
+    try {
+        exited = shell::runTerminal(t) == 0;
+    } catch (const platform::fake::ScriptEnd&) {
+    }
+    line.requireDisplayText(t);
+    requireStateRanges(t);
+    if (!exited) requireFrame(fake.screen);
+    return 0;
+}
+
+}  // namespace fuzzing
