@@ -10,10 +10,11 @@
 namespace ascii {
 
 // Settings texts of the two speeds, indexed by speedIndex.
-inline constexpr std::array<std::string_view, 2> kOpenStrings = {"com1:110,n,8,2", "com1:300,e,7,2"};
+inline constexpr std::array<std::string_view, 2> kOpenStrings = {"com1:110,n,8,2",
+                                                                 "com1:300,e,7,2"};
 
 class AsciiLine : public shell::Line {
-public:
+  public:
     void enterReceive(shell::Terminal& t) const override;
     void decodeOne(shell::Terminal& t) const override;
 };

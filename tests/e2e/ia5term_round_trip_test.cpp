@@ -94,7 +94,8 @@ TEST_P(Ia5termRealText, SavedFileHoldsTheTextByTheLineRules) {
     ASSERT_TRUE(pollUntil([&] {
         file = ascii::testing::fileBytes(saved);
         return file.ends_with(ascii::testing::kSavedTrailer);
-    })) << "saved so far: " << file.size() << " bytes";
+    })) << "saved so far: "
+        << file.size() << " bytes";
     // Back in the main loop: the legend is on row 24 again.
     ASSERT_TRUE(s.waitForText("F1-F2=Speed   F5=Edit")) << s.capture().text();
 
@@ -115,14 +116,13 @@ TEST_P(Ia5termRealText, SavedFileHoldsTheTextByTheLineRules) {
     EXPECT_TRUE(s.waitForText("-         Ombra Strumentale              -")) << s.capture().text();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Licences, Ia5termRealText,
-    ::testing::Values(
-        // Form feeds and lines of 79 and 82 characters in its tail.
-        Document{"Lgpl21", "/usr/share/common-licenses/LGPL-2.1"},
-        // A line of exactly 78 characters in its tail.
-        Document{"Gpl3", "/usr/share/common-licenses/GPL-3"}),
-    [](const auto& tc) { return tc.param.name; });
+INSTANTIATE_TEST_SUITE_P(Licences, Ia5termRealText,
+                         ::testing::Values(
+                             // Form feeds and lines of 79 and 82 characters in its tail.
+                             Document{"Lgpl21", "/usr/share/common-licenses/LGPL-2.1"},
+                             // A line of exactly 78 characters in its tail.
+                             Document{"Gpl3", "/usr/share/common-licenses/GPL-3"}),
+                         [](const auto& tc) { return tc.param.name; });
 
 }  // namespace
 }  // namespace e2e

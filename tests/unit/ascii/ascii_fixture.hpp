@@ -35,7 +35,9 @@ struct AsciiTerminal {
     }
 
     std::string row(int r) const { return fake.screen.rowText(r); }
-    std::string cells(int row, int first, int last) const { return fake.screen.rowText(row, first, last); }
+    std::string cells(int row, int first, int last) const {
+        return fake.screen.rowText(row, first, last);
+    }
 
     // The display text of cells 0 .. textEnd-1, a line break shown as '|'.
     std::string storedText() const {
@@ -49,7 +51,9 @@ struct AsciiTerminal {
 };
 
 // A text row of the window: the text, then blanks to column 80.
-inline std::string textRow(const std::string& text) { return text + std::string(80 - text.size(), ' '); }
+inline std::string textRow(const std::string& text) {
+    return text + std::string(80 - text.size(), ' ');
+}
 
 // A row inside the status frame: the double vertical line at columns 1 and 80, blanks
 // between them, and each text placed at its column.

@@ -31,14 +31,16 @@ void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.name; }
 const std::string k78(78, 'a');
 
 std::vector<DecodeCase> decodeCases() {
+    using namespace std::string_literals;
+    // A letter that is no hex digit follows each hex escape.
     return {
-        {"ControlCodesDropped", std::string("A\x01\x07\x00\x1B\x1F" "B", 7), {"AB"}, "AB"},
+        {"ControlCodesDropped", "A\x01\x07\x00\x1B\x1FZ"s, {"AZ"}, "AZ"},
         {"Bit7Dropped", "\xC1\xE2", {"Ab"}, "Ab"},
-        {"HighControlCodesDropped", "A\x80\x87\x9F" "B", {"AB"}, "AB"},
-        {"HighCrLfActAsCrLf", "AB\x8D\x8A" "C", {"AB", "C"}, "AB|C"},
-        {"HighLfActsAsLf", "AB\x8A" "C", {"AB", "  C"}, "AB|C"},
+        {"HighControlCodesDropped", "A\x80\x87\x9FZ", {"AZ"}, "AZ"},
+        {"HighCrLfActAsCrLf", "AB\x8D\x8AZ", {"AB", "Z"}, "AB|Z"},
+        {"HighLfActsAsLf", "AB\x8AZ", {"AB", "  Z"}, "AB|Z"},
         {"DelShownAndStored", "A\x7F", {"A\x7F"}, "A\x7F"},
-        {"FfStoredAs127", "\xFF" "B", {"\x7F" "B"}, "\x7F" "B"},
+        {"FfStoredAs127", "\xFFZ", {"\x7FZ"}, "\x7FZ"},
         {"CrLfStartsNextRowAtColumnOne", "AB\r\nC", {"AB", "C"}, "AB|C"},
         {"LfAloneKeepsTheColumn", "AB\nC", {"AB", "  C"}, "AB|C"},
         {"CrAloneMovesNothing", "AB\rC", {"ABC"}, "ABC"},
@@ -47,8 +49,10 @@ std::vector<DecodeCase> decodeCases() {
         {"ControlCodeAtColumn79IsTheOneReplaced", k78 + "\x07Y", {k78, "Y"}, k78 + "|Y"},
         {"CrAtColumn79BecomesBreakAndLfAddsOne", k78 + "\r\nY", {k78, "", "Y"}, k78 + "||Y"},
         {"LfAtColumn79GivesOneBreak", k78 + "\nY", {k78, "Y"}, k78 + "|Y"},
-        {"BreakAfterFullLineAlsoAfterLfAlone", "AB\n" + std::string(76, 'b') + "XY",
-         {"AB", "  " + std::string(76, 'b'), "Y"}, "AB|" + std::string(76, 'b') + "|Y"},
+        {"BreakAfterFullLineAlsoAfterLfAlone",
+         "AB\n" + std::string(76, 'b') + "XY",
+         {"AB", "  " + std::string(76, 'b'), "Y"},
+         "AB|" + std::string(76, 'b') + "|Y"},
     };
 }
 
@@ -77,10 +81,10 @@ INSTANTIATE_TEST_SUITE_P(Received, AsciiDecode, ::testing::ValuesIn(decodeCases(
 TEST(AsciiLine, CounterIncludesDroppedControlCodes) {
     AsciiTerminal term;
     term.fkey(10);
-    term.bytes(std::string("A\x07\x00\x1B" "B", 5));
+    term.bytes(std::string("A\x07\x00\x1BZ", 5));
     term.run();
     EXPECT_EQ(term.cells(22, 65, 75), "Chrx=>    5");
-    EXPECT_EQ(term.storedText(), "AB");
+    EXPECT_EQ(term.storedText(), "AZ");
 }
 
 TEST(AsciiLine, KeyAfterCarriageReturnPutsTheCursorAtColumnOne) {
@@ -110,8 +114,12 @@ TEST(AsciiLine, SecondWindowRowScrollsTheTitleAway) {
 const std::string kLegend = "F1-F2=Speed   F5=Edit   F6=File   F7=Save   F8=Clear Buffer   ";
 
 std::string statusRow(const std::string& label, const std::string& mode, const std::string& count) {
-    return frameRow({{4, label}, {28, " F10 => RX mode = "}, {46, mode}, {50, " Esc= FINE !"},
-                     {65, "Chrx=>"}, {71, count}});
+    return frameRow({{4, label},
+                     {28, " F10 => RX mode = "},
+                     {46, mode},
+                     {50, " Esc= FINE !"},
+                     {65, "Chrx=>"},
+                     {71, count}});
 }
 
 TEST(AsciiStatus, StartScreen) {
@@ -194,7 +202,8 @@ TEST(AsciiKeys, F2WhileReceivingReopensAt300SevenEvenTwo) {
     term.fkey(2);  // the speed already selected: the port stays open
     term.bytes("C");
     term.run();
-    EXPECT_EQ(term.fake.serial.opens, (std::vector<std::string>{"com1:110,n,8,2", "com1:300,e,7,2"}));
+    EXPECT_EQ(term.fake.serial.opens,
+              (std::vector<std::string>{"com1:110,n,8,2", "com1:300,e,7,2"}));
     EXPECT_EQ(term.fake.serial.closes, 1);
     EXPECT_TRUE(term.fake.serial.isOpen());
     EXPECT_EQ(term.row(2), textRow("ABC"));
@@ -208,7 +217,8 @@ TEST(AsciiKeys, F1BackTo110AndF10ClosesThePort) {
     term.fkey(1);
     term.fkey(10);
     term.run();
-    EXPECT_EQ(term.fake.serial.opens, (std::vector<std::string>{"com1:300,e,7,2", "com1:110,n,8,2"}));
+    EXPECT_EQ(term.fake.serial.opens,
+              (std::vector<std::string>{"com1:300,e,7,2", "com1:110,n,8,2"}));
     EXPECT_EQ(term.fake.serial.closes, 2);
     EXPECT_FALSE(term.fake.serial.isOpen());
     EXPECT_EQ(term.t.portOpen, 0);

@@ -35,11 +35,12 @@ struct TimedOut {
 // Keys typed when their condition holds; while waiting it feeds the pty master as
 // fast as the pty takes the text, once the feed is allowed.
 class PtyConsole : public platform::Console {
-public:
+  public:
     PtyConsole(platform::posix::PosixSerial& serial, const platform::test::PtyPair& pty)
         : serial_(serial), pty_(pty) {}
 
-    void then(std::string what, platform::Key key, std::function<bool()> ready = [] { return true; }) {
+    void then(
+        std::string what, platform::Key key, std::function<bool()> ready = [] { return true; }) {
         steps_.push_back({std::move(what), std::move(key), std::move(ready)});
     }
     void feedWhen(std::string text, std::function<bool()> allowed) {
@@ -71,7 +72,7 @@ public:
     void beep() override { ++beeps; }
     int beeps = 0;
 
-private:
+  private:
     struct Step {
         std::string what;
         platform::Key key;
@@ -131,10 +132,12 @@ TEST_P(RealTextRoundTrip, SavedBodyIsTheTextByTheLineRules) {
     };
     const std::size_t rawCount = text->sent.size();
     console.then("F10", platform::functionKey(10));
-    console.then("F2 once the line is at 110 baud", platform::functionKey(2), [&] { return lineAt(110); });
+    console.then("F2 once the line is at 110 baud", platform::functionKey(2),
+                 [&] { return lineAt(110); });
     console.feedWhen(text->sent, [&] { return lineAt(300); });
     console.then("F10 once every byte was received and decoded", platform::functionKey(10), [&] {
-        return t.buffer.rxWrite == static_cast<int>(rawCount) && t.buffer.rxRead == t.buffer.rxWrite;
+        return t.buffer.rxWrite == static_cast<int>(rawCount) &&
+               t.buffer.rxRead == t.buffer.rxWrite;
     });
     console.then("F7", platform::functionKey(7), [&] { return !serial.isOpen(); });
     for (char ch : std::string("licence\r")) console.then("the file name", platform::Key(1, ch));
@@ -144,8 +147,8 @@ TEST_P(RealTextRoundTrip, SavedBodyIsTheTextByTheLineRules) {
         FAIL() << "the program ended";
     } catch (const Finished&) {
     } catch (const TimedOut& timedOut) {
-        FAIL() << "timed out waiting for " << timedOut.waitingFor << "; sent " << console.sent() << " of "
-               << rawCount << ", received " << t.buffer.rxWrite;
+        FAIL() << "timed out waiting for " << timedOut.waitingFor << "; sent " << console.sent()
+               << " of " << rawCount << ", received " << t.buffer.rxWrite;
     }
 
     EXPECT_EQ(console.sent(), rawCount);
@@ -163,14 +166,13 @@ TEST_P(RealTextRoundTrip, SavedBodyIsTheTextByTheLineRules) {
     EXPECT_EQ(console.beeps, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Licences, RealTextRoundTrip,
-    ::testing::Values(
-        // Form feeds and lines of 79 and 82 characters in its tail.
-        Document{"Lgpl21", "/usr/share/common-licenses/LGPL-2.1"},
-        // A line of exactly 78 characters in its tail.
-        Document{"Gpl3", "/usr/share/common-licenses/GPL-3"}),
-    [](const auto& tc) { return tc.param.name; });
+INSTANTIATE_TEST_SUITE_P(Licences, RealTextRoundTrip,
+                         ::testing::Values(
+                             // Form feeds and lines of 79 and 82 characters in its tail.
+                             Document{"Lgpl21", "/usr/share/common-licenses/LGPL-2.1"},
+                             // A line of exactly 78 characters in its tail.
+                             Document{"Gpl3", "/usr/share/common-licenses/GPL-3"}),
+                         [](const auto& tc) { return tc.param.name; });
 
 }  // namespace
 }  // namespace ascii

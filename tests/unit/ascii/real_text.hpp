@@ -27,7 +27,8 @@ inline std::string fileBytes(const std::filesystem::path& path) {
 
 // The last whole lines of a document whose CR LF form holds at most maxBytes bytes.
 // Nothing when the document cannot be read.
-inline std::optional<RealText> documentTail(const std::filesystem::path& path, std::size_t maxBytes) {
+inline std::optional<RealText> documentTail(const std::filesystem::path& path,
+                                            std::size_t maxBytes) {
     if (!std::filesystem::exists(path)) return std::nullopt;
     std::vector<std::string> all;
     std::istringstream in(fileBytes(path));
@@ -35,7 +36,8 @@ inline std::optional<RealText> documentTail(const std::filesystem::path& path, s
     RealText text;
     std::size_t size = 0;
     std::size_t first = all.size();
-    while (first > 0 && size + all[first - 1].size() + 2 <= maxBytes) size += all[--first].size() + 2;
+    while (first > 0 && size + all[first - 1].size() + 2 <= maxBytes)
+        size += all[--first].size() + 2;
     text.lines.assign(all.begin() + static_cast<std::ptrdiff_t>(first), all.end());
     for (const auto& line : text.lines) text.sent += line + "\r\n";
     return text;
