@@ -20,8 +20,16 @@ SessionOptions withPort(const std::string& device) {
 
 bool showsStatus(const Capture& c) { return c.row(22).find("Chrx=>") != std::string::npos; }
 
+// The exit status, as the shell that ran the program wrote it into the session's folder.
+std::optional<int> writtenStatus(const TmuxSession& s) {
+    std::ifstream in(s.directory() + "/status");
+    int status = -1;
+    if (!(in >> status)) return std::nullopt;
+    return status;
+}
+
 TEST(Baud, StartScreenInItsColoursAndExit) {
-    TmuxSession s("exec " + shellQuote(kBaud), withPort("/nonexistent/com1"));
+    TmuxSession s(shellQuote(kBaud) + "; echo $? > status", withPort("/nonexistent/com1"));
     ASSERT_TRUE(s.started()) << s.error();
     auto c = s.waitFor(showsStatus);
     ASSERT_TRUE(c) << s.capture().text();
@@ -51,9 +59,8 @@ TEST(Baud, StartScreenInItsColoursAndExit) {
     ASSERT_TRUE(s.sendKeys({"Escape"}));
     ASSERT_TRUE(s.waitForText(" Sei SICURO ? (S/N) ")) << s.capture().text();
     ASSERT_TRUE(s.sendKeys({"s"}));
-    const auto end = s.waitExit();
-    ASSERT_TRUE(end);
-    EXPECT_EQ(end->status, 0);
+    ASSERT_TRUE(PtyPair::waitUntil([&] { return writtenStatus(s).has_value(); }));
+    EXPECT_EQ(writtenStatus(s), 0);
     // The closing box stays in the terminal, out of the alternate screen.
     EXPECT_TRUE(s.capture().contains("-         Ombra Strumentale              -")) << s.capture().text();
     EXPECT_EQ(s.format("#{alternate_on}"), "0");
