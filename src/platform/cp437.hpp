@@ -10,6 +10,7 @@
 namespace platform {
 
 // Code 0 is shown as a blank; 1..31 and 127 are the PC's glyphs, not control codes.
+// clang-format off
 inline constexpr std::array<char32_t, 256> cp437ToUnicode{
     // 0x00
     U' ', U'☺', U'☻', U'♥', U'♦', U'♣', U'♠', U'•', U'◘', U'○', U'◙', U'♂', U'♀', U'♪', U'♫', U'☼',
@@ -44,6 +45,7 @@ inline constexpr std::array<char32_t, 256> cp437ToUnicode{
     // 0xF0
     U'≡', U'±', U'≥', U'≤', U'⌠', U'⌡', U'÷', U'≈', U'°', U'∙', U'·', U'√', U'ⁿ', U'²', U'■', U'\u00A0',
 };
+// clang-format on
 
 // The code of a typed character: printable ASCII as itself, and the characters of
 // codes 128..255 (accented letters, symbols, line drawing); nothing for others.

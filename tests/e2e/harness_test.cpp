@@ -37,7 +37,8 @@ TEST(TmuxSession, ShowsTheProgramsOutputWithColoursAndItsExitStatus) {
     EXPECT_EQ(c->dosBg(1, 2), 1);
     EXPECT_EQ(c->cell(1, 3).style, CellStyle{});
     const auto end = s.waitExit();
-    ASSERT_TRUE(end) << s.format("#{pane_dead}:#{pane_dead_status}:#{pane_dead_signal}") << s.error();
+    ASSERT_TRUE(end) << s.format("#{pane_dead}:#{pane_dead_status}:#{pane_dead_signal}")
+                     << s.error();
     EXPECT_EQ(end->status, 3);
     EXPECT_FALSE(end->signal);
     EXPECT_EQ(s.capture().row(2).substr(0, s.directory().size()), s.directory());
@@ -74,7 +75,8 @@ TEST(TmuxSession, ReportsTheSignalThatEndedTheProgramAndResizes) {
     ASSERT_GT(s.pid(), 0);
     ASSERT_EQ(::kill(s.pid(), SIGTERM), 0);
     const auto end = s.waitExit();
-    ASSERT_TRUE(end) << s.format("#{pane_dead}:#{pane_dead_status}:#{pane_dead_signal}") << s.error();
+    ASSERT_TRUE(end) << s.format("#{pane_dead}:#{pane_dead_status}:#{pane_dead_signal}")
+                     << s.error();
     EXPECT_EQ(end->signal, SIGTERM);
     EXPECT_FALSE(end->status);
 }

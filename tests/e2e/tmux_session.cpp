@@ -200,8 +200,7 @@ std::string Capture::text() const {
 
 const CapturedCell& Capture::cell(int r, int c) const {
     static const CapturedCell outside{};
-    if (r < 1 || r > height() || c < 1 || c > static_cast<int>(cells[r - 1].size()))
-        return outside;
+    if (r < 1 || r > height() || c < 1 || c > static_cast<int>(cells[r - 1].size())) return outside;
     return cells[r - 1][c - 1];
 }
 
@@ -241,8 +240,10 @@ Capture parseCapture(std::string_view text, int width, int height) {
                 i += 2;
             }
         } else {
-            const std::size_t n = std::min(utf8Length(static_cast<unsigned char>(ch)), text.size() - i);
-            if (column < width) capture.cells[row][column] = {std::string(text.substr(i, n)), style};
+            const std::size_t n =
+                std::min(utf8Length(static_cast<unsigned char>(ch)), text.size() - i);
+            if (column < width)
+                capture.cells[row][column] = {std::string(text.substr(i, n)), style};
             ++column;
             i += n;
         }
@@ -290,11 +291,11 @@ TmuxSession::TmuxSession(std::string command, SessionOptions options)
         error_ = root_ + ": " + failed.message();
         return;
     }
-    std::vector<std::string> args{"tmux", "-S", socket_, "-f", conf, "new-session", "-d",
-                                  "-s", "e2e", "-x", std::to_string(options_.width), "-y",
-                                  std::to_string(options_.height), "-c",
-                                  options_.workingDirectory.empty() ? work_
-                                                                    : options_.workingDirectory};
+    const std::string cwd = options_.workingDirectory.empty() ? work_ : options_.workingDirectory;
+    std::vector<std::string> args{"tmux",        "-S", socket_, "-f", conf,
+                                  "new-session", "-d", "-s",    "e2e"};
+    args.insert(args.end(), {"-x", std::to_string(options_.width), "-y",
+                             std::to_string(options_.height), "-c", cwd});
     for (const auto& [name, value] : options_.environment) {
         args.push_back("-e");
         args.push_back(name + "=" + value);

@@ -21,6 +21,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <deque>
 #include <string>
 #include <string_view>
@@ -103,6 +104,15 @@ void chooseLocale() {
     std::setlocale(LC_ALL, "");
     const std::string_view codeset = nl_langinfo(CODESET);
     if (codeset != "UTF-8") std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
+// The time for the limits of the busy receive loop, which asks once a pass: the coarse
+// clock (a tick of a few ms) is fine for them and costs a fraction of the exact one.
+TimePoint coarseNow() {
+    timespec ts{};
+    if (clock_gettime(CLOCK_MONOTONIC_COARSE, &ts) != 0) return std::chrono::steady_clock::now();
+    return TimePoint(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec)));
 }
 
 // Draws into stdscr; the colour pairs are defined the first time they are used.
@@ -347,7 +357,7 @@ Result CursesConsole::start() {
 
 Key CursesConsole::readKey() {
     if (!s_->active) return {};
-    const auto now = std::chrono::steady_clock::now();
+    const auto now = coarseNow();
     if (s_->flushThrottle.due(now)) s_->flush();
     if (!s_->keyReady() && s_->keyThrottle.due(now)) {
         s_->keyThrottle.ran(now);

@@ -18,6 +18,7 @@ struct CodeKey {
     std::uint8_t scan;
 };
 
+// clang-format off
 constexpr std::array<CodeKey, 31> kCodeKeys{{
     {KEY_F(1), 0, 59},          {KEY_F(2), 0, 60},
     {KEY_F(3), 0, 61},          {KEY_F(4), 0, 62},
@@ -37,6 +38,7 @@ constexpr std::array<CodeKey, 31> kCodeKeys{{
     {KEY_BTAB, 0, 15},
     {KEY_BACKSPACE, '\b', 0},   {KEY_ENTER, '\r', 0},
 }};
+// clang-format on
 
 }  // namespace
 

@@ -12,10 +12,10 @@ TEST(Cp437, GlyphsOfTheFrameArrowsAndBlocks) {
         std::uint8_t code;
         char32_t glyph;
     } cases[] = {
-        {0xC9, U'╔'}, {0xBB, U'╗'}, {0xC8, U'╚'}, {0xBC, U'╝'}, {0xCD, U'═'}, {0xBA, U'║'},
-        {0xCC, U'╠'}, {0xB9, U'╣'}, {24, U'↑'},   {25, U'↓'},   {26, U'→'},   {27, U'←'},
-        {127, U'⌂'},  {219, U'█'},  {1, U'☺'},    {0x82, U'é'}, {0xE1, U'ß'}, {0xFE, U'■'},
-        {'A', U'A'},  {0, U' '},
+        {0xC9, U'╔'}, {0xBB, U'╗'}, {0xC8, U'╚'}, {0xBC, U'╝'}, {0xCD, U'═'},
+        {0xBA, U'║'}, {0xCC, U'╠'}, {0xB9, U'╣'}, {24, U'↑'},   {25, U'↓'},
+        {26, U'→'},   {27, U'←'},   {127, U'⌂'},  {219, U'█'},  {1, U'☺'},
+        {0x82, U'é'}, {0xE1, U'ß'}, {0xFE, U'■'}, {'A', U'A'},  {0, U' '},
     };
     for (const auto& c : cases) EXPECT_EQ(cp437ToUnicode[c.code], c.glyph) << int(c.code);
 }

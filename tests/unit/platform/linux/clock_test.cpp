@@ -8,7 +8,7 @@ namespace platform::posix {
 namespace {
 
 class UtcClock : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (const char* tz = std::getenv("TZ")) saved_ = tz;
         setenv("TZ", "UTC", 1);

@@ -7,7 +7,9 @@
 namespace platform::tui {
 namespace {
 
-Colour dos(int fg, int bg) { return {static_cast<std::uint8_t>(fg), static_cast<std::uint8_t>(bg)}; }
+Colour dos(int fg, int bg) {
+    return {static_cast<std::uint8_t>(fg), static_cast<std::uint8_t>(bg)};
+}
 
 TEST(ColourMap, DosNumbersOnASixteenColourTerminal) {
     const struct {

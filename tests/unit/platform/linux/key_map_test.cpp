@@ -11,10 +11,10 @@ TEST(KeyMap, TerminalKeysGiveTheirScanCodes) {
         int code;
         std::uint8_t scan;
     } cases[] = {
-        {KEY_F(1), 59},    {KEY_F(4), 62},    {KEY_F(9), 67},   {KEY_F(10), 68},
-        {KEY_F(11), 133},  {KEY_F(12), 134},  {KEY_UP, 72},     {KEY_DOWN, 80},
-        {KEY_LEFT, 75},    {KEY_RIGHT, 77},   {KEY_HOME, 71},   {KEY_END, 79},
-        {KEY_PPAGE, 73},   {KEY_NPAGE, 81},   {KEY_IC, 82},     {KEY_DC, 83},
+        {KEY_F(1), 59},   {KEY_F(4), 62},   {KEY_F(9), 67}, {KEY_F(10), 68},
+        {KEY_F(11), 133}, {KEY_F(12), 134}, {KEY_UP, 72},   {KEY_DOWN, 80},
+        {KEY_LEFT, 75},   {KEY_RIGHT, 77},  {KEY_HOME, 71}, {KEY_END, 79},
+        {KEY_PPAGE, 73},  {KEY_NPAGE, 81},  {KEY_IC, 82},   {KEY_DC, 83},
     };
     for (const auto& c : cases) EXPECT_EQ(keyFromCode(c.code), extendedKey(c.scan)) << c.code;
 }
@@ -39,12 +39,8 @@ TEST(KeyMap, TypedCharacters) {
     } cases[] = {
         {U'\x1b', "\x1b"},  // Esc
         {U'\x03', "\x03"},  // Ctrl-C is an ordinary key
-        {U's', "s"},
-        {U'S', "S"},
-        {U' ', " "},
-        {U'è', "\x8a"},
-        {U'°', "\xf8"},
-        {U'€', ""},  // not in the code page
+        {U's', "s"},       {U'S', "S"},    {U' ', " "},
+        {U'è', "\x8a"},    {U'°', "\xf8"}, {U'€', ""},  // not in the code page
         {U'\0', ""},
     };
     for (const auto& c : cases) EXPECT_EQ(keyFromChar(c.ch), c.key) << int(c.ch);

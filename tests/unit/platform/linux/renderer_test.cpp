@@ -53,11 +53,21 @@ TEST(Renderer, DiffPassesShowTheSameScreenAsAFullRedraw) {
     std::mt19937 random(7);
     for (int step = 0; step < 300; ++step) {
         switch (random() % 6) {
-            case 0: model.setColours(random() % 32, random() % 16); break;
-            case 1: model.locate(1 + random() % kRows, 1 + random() % kColumns); break;
-            case 2: model.setWindow(1 + random() % 10, 11 + random() % 15); break;
-            case 3: model.newline(); break;
-            case 4: model.showCursor(random() % 2 == 0); break;
+            case 0:
+                model.setColours(random() % 32, random() % 16);
+                break;
+            case 1:
+                model.locate(1 + random() % kRows, 1 + random() % kColumns);
+                break;
+            case 2:
+                model.setWindow(1 + random() % 10, 11 + random() % 15);
+                break;
+            case 3:
+                model.newline();
+                break;
+            case 4:
+                model.showCursor(random() % 2 == 0);
+                break;
             default:
                 for (int n = random() % 200; n > 0; --n) model.print(random() % 256);
         }
@@ -132,10 +142,10 @@ TEST(Renderer, SmallTerminalShowsTheMessageAndResizeRedrawsEverything) {
 }
 
 TEST(Renderer, TooSmallMessageWrapsToTheTerminal) {
-    EXPECT_EQ(tooSmallMessage(3, 10),
-              (std::vector<std::string>{"Finestra", "troppo", "piccola:"}));
-    EXPECT_EQ(tooSmallMessage(20, 20),
-              (std::vector<std::string>{"Finestra troppo", "piccola: servono", "80x25 (ora 20x20)"}));
+    EXPECT_EQ(tooSmallMessage(3, 10), (std::vector<std::string>{"Finestra", "troppo", "piccola:"}));
+    EXPECT_EQ(
+        tooSmallMessage(20, 20),
+        (std::vector<std::string>{"Finestra troppo", "piccola: servono", "80x25 (ora 20x20)"}));
     EXPECT_EQ(tooSmallMessage(1, 1), (std::vector<std::string>{"F"}));
     EXPECT_EQ(tooSmallMessage(2, 4), (std::vector<std::string>{"Fine", "stra"}));
     EXPECT_TRUE(tooSmallMessage(0, 0).empty());
