@@ -34,7 +34,7 @@ def rx_repeat(times16):
     return bytes([0x80 + times16 - 1])
 
 
-# Key targets: one header byte (0x80 | n: the printer fails at line n), then chunks
+# Key targets: one header byte (the faults, see support/key_driver.hpp), then chunks
 # up to 32 bytes, repeats from 0x20, keys from 0x30.
 TERMINAL_KEYS = ["F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "Esc", "S", "s",
                  "N", "n", "Up", "Down", "Left", "Right", "PgUp", "PgDn", "Home", "End", "F11",
@@ -112,7 +112,8 @@ seeds = {
     },
 }
 
-for target, text in (("keys_baud", BAUDOT_TEXT), ("keys_ia5term", ASCII_TEXT)):
+for target, text, lines in (("keys_baud", BAUDOT_TEXT, bytes([10, 21]) + CRLF),
+                            ("keys_ia5term", ASCII_TEXT, b"RY\r\n")):
     seeds[target] = {
         "review_save_show_print": b"\x00" + kb_keys("F10") + kb_bytes(text * 2) + kb_keys("F10")
         + kb_keys("review marked", "save a", "show a", "print a", "D", "Esc")
@@ -126,6 +127,11 @@ for target, text in (("keys_baud", BAUDOT_TEXT), ("keys_ia5term", ASCII_TEXT)):
         + kb_bytes(text) + kb_keys("F7", "b", "Backspace", "a", "Enter", "F9", "F2", "F8", "N"),
         "file_menu": b"\x00" + kb_keys("F6", "s", "Enter", "d", "p", "b", "Enter", "7", "Esc")
         + kb_keys("F6", "Esc"),
+        "show_pauses": b"\x00" + kb_keys("F10") + kb_bytes(lines * 30) + kb_keys("F10", "save a")
+        + kb_keys("show a", "Space", "Space", "Space", "Esc"),
+        "write_fails": b"\x60" + kb_keys("F10") + kb_bytes(text) + kb_keys("F10", "F7", "b", "Enter")
+        + kb_keys("Space", "F7", "a", "b", "Enter", "Backspace", "Backspace", "Enter", "F6", "s", "b")
+        + kb_keys("Enter", "Esc"),
     }
 
 for target, files in seeds.items():

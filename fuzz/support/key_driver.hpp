@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 
 #include "platform/fake/fake_platform.hpp"
 #include "shell/main_loop.hpp"
@@ -79,8 +80,9 @@ inline const std::vector<KeyGroup>& terminalKeys() {
     return keys;
 }
 
-// One input: a header byte chooses where the printer fails (if at all), the rest is
-// the script of serial bytes and keys.
+// One input: a header byte chooses the faults (bit 7: the printer fails at the line
+// of bits 0 to 3; bit 6: "b.tty" is /dev/full, so that saving to "b" fails; bit 5:
+// "ab.tty" is a directory), the rest is the script of serial bytes and keys.
 inline int fuzzKeys(const shell::Line& line, shell::TerminalDescription desc, const std::uint8_t* data,
                     std::size_t size) {
     scratchDir();
@@ -92,6 +94,9 @@ inline int fuzzKeys(const shell::Line& line, shell::TerminalDescription desc, co
     shell::Terminal t{fake.io, desc};
     if (size > 0) {
         if (data[0] & 0x80) fake.printer.failAtLine = data[0] & 0x0F;
+        std::error_code ec;
+        if (data[0] & 0x40) std::filesystem::create_symlink("/dev/full", "b" + desc.extension, ec);
+        if (data[0] & 0x20) std::filesystem::create_directory("ab" + desc.extension, ec);
         ++data;
         --size;
     }
