@@ -214,23 +214,20 @@ struct CursesConsole::State {
     bool pullKeys() {
         if (resizeSignalled) syncSize();
         bool got = false;
+        std::vector<InputEvent> burst;
         for (;;) {
             wint_t ch = 0;
             const int rc = wget_wch(input, &ch);
             if (rc == ERR) break;
             got = true;
-            Key key;
-            if (rc == KEY_CODE_YES) {
-                if (ch == KEY_RESIZE) {
-                    syncSize();
-                    continue;
-                }
-                key = keyFromCode(static_cast<int>(ch));
-            } else {
-                key = keyFromChar(static_cast<char32_t>(ch));
+            if (rc == KEY_CODE_YES && ch == KEY_RESIZE) {
+                syncSize();
+                continue;
             }
-            if (!key.empty() && keys.size() < kMaxPendingKeys) keys.push_back(std::move(key));
+            burst.push_back({rc == KEY_CODE_YES, static_cast<int>(ch)});
         }
+        for (Key& key : keysOfBurst(burst))
+            if (keys.size() < kMaxPendingKeys) keys.push_back(std::move(key));
         return got;
     }
 

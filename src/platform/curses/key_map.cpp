@@ -59,3 +59,48 @@ Key keyFromChar(char32_t ch) {
 }
 
 }  // namespace platform::tui
+
+namespace platform::tui {
+
+std::vector<Key> keysOfBurst(const std::vector<InputEvent>& events) {
+    enum class State { Plain, AfterEsc, InSequence, Ss3 };
+    std::vector<Key> keys;
+    State state = State::Plain;
+    for (const InputEvent& e : events) {
+        if (!e.isCode) {
+            const char32_t ch = static_cast<char32_t>(e.value);
+            if (state == State::AfterEsc) {
+                if (ch == U'[') {
+                    state = State::InSequence;
+                    continue;
+                }
+                if (ch == U'O') {
+                    state = State::Ss3;
+                    continue;
+                }
+                keys.push_back(Key(1, kEsc));
+                state = State::Plain;
+            } else if (state == State::InSequence) {
+                if (ch >= 0x20 && ch <= 0x3F) continue;  // parameters and intermediates
+                state = State::Plain;
+                if (ch >= 0x40 && ch <= 0x7E) continue;  // the final byte
+            } else if (state == State::Ss3) {
+                state = State::Plain;
+                if (ch >= 0x40 && ch <= 0x7E) continue;
+            }
+            if (ch == static_cast<char32_t>(kEsc)) {
+                state = State::AfterEsc;
+                continue;
+            }
+            if (Key k = keyFromChar(ch); !k.empty()) keys.push_back(std::move(k));
+            continue;
+        }
+        if (state == State::AfterEsc) keys.push_back(Key(1, kEsc));
+        state = State::Plain;
+        if (Key k = keyFromCode(e.value); !k.empty()) keys.push_back(std::move(k));
+    }
+    if (state == State::AfterEsc) keys.push_back(Key(1, kEsc));
+    return keys;
+}
+
+}  // namespace platform::tui

@@ -48,3 +48,34 @@ TEST(KeyMap, TypedCharacters) {
 
 }  // namespace
 }  // namespace platform::tui
+
+namespace platform::tui {
+namespace {
+
+std::vector<InputEvent> chars(std::u32string_view text) {
+    std::vector<InputEvent> events;
+    for (char32_t ch : text) events.push_back({false, static_cast<int>(ch)});
+    return events;
+}
+
+TEST(KeysOfBurst, UnknownSequencesAreDroppedWhole) {
+    struct Case {
+        std::u32string input;
+        std::vector<Key> keys;
+    };
+    const std::vector<Case> cases = {
+        {U"\x1b", {"\x1b"}},                 // Esc alone
+        {U"\x1b[1;5H", {}},                  // a CSI sequence curses did not know
+        {U"\x1b[200~ab", {"a", "b"}},        // and the characters after it
+        {U"\x1bOH", {}},                     // an SS3 sequence
+        {U"\x1bx", {"\x1b", "x"}},           // Esc then a letter in one burst
+        {U"a\x1b", {"a", "\x1b"}},
+        {U"\x1b[", {}},                      // cut short
+    };
+    for (const auto& c : cases) EXPECT_EQ(keysOfBurst(chars(c.input)), c.keys);
+    EXPECT_EQ(keysOfBurst({{false, 27}, {true, KEY_F(1)}}),
+              (std::vector<Key>{"\x1b", functionKey(1)}));
+}
+
+}  // namespace
+}  // namespace platform::tui
