@@ -1,0 +1,126 @@
+// The terminal is resized to 1x1, 10x3, 300x100 and back to 80x25 while the program
+// receives, with the save prompt open, and with the file menu open: too small, it
+// says so; large, it draws in the top-left 80x25; back at 80x25 the screen is the one
+// before, and the buffer is unchanged.
+#include <gtest/gtest.h>
+
+#include "faults_support.hpp"
+
+namespace e2e::faults {
+namespace {
+
+enum class State { Receiving, SavePrompt, FileMenu };
+
+struct ResizeCase {
+    const char* name;
+    State state;
+};
+void PrintTo(const ResizeCase& c, std::ostream* os) { *os << c.name; }
+
+constexpr std::string_view kMenuLine = " <D>ir   <S>how file   <P>rint file                 Esc = fine ";
+
+// The model's 80x25 in the top-left corner and nothing else.
+bool drawnTopLeft(const Capture& big, const Capture& screen) {
+    for (int r = 1; r <= big.height(); ++r) {
+        const std::string expected = r <= 25 ? screen.row(r) : "";
+        const std::string row = big.row(r);
+        if (row.substr(0, expected.size()) != expected) return false;
+        if (row.find_first_not_of(' ', expected.size()) != std::string::npos) return false;
+    }
+    return true;
+}
+
+class Resize : public ::testing::TestWithParam<ResizeCase> {};
+
+TEST_P(Resize, ScreenAndBufferSurviveEverySize) {
+    const State state = GetParam().state;
+    Line line;
+    ASSERT_TRUE(line.ok());
+    SessionOptions options;
+    options.environment = {{"RTTY_COM1", line.slave()}};
+    TmuxSession s("exec " + shellQuote(kBaud), options);
+    ASSERT_TRUE(s.started()) << s.error();
+    ASSERT_TRUE(s.waitFor(showsStatus)) << s.capture().text();
+    ASSERT_TRUE(s.sendKeys({"F10"}));
+    ASSERT_TRUE(pollUntil([&] { return line.ready(); })) << s.capture().text();
+    ASSERT_TRUE(line.write("\x0a\x15\x0a\x15\x08\x02"));  // RYRY, CR LF
+    ASSERT_TRUE(s.waitFor([](const Capture& c) {
+        return c.row(2, 1, 4) == "RYRY" && c.row(22, 65, 75) == counterText(6);
+    })) << s.capture().text();
+
+    switch (state) {
+        case State::Receiving: break;
+        case State::SavePrompt:
+            ASSERT_TRUE(s.sendKeys({"F7"}));
+            ASSERT_TRUE(s.waitForText(" File destinazione ? ")) << s.capture().text();
+            ASSERT_TRUE(s.sendText("nom"));
+            ASSERT_TRUE(s.waitForText(" File destinazione ? nom")) << s.capture().text();
+            break;
+        case State::FileMenu:
+            ASSERT_TRUE(s.sendKeys({"F10"}));
+            ASSERT_TRUE(s.waitFor([](const Capture& c) { return c.row(22, 47, 50) == "OFF "; }));
+            ASSERT_TRUE(s.sendKeys({"F6"}));
+            ASSERT_TRUE(s.waitForText(kMenuLine)) << s.capture().text();
+            break;
+    }
+    const Capture before = s.capture();
+    const Cursor cursorBefore = s.cursor();
+
+    // A 1x1 terminal has only its bottom-right cell, which curses never writes: there
+    // is nothing to see there, only a program that must live on.
+    ASSERT_TRUE(s.resize(1, 1));
+    EXPECT_EQ(s.format("#{pane_width}x#{pane_height}"), "1x1");
+    ASSERT_TRUE(s.resize(10, 3));
+    EXPECT_TRUE(s.waitFor([](const Capture& c) {
+        return c.row(1) == "Finestra  " && c.row(2) == "troppo    " && c.row(3) == "piccola:  ";
+    })) << s.capture().text();
+    ASSERT_TRUE(s.resize(300, 100));
+    EXPECT_TRUE(s.waitFor([&](const Capture& c) { return drawnTopLeft(c, before); }))
+        << s.capture().text();
+    ASSERT_TRUE(s.resize(80, 25));
+    const auto after = s.waitFor([&](const Capture& c) { return sameScreen(c, before); });
+    EXPECT_TRUE(after) << "before:\n" << before.text() << "\nafter:\n" << s.capture().text();
+    const Cursor cursorAfter = s.cursor();
+    EXPECT_EQ(cursorAfter.row, cursorBefore.row);
+    EXPECT_EQ(cursorAfter.column, cursorBefore.column);
+    EXPECT_EQ(cursorAfter.visible, cursorBefore.visible);
+
+    // The dialog goes on where it was, and the buffer still holds RYRY.
+    switch (state) {
+        case State::Receiving:
+            ASSERT_TRUE(line.write("\x03\x03"));  // AA
+            EXPECT_TRUE(s.waitFor([](const Capture& c) {
+                return c.row(3, 1, 2) == "AA" && c.row(22, 65, 75) == counterText(8);
+            })) << s.capture().text();
+            break;
+        case State::SavePrompt: {
+            ASSERT_TRUE(s.sendText("e"));
+            ASSERT_TRUE(s.sendKeys({"Enter"}));
+            const auto saved = std::filesystem::path(s.directory()) / "nome.tty";
+            std::string file;
+            ASSERT_TRUE(pollUntil([&] {
+                file = fileBytes(saved);
+                return file.ends_with(" -----FINE----\r\n \r\n");
+            })) << s.capture().text();
+            // The four letters, the line break, and the cell at textEnd (a raw CR: nothing).
+            EXPECT_EQ(savedBody(file), std::optional<std::string>("RYRY\r\n"));
+            break;
+        }
+        case State::FileMenu:
+            ASSERT_TRUE(s.sendKeys({"Escape"}));
+            EXPECT_TRUE(s.waitFor([](const Capture& c) {
+                return c.row(24).find("F9=LET/NUM") != std::string::npos && c.row(2, 1, 4) == "RYRY" &&
+                       c.row(22, 65, 75) == counterText(6);
+            })) << s.capture().text();
+            break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, Resize,
+                         ::testing::Values(ResizeCase{"Receiving", State::Receiving},
+                                           ResizeCase{"SavePrompt", State::SavePrompt},
+                                           ResizeCase{"FileMenu", State::FileMenu}),
+                         [](const auto& tc) { return std::string(tc.param.name); });
+
+}  // namespace
+}  // namespace e2e::faults
