@@ -73,7 +73,8 @@ TEST(DeviceGone, ProgramKeepsTheTextIdlesAndReopensTheNewDevice) {
 
     // OFF lets the dead device go; ON opens the device the path names now.
     const auto offAndOn = [&](Line& next) {
-        if (!s.sendKeys({"F10"}) || !s.waitFor([](const Capture& c) { return receiveMode(c, "OFF "); }))
+        if (!s.sendKeys({"F10"}) ||
+            !s.waitFor([](const Capture& c) { return receiveMode(c, "OFF "); }))
             return false;
         if (!repoint(port, next.slave()) || !s.sendKeys({"F10"})) return false;
         return pollUntil([&] { return next.ready(); });
@@ -83,7 +84,8 @@ TEST(DeviceGone, ProgramKeepsTheTextIdlesAndReopensTheNewDevice) {
     ASSERT_TRUE(offAndOn(*second)) << s.capture().text();
     ASSERT_TRUE(second->write("\x03\x03"));  // AA
     ASSERT_TRUE(s.waitFor([](const Capture& c) {
-        return c.row(2, 1, 4) == "RYRY" && c.row(3, 1, 2) == "AA" && c.row(22, 65, 75) == counterText(8);
+        return c.row(2, 1, 4) == "RYRY" && c.row(3, 1, 2) == "AA" &&
+               c.row(22, 65, 75) == counterText(8);
     })) << s.capture().text();
 
     // A hundred times: open, lose the device, OFF. The descriptors stay as they were.
@@ -102,7 +104,8 @@ TEST(DeviceGone, ProgramKeepsTheTextIdlesAndReopensTheNewDevice) {
         ASSERT_TRUE(pollUntil([&] { return next.ready(); })) << "cycle " << cycle;
         next.hangUp();
         ASSERT_TRUE(s.sendKeys({"F10"}));
-        ASSERT_TRUE(s.waitFor([](const Capture& c) { return receiveMode(c, "OFF "); })) << "cycle " << cycle;
+        ASSERT_TRUE(s.waitFor([](const Capture& c) { return receiveMode(c, "OFF "); }))
+            << "cycle " << cycle;
         ASSERT_TRUE(pollUntil([&] { return !holdsOpen(pid, next.slave()); })) << "cycle " << cycle;
     }
     EXPECT_EQ(openDescriptors(pid), descriptors);

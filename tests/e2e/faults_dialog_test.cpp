@@ -77,8 +77,8 @@ std::pair<std::string, std::string> lastRows(const std::string& sent) {
     const long n = static_cast<long>(sent.size());
     const long lastStart = n / kLineBreakEvery * kLineBreakEvery;  // first of the line in progress
     std::string last = sent.substr(static_cast<std::size_t>(lastStart));
-    std::string previous = sent.substr(static_cast<std::size_t>(lastStart - kLineBreakEvery),
-                                       kLineBreakEvery - 1);
+    std::string previous =
+        sent.substr(static_cast<std::size_t>(lastStart - kLineBreakEvery), kLineBreakEvery - 1);
     last.resize(80, ' ');
     previous.resize(80, ' ');
     return {previous, last};
@@ -103,8 +103,9 @@ TEST_P(BusyDialog, PortIsDrainedAndTheRingHoldsTheLastCharacters) {
     const std::string sent = printableStream(param.characters);
     constexpr long kBefore = 10;
     ASSERT_TRUE(line.write(std::string_view(sent).substr(0, kBefore)));
-    ASSERT_TRUE(s.waitFor([](const Capture& c) { return c.row(22, 65, 75) == counterText(kBefore); }))
-        << s.capture().text();
+    ASSERT_TRUE(s.waitFor([](const Capture& c) {
+        return c.row(22, 65, 75) == counterText(kBefore);
+    })) << s.capture().text();
 
     const std::string_view dialogText = param.dialog == Dialog::SavePrompt ? kSavePrompt : kOffOnly;
     ASSERT_TRUE(s.sendKeys({param.dialog == Dialog::SavePrompt ? "F7" : "F6"}));
@@ -135,8 +136,8 @@ TEST_P(BusyDialog, PortIsDrainedAndTheRingHoldsTheLastCharacters) {
         ASSERT_TRUE(s.sendKeys({endKey}));
     }
     const std::string counter = counterText(shownCount(param.characters));
-    const auto caughtUp =
-        s.waitFor([&](const Capture& c) { return allShown(c) && c.row(22, 65, 75) == counter; }, 60s);
+    const auto caughtUp = s.waitFor(
+        [&](const Capture& c) { return allShown(c) && c.row(22, 65, 75) == counter; }, 60s);
     ASSERT_TRUE(caughtUp) << s.capture().text();
 
     ASSERT_TRUE(s.sendKeys({"F7"}));
@@ -153,12 +154,12 @@ TEST_P(BusyDialog, PortIsDrainedAndTheRingHoldsTheLastCharacters) {
     EXPECT_EQ(*body, wrappedSaveBody(sent));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Faults, BusyDialog,
-    ::testing::Values(DialogCase{"SavePrompt", Dialog::SavePrompt, 30000},
-                      DialogCase{"OffOnlyMessage", Dialog::OffOnly, 30000},
-                      DialogCase{"SavePromptOneMebibyte", Dialog::SavePrompt, 1L << 20}),
-    [](const auto& tc) { return std::string(tc.param.name); });
+INSTANTIATE_TEST_SUITE_P(Faults, BusyDialog,
+                         ::testing::Values(DialogCase{"SavePrompt", Dialog::SavePrompt, 30000},
+                                           DialogCase{"OffOnlyMessage", Dialog::OffOnly, 30000},
+                                           DialogCase{"SavePromptOneMebibyte", Dialog::SavePrompt,
+                                                      1L << 20}),
+                         [](const auto& tc) { return std::string(tc.param.name); });
 
 }  // namespace
 }  // namespace e2e::faults

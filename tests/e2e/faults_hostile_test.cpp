@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 
 // A working directory of the test's own that an unprivileged user can enter and read.
 class WorkDir {
-public:
+  public:
     WorkDir() {
         char pattern[] = "/tmp/rtty-faults-XXXXXX";
         if (::mkdtemp(pattern) != nullptr) path_ = pattern;
@@ -26,7 +26,7 @@ public:
     }
     const fs::path& path() const { return path_; }
 
-private:
+  private:
     fs::path path_;
 };
 
@@ -36,7 +36,8 @@ enum class Kind { Empty, Binary, LongLine, Fifo, DevZero, Directory, Unreadable 
 bool makeHostile(const fs::path& path, Kind kind) {
     std::error_code ec;
     switch (kind) {
-        case Kind::Empty: return writeFile(path, "");
+        case Kind::Empty:
+            return writeFile(path, "");
         case Kind::Binary: {
             std::string bytes;
             std::uint32_t x = 7;
@@ -52,10 +53,15 @@ bool makeHostile(const fs::path& path, Kind kind) {
             while (line.size() < (std::size_t{10} << 20)) line += "0123456789";
             return writeFile(path, line);
         }
-        case Kind::Fifo: return ::mkfifo(path.c_str(), 0644) == 0;
-        case Kind::DevZero: fs::create_symlink("/dev/zero", path, ec); return !ec;
-        case Kind::Directory: return fs::create_directory(path, ec);
-        case Kind::Unreadable: return writeFile(path, "2\r\n3\r\n") && ::chmod(path.c_str(), 0) == 0;
+        case Kind::Fifo:
+            return ::mkfifo(path.c_str(), 0644) == 0;
+        case Kind::DevZero:
+            fs::create_symlink("/dev/zero", path, ec);
+            return !ec;
+        case Kind::Directory:
+            return fs::create_directory(path, ec);
+        case Kind::Unreadable:
+            return writeFile(path, "2\r\n3\r\n") && ::chmod(path.c_str(), 0) == 0;
     }
     return false;
 }
@@ -91,7 +97,8 @@ TEST_P(HostileColourFile, StartsAndEndsNormally) {
     options.environment = {{"RTTY_COM1", "/nonexistent/com1"}};
     TmuxSession s(unprivileged(kBaud), options);
     ASSERT_TRUE(s.started()) << s.error();
-    ASSERT_TRUE(s.waitFor(showsStatus, 20s)) << s.capture().text();
+    // Reading 10 MiB as one item takes a while in a sanitizer build.
+    ASSERT_TRUE(s.waitFor(showsStatus, 60s)) << s.capture().text();
     EXPECT_EQ(s.capture().row(22, 1, 26), "║   50.00 Baudot - 66 wpm ");
     EXPECT_TRUE(endProgram(s)) << s.capture().text();
 }
@@ -106,7 +113,8 @@ INSTANTIATE_TEST_SUITE_P(Faults, HostileColourFile,
                                            HostileCase{"Unreadable", Kind::Unreadable}),
                          [](const auto& tc) { return std::string(tc.param.name); });
 
-constexpr std::string_view kMenuLine = " <D>ir   <S>how file   <P>rint file                 Esc = fine ";
+constexpr std::string_view kMenuLine =
+    " <D>ir   <S>how file   <P>rint file                 Esc = fine ";
 constexpr std::string_view kMissing = "    Il file NON Esiste !!!   ";
 
 TEST(HostileShownFiles, AreShownOrRefusedWithoutHanging) {
@@ -128,7 +136,10 @@ TEST(HostileShownFiles, AreShownOrRefusedWithoutHanging) {
     const std::vector<Shown> files = {
         {"vuoto", Kind::Empty, blankWindow},
         // Whatever its items are, they stay in the text window: the frame is intact.
-        {"binario", Kind::Binary, [](const Capture& c) { return c.row(21).starts_with("╔═══") && c.row(25).starts_with("╚═══"); }},
+        {"binario", Kind::Binary,
+         [](const Capture& c) {
+             return c.row(21).starts_with("╔═══") && c.row(25).starts_with("╚═══");
+         }},
         // 10 MiB in rows of 80, then the line end: the last rows of digits, row 20 empty.
         {"lungo", Kind::LongLine,
          [](const Capture& c) {
@@ -154,16 +165,19 @@ TEST(HostileShownFiles, AreShownOrRefusedWithoutHanging) {
     ASSERT_TRUE(s.waitForText(kMenuLine)) << s.capture().text();
     for (const auto& f : files) {
         ASSERT_TRUE(s.sendKeys({"S"}));
-        ASSERT_TRUE(s.waitForText(" File da visualizzare ? ")) << f.name << "\n" << s.capture().text();
+        ASSERT_TRUE(s.waitForText(" File da visualizzare ? ")) << f.name << "\n"
+                                                               << s.capture().text();
         ASSERT_TRUE(s.sendText(f.name));
         ASSERT_TRUE(s.sendKeys({"Enter"}));
         // Every pause is answered until the menu is back.
         std::optional<Capture> back;
         const auto deadline = Clock::now() + 30s;
         while (!back && Clock::now() < deadline) {
-            auto now = s.waitFor([](const Capture& c) {
-                return c.contains(kMenuLine) || c.contains("   < SPAZIO >    ");
-            }, 30s);
+            auto now = s.waitFor(
+                [](const Capture& c) {
+                    return c.contains(kMenuLine) || c.contains("   < SPAZIO >    ");
+                },
+                30s);
             if (!now) break;
             if (now->contains(kMenuLine))
                 back = now;
@@ -173,6 +187,20 @@ TEST(HostileShownFiles, AreShownOrRefusedWithoutHanging) {
         ASSERT_TRUE(back) << f.name << "\n" << s.capture().text();
         EXPECT_TRUE(f.holds(*back)) << f.name << "\n" << back->text();
     }
+    // Dir lists them all, without opening any: the directory as one, the FIFO and the
+    // link to /dev/zero as files.
+    ASSERT_TRUE(s.sendKeys({"D"}));
+    const auto listed = s.waitFor([](const Capture& c) {
+        return c.row(2, 10, 25) == " Files salvati: " && c.contains(kMenuLine);
+    });
+    ASSERT_TRUE(listed) << s.capture().text();
+    EXPECT_EQ(listed->row(5),
+              "binario .tty      cartella.tty<DIR> coda    .tty      lungo   .tty      " +
+                  std::string(8, ' '))
+        << listed->text();
+    EXPECT_EQ(listed->row(6, 1, 54), "segreto .tty      vuoto   .tty      zero    .tty      ")
+        << listed->text();
+
     ASSERT_TRUE(s.sendKeys({"Escape"}));
     ASSERT_TRUE(s.waitForText("F1-F4=Speed  F5=Edit")) << s.capture().text();
     EXPECT_TRUE(endProgram(s)) << s.capture().text();

@@ -59,7 +59,8 @@ TEST_P(SecondInstance, IsRefusedUntilTheFirstEnds) {
     ASSERT_TRUE(second.waitFor(showsStatus)) << second.capture().text();
     const int secondPid = second.pid();
     ASSERT_TRUE(second.sendKeys({"F10"}));
-    ASSERT_TRUE(second.waitForText(" COM1 " + line.slave() + ": porta in uso da un altro programma"))
+    ASSERT_TRUE(
+        second.waitForText(" COM1 " + line.slave() + ": porta in uso da un altro programma"))
         << second.capture().text();
     EXPECT_FALSE(holdsOpen(secondPid, line.slave()));
 
@@ -93,7 +94,8 @@ TEST_P(SecondInstance, IsRefusedUntilTheFirstEnds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, SecondInstance,
-                         ::testing::Values(Ending{"Terminated", SIGTERM}, Ending{"Killed", SIGKILL}),
+                         ::testing::Values(Ending{"Terminated", SIGTERM},
+                                           Ending{"Killed", SIGKILL}),
                          [](const auto& tc) { return std::string(tc.param.name); });
 
 }  // namespace

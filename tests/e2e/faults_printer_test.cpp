@@ -18,7 +18,8 @@ struct PrinterCase {
 void PrintTo(const PrinterCase& c, std::ostream* os) { *os << c.name; }
 
 constexpr std::string_view kPrinterError = " Errore su stampante !!!!";
-constexpr std::string_view kMenuLine = " <D>ir   <S>how file   <P>rint file                 Esc = fine ";
+constexpr std::string_view kMenuLine =
+    " <D>ir   <S>how file   <P>rint file                 Esc = fine ";
 
 class PrinterFaults : public ::testing::TestWithParam<PrinterCase> {};
 
@@ -47,7 +48,9 @@ TEST_P(PrinterFaults, PrintGivesUpWithThePrinterError) {
     // The device printer waits 5 s for a stalled device; the deadline leaves room for a
     // loaded machine, and a print that hangs for ever fails it.
     const auto failed = s.waitFor(
-        [](const Capture& c) { return c.row(24, 5, 4 + static_cast<int>(kPrinterError.size())) == kPrinterError; },
+        [](const Capture& c) {
+            return c.row(24, 5, 4 + static_cast<int>(kPrinterError.size())) == kPrinterError;
+        },
         30s);
     ASSERT_TRUE(failed) << s.capture().text();
     if (GetParam().device == Device::Stalled) {

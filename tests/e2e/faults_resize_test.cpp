@@ -17,7 +17,8 @@ struct ResizeCase {
 };
 void PrintTo(const ResizeCase& c, std::ostream* os) { *os << c.name; }
 
-constexpr std::string_view kMenuLine = " <D>ir   <S>how file   <P>rint file                 Esc = fine ";
+constexpr std::string_view kMenuLine =
+    " <D>ir   <S>how file   <P>rint file                 Esc = fine ";
 
 // The model's 80x25 in the top-left corner and nothing else.
 bool drawnTopLeft(const Capture& big, const Capture& screen) {
@@ -49,7 +50,8 @@ TEST_P(Resize, ScreenAndBufferSurviveEverySize) {
     })) << s.capture().text();
 
     switch (state) {
-        case State::Receiving: break;
+        case State::Receiving:
+            break;
         case State::SavePrompt:
             ASSERT_TRUE(s.sendKeys({"F7"}));
             ASSERT_TRUE(s.waitForText(" File destinazione ? ")) << s.capture().text();
@@ -109,8 +111,8 @@ TEST_P(Resize, ScreenAndBufferSurviveEverySize) {
         case State::FileMenu:
             ASSERT_TRUE(s.sendKeys({"Escape"}));
             EXPECT_TRUE(s.waitFor([](const Capture& c) {
-                return c.row(24).find("F9=LET/NUM") != std::string::npos && c.row(2, 1, 4) == "RYRY" &&
-                       c.row(22, 65, 75) == counterText(6);
+                return c.row(24).find("F9=LET/NUM") != std::string::npos &&
+                       c.row(2, 1, 4) == "RYRY" && c.row(22, 65, 75) == counterText(6);
             })) << s.capture().text();
             break;
     }

@@ -54,7 +54,7 @@ constexpr long kFileSizeLimit = 2048;
 
 // A small tmpfs, filled to the last byte, unmounted with the test.
 class FullDisk {
-public:
+  public:
     bool mount(const fs::path& at) {
         std::error_code ec;
         fs::create_directory(at, ec);
@@ -73,7 +73,7 @@ public:
         if (!at_.empty()) ::umount2(at_.c_str(), MNT_DETACH);
     }
 
-private:
+  private:
     fs::path at_;
 };
 
@@ -86,9 +86,10 @@ TEST_P(SaveFaults, FailureIsShownAndTheSameTextSavesElsewhere) {
     SessionOptions options;
     options.environment = {{"RTTY_COM1", line.slave()}};
     // Soft limit only, so that the test can raise it again for the second save.
-    const std::string limit = fault == Fault::FileSizeLimit
-                                  ? "prlimit --fsize=" + std::to_string(kFileSizeLimit) + ":unlimited "
-                                  : "";
+    const std::string limit =
+        fault == Fault::FileSizeLimit
+            ? "prlimit --fsize=" + std::to_string(kFileSizeLimit) + ":unlimited "
+            : "";
     TmuxSession s("exec " + limit + shellQuote(kIa5term), options);
     ASSERT_TRUE(s.started()) << s.error();
     const fs::path dir = s.directory();
@@ -100,7 +101,9 @@ TEST_P(SaveFaults, FailureIsShownAndTheSameTextSavesElsewhere) {
             if (!disk.mount(dir / "pieno")) GTEST_SKIP() << "no small tmpfs can be mounted here";
             target = "pieno/log";
             break;
-        case Fault::FileSizeLimit: target = "log"; break;
+        case Fault::FileSizeLimit:
+            target = "log";
+            break;
         case Fault::DeviceFull:
             fs::create_symlink("/dev/full", dir / "log.asc");
             target = "log";

@@ -38,9 +38,9 @@ TEST_P(Signals, RestoreTheTerminalAndReleaseThePort) {
     options.environment = {{"RTTY_COM1", line.slave()}};
     // The shell around the program records the terminal's settings before and after
     // it, and how it ended. No core files from the crash signals.
-    TmuxSession s("ulimit -c 0; stty -g > prima; " + shellQuote(kBaud) +
-                      "; echo $? > uscita; stty -g > dopo",
-                  options);
+    TmuxSession s(
+        "ulimit -c 0; stty -g > prima; " + shellQuote(kBaud) + "; echo $? > uscita; stty -g > dopo",
+        options);
     ASSERT_TRUE(s.started()) << s.error();
     const fs::path dir = s.directory();
     ASSERT_TRUE(s.waitFor(showsStatus)) << s.capture().text();

@@ -13,8 +13,8 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -48,7 +48,7 @@ inline bool pollUntil(const std::function<bool()>& holds, std::chrono::milliseco
 // A pseudo-terminal line: the test keeps the master, the program opens the slave.
 // Writes never block: they wait for room only up to a deadline.
 class Line {
-public:
+  public:
     Line() {
         master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
         if (master_ >= 0 && ::grantpt(master_) == 0 && ::unlockpt(master_) == 0)
@@ -95,7 +95,7 @@ public:
         return true;
     }
 
-private:
+  private:
     int master_ = -1;
     std::string slave_;
 };
