@@ -312,10 +312,16 @@ TmuxSession::TmuxSession(std::string command, SessionOptions options)
 
 TmuxSession::~TmuxSession() {
     if (started_) run({"tmux", "-S", socket_, "kill-server"});
-    if (!root_.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
-    }
+    if (root_.empty()) return;
+    // The runner records how the program ended once the hang-up has reached it; let it
+    // finish first, or its late file keeps the folder from being removed.
+    namespace fs = std::filesystem;
+    std::error_code ignored;
+    const auto deadline = std::chrono::steady_clock::now() + 3s;
+    while (fs::exists(root_ + "/pid", ignored) && !fs::exists(root_ + "/status", ignored) &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(10ms);
+    fs::remove_all(root_, ignored);
 }
 
 std::optional<std::string> TmuxSession::tmux(std::vector<std::string> args) {
