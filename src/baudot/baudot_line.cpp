@@ -1,6 +1,6 @@
 #include "baudot/baudot_line.hpp"
 
-#include "shell/screen_ops.hpp"
+#include "shell/receive_display.hpp"
 #include "shell/status_area.hpp"
 
 namespace baudot {
@@ -8,21 +8,8 @@ namespace baudot {
 using shell::Terminal;
 
 void BaudotLine::enterReceive(Terminal& t) const {
-    auto& screen = t.io.screen;
-    screen.setWindow(shell::kTextTop, shell::kTextBottom);
-    screen.locate(t.cursorRow, t.cursorColumn);
-    screen.showCursor(true);
-    shell::textColours(t);
-    if (t.portOpen != 1) {
-        t.lineMessage.clear();
-        if (auto opened = t.io.serial.open(kOpenSettings); !opened) {
-            shell::showLineMessage(t, opened.reason);
-            t.lineMessage = opened.reason;
-        } else {
-            t.io.uart.opened(*platform::parseSerialSettings(kOpenSettings));
-        }
-        t.portOpen = 1;
-    }
+    if (shell::enterReceiveWindow(t, kOpenSettings))
+        t.io.uart.opened(*platform::parseSerialSettings(kOpenSettings));
     programDivisor(t);
 }
 
@@ -62,31 +49,12 @@ void BaudotLine::decodeOne(Terminal& t) const {
     }
     if (ch.empty()) return;
 
-    auto& screen = t.io.screen;
-    if (t.cursorColumn >= 79) {
-        // The line is full: the character is dropped and a line break takes its place.
-        t.cursorColumn = 1;
-        ch = kLineFeed;
-    }
-    std::uint8_t stored = 0;
-    if (ch == kLineFeed) {
-        stored = shell::kLineBreak;
-        screen.newline();
-        screen.locate(screen.cursorRow(), t.cursorColumn);
-        screen.showCursor(true);
-    } else if (ch == kCarriageReturn) {
-        t.cursorColumn = 1;
-        return;
-    } else {
-        stored = static_cast<std::uint8_t>(ch[0]);
-        screen.print(stored);
-    }
-    t.cursorColumn = static_cast<std::int16_t>(screen.cursorColumn());
-    t.cursorRow = static_cast<std::int16_t>(screen.cursorRow());
-    screen.locate(t.cursorRow, t.cursorColumn);
-    screen.showCursor(true);
-    t.buffer.storeText(stored);
-    shell::drawCounter(t);
+    if (ch == kLineFeed)
+        shell::showDecoded(t, shell::Decoded::LineFeed);
+    else if (ch == kCarriageReturn)
+        shell::showDecoded(t, shell::Decoded::CarriageReturn);
+    else
+        shell::showDecoded(t, shell::Decoded::Printable, static_cast<std::uint8_t>(ch[0]));
 }
 
 shell::TerminalDescription describeBaudot(const BaudotLine& line) {
