@@ -1,6 +1,10 @@
 // A colour file written by the installer, read back by a terminal's colour reader.
+#include "ascii/ascii_line.hpp"
+#include "baudot/baudot_line.hpp"
 #include "colore_fixture.hpp"
+#include "platform/fake/fake_platform.hpp"
 #include "shell/colour_set.hpp"
+#include "shell/main_loop.hpp"
 
 namespace colore::testing {
 namespace {
@@ -30,6 +34,21 @@ TEST_P(RoundTrip, TerminalReadsTheChosenColours) {
         const std::string shown = (values[j] < 10 ? " " : "") + std::to_string(values[j]);
         EXPECT_EQ(screen.rowText(14 + j, 21, 22), shown) << "entry " << j;
     }
+
+    // The terminal itself starts in those colours: frame in the menu colour on the
+    // screen background, the title in the text colour on the highlight background.
+    const baudot::BaudotLine baudotLine;
+    const ascii::AsciiLine asciiLine;
+    const shell::TerminalDescription description = c.file == "ttycol.val"
+                                                       ? baudot::describeBaudot(baudotLine)
+                                                       : ascii::describeAscii(asciiLine);
+    platform::fake::FakePlatform terminalPlatform;
+    shell::Terminal terminal{terminalPlatform.io, description};
+    shell::startUp(terminal);
+    const auto& shownScreen = terminalPlatform.screen;
+    EXPECT_EQ(shownScreen.cell(21, 1).colour, (platform::Colour{30, 2}));
+    EXPECT_EQ(shownScreen.cell(10, 40).colour.bg, 2);
+    EXPECT_EQ(shownScreen.cell(1, 25).colour, (platform::Colour{6, 7}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RoundTrip,
