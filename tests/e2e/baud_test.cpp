@@ -84,7 +84,7 @@ TEST(Baud, ReceivesAndSetsTheRateOnThePort) {
     ASSERT_TRUE(s.waitFor(showsStatus));
 
     ASSERT_TRUE(s.sendKeys({"F10"}));
-    ASSERT_TRUE(PtyPair::waitUntil([&] { return pty.slaveOpen() && pty.rate() == 50; })) << pty.rate();
+    ASSERT_TRUE(PtyPair::waitUntil([&] { return pty.ready() && pty.rate() == 50; })) << pty.rate();
     // RYRY, then figures 1 2 3, CR LF.
     ASSERT_TRUE(pty.write(std::string("\x0a\x15\x0a\x15\x1b\x17\x13\x01\x08\x02", 10)));
     auto c = s.waitFor([](const Capture& now) { return now.row(2, 1, 7) == "RYRY123"; });
@@ -113,7 +113,7 @@ TEST(Baud, SecondProgramOnTheSamePortIsRefused) {
     TmuxSession first("exec " + shellQuote(kBaud), withPort(pty.slave()));
     ASSERT_TRUE(first.waitFor(showsStatus));
     ASSERT_TRUE(first.sendKeys({"F10"}));
-    ASSERT_TRUE(PtyPair::waitUntil([&] { return pty.slaveOpen(); }));
+    ASSERT_TRUE(PtyPair::waitUntil([&] { return pty.ready(); }));
 
     TmuxSession second("exec " + shellQuote(kBaud), withPort(pty.slave()));
     ASSERT_TRUE(second.waitFor(showsStatus));

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -42,6 +43,13 @@ public:
     bool slaveOpen() const {
         pollfd p{master_, POLLOUT, 0};
         return ::poll(&p, 1, 0) >= 0 && (p.revents & POLLHUP) == 0;
+    }
+    // The program has the slave open and has made it raw: from now on bytes reach it
+    // as they are written (before that, the line discipline would still cook them).
+    bool ready() const {
+        termios t{};
+        if (!slaveOpen() || ::tcgetattr(master_, &t) != 0) return false;
+        return (t.c_lflag & ICANON) == 0 && (t.c_iflag & (ICRNL | INLCR | IGNCR | IXON)) == 0;
     }
     bool write(std::string_view bytes) const {
         while (!bytes.empty()) {

@@ -1,0 +1,106 @@
+// The buffer tools end to end in the real `baud`: receive, save, mark a region in
+// review mode, save only it, and show it back from the file menu.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "pty_pair.hpp"
+#include "sim/ita2_encoder.hpp"
+#include "tmux_session.hpp"
+
+namespace e2e {
+namespace {
+
+const std::string kBaud = std::string(RTTY_BIN_DIR) + "/baud";
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The saved file without its header's date and time line.
+std::string bodyAndTrailer(const std::string& file) {
+    std::size_t at = 0;
+    for (int line = 0; line < 5 && at != std::string::npos; ++line) at = file.find("\r\n", at) + 2;
+    return file.substr(at);
+}
+
+std::function<bool(const Capture&)> rowIs(int row, int first, std::string text) {
+    const int last = first + static_cast<int>(text.size()) - 1;
+    return [=](const Capture& c) { return c.row(row, first, last) == text; };
+}
+
+TEST(BaudTools, ReceiveSaveMarkSaveTheRegionAndShowIt) {
+    PtyPair pty;
+    ASSERT_TRUE(pty.ok());
+    SessionOptions options;
+    options.environment = {{"RTTY_COM1", pty.slave()}};
+    TmuxSession s("exec " + shellQuote(kBaud), options);
+    ASSERT_TRUE(s.started()) << s.error();
+    ASSERT_TRUE(s.waitForText("Chrx=>"));
+
+    ASSERT_TRUE(s.sendKeys({"F10"}));
+    ASSERT_TRUE(PtyPair::waitUntil([&] { return pty.ready(); }));
+    sim::Ita2Encoder encoder(baudot::loadIta2Tables());
+    const auto codes = encoder.encode("CQ CQ DE TEST\nSECOND LINE\n");
+    ASSERT_TRUE(pty.write(std::string(codes.begin(), codes.end())));
+    ASSERT_TRUE(s.waitFor(rowIs(3, 1, "SECOND LINE"))) << s.capture().text();
+
+    // F7 while receiving: the first save writes everything through the cell at the text
+    // end, which holds a raw code here and writes nothing.
+    ASSERT_TRUE(s.sendKeys({"F7"}));
+    ASSERT_TRUE(s.waitForText(" File destinazione ? "));
+    ASSERT_TRUE(s.sendText("uno"));
+    ASSERT_TRUE(s.sendKeys({"Enter"}));
+    ASSERT_TRUE(s.waitFor([](const Capture& c) { return c.row(24).find("F9=LET/NUM") != std::string::npos; }));
+    const std::string first = readFile(s.directory() + "/uno.tty");
+    EXPECT_TRUE(first.starts_with("----- Ombra Strumentale -----\r\n 50.00 Baudot - 66 wpm\r\n")) << first;
+    EXPECT_EQ(bodyAndTrailer(first), "CQ CQ DE TEST\r\nSECOND LINE\r\n\r\n\r\n -----FINE----\r\n \r\n");
+
+    // Review: the cursor starts below the text; up one row to "SECOND LINE", I on its
+    // first letter, five to the right, F.
+    ASSERT_TRUE(s.sendKeys({"F10"}));
+    ASSERT_TRUE(s.waitFor(rowIs(22, 47, "OFF")));
+    ASSERT_TRUE(s.sendKeys({"F5"}));
+    ASSERT_TRUE(s.waitForText("per marcare"));
+    ASSERT_TRUE(s.sendKeys({"Up", "i", "Right", "Right", "Right", "Right", "Right", "f"}));
+    auto marked = s.waitFor(rowIs(20, 72, ">  19<"));
+    ASSERT_TRUE(marked) << s.capture().text();
+    EXPECT_EQ(marked->dosBg(2, 1), 4);  // "SECOND" on the mark background
+    EXPECT_EQ(marked->dosBg(2, 6), 4);
+    EXPECT_EQ(marked->dosBg(2, 7), 1);
+    ASSERT_TRUE(s.sendKeys({"Escape"}));
+    ASSERT_TRUE(s.waitFor([](const Capture& c) { return c.row(24).find("F9=LET/NUM") != std::string::npos; }));
+
+    ASSERT_TRUE(s.sendKeys({"F7"}));
+    ASSERT_TRUE(s.waitForText(" File destinazione [ MARCATO ] ? "));
+    ASSERT_TRUE(s.sendText("due"));
+    ASSERT_TRUE(s.sendKeys({"Enter"}));
+    ASSERT_TRUE(PtyPair::waitUntil([&] { return readFile(s.directory() + "/due.tty").ends_with(" \r\n"); }));
+    EXPECT_EQ(bodyAndTrailer(readFile(s.directory() + "/due.tty")), "SECOND\r\n\r\n -----FINE----\r\n \r\n");
+
+    // F6, S: the marked save shown back, without the blanks around its lines.
+    ASSERT_TRUE(s.sendKeys({"F6"}));
+    ASSERT_TRUE(s.waitForText("<D>ir"));
+    ASSERT_TRUE(s.sendKeys({"s"}));
+    ASSERT_TRUE(s.waitForText(" File da visualizzare ? "));
+    ASSERT_TRUE(s.sendText("due"));
+    ASSERT_TRUE(s.sendKeys({"Enter"}));
+    auto shown = s.waitFor(rowIs(6, 1, "SECOND"));
+    ASSERT_TRUE(shown) << s.capture().text();
+    EXPECT_EQ(shown->row(1, 1, 29), "----- Ombra Strumentale -----");
+    EXPECT_EQ(shown->row(2, 1, 22), "50.00 Baudot - 66 wpm ");
+    EXPECT_EQ(shown->row(8, 1, 13), "-----FINE----");
+
+    // Esc leaves the menu and gives the received text back, title included.
+    ASSERT_TRUE(s.sendKeys({"Escape"}));
+    auto back = s.waitFor(rowIs(2, 1, "CQ CQ DE TEST"));
+    ASSERT_TRUE(back) << s.capture().text();
+    EXPECT_EQ(back->row(1, 23, 27), "OMBRA");
+}
+
+}  // namespace
+}  // namespace e2e
