@@ -126,6 +126,8 @@ struct DecodeCase {
     int beeps = 0;
 };
 
+void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.name; }
+
 class Decoding : public BaudotTerminal, public testing::WithParamInterface<DecodeCase> {};
 
 TEST_P(Decoding, ShowsAndStores) {

@@ -35,6 +35,8 @@ struct ReadCase {
     ColourSet expected;
 };
 
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << testing::PrintToString(c.content.substr(0, 40)); }
+
 class ColourFileRead : public testing::TestWithParam<ReadCase> {};
 
 TEST_P(ColourFileRead, ConvertsRoundsAndClamps) {

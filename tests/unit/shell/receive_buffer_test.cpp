@@ -64,6 +64,8 @@ struct CompactCase {
     std::string expected;  // cells 0..n, closing break included
 };
 
+void PrintTo(const CompactCase& c, std::ostream* os) { *os << testing::PrintToString(c.cells); }
+
 class CompactTest : public testing::TestWithParam<CompactCase> {};
 
 TEST_P(CompactTest, KeepsPrintableAndBreaks) {
