@@ -35,7 +35,8 @@ public:
     virtual void close() = 0;
     virtual bool isOpen() const = 0;
 
-    // How many received characters are waiting (after pulling in what the device has).
+    // How many received characters are waiting, after pulling in what the device has
+    // (always when none is waiting; an implementation may do it less often otherwise).
     virtual std::size_t waiting() = 0;
     // Read one waiting character; nothing when none is waiting or the port is closed.
     virtual std::optional<std::uint8_t> readByte() = 0;

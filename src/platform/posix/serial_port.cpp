@@ -313,7 +313,10 @@ void PosixSerial::drain() {
 
 std::size_t PosixSerial::waiting() {
     if (!open_) return 0;
-    readOnce();
+    if (buffer_.size() == 0 || ++callsSinceRead_ >= kRefillCalls) {
+        callsSinceRead_ = 0;
+        readOnce();
+    }
     return buffer_.size();
 }
 

@@ -40,6 +40,9 @@ class PosixSerial final : public SerialPort {
     // device (the kernel holds the rest, and a pty writer waits) and is not polled
     // until the program takes bytes out: nothing is ever dropped from it.
     static constexpr std::size_t kBufferSize = std::size_t{2} << 20;
+    // Far fewer characters than the kernel's own buffer holds, taken in well under a
+    // millisecond by the receive loop.
+    static constexpr unsigned kRefillCalls = 4096;
 
     explicit PosixSerial(std::string devicePath, std::string lockFolder = "/var/lock");
     ~PosixSerial() override;
@@ -50,6 +53,9 @@ class PosixSerial final : public SerialPort {
     void close() override;
     bool isOpen() const override { return open_; }
 
+    // Reads the device when the buffer is empty, and otherwise once every kRefillCalls
+    // calls: the receive loop asks once for every character, and a read each time would
+    // cost more than all the rest of its pass.
     std::size_t waiting() override;
     std::optional<std::uint8_t> readByte() override;
 
@@ -82,6 +88,7 @@ class PosixSerial final : public SerialPort {
     SerialSettings settings_{};
     int appliedDivisor_ = 0;
     int exitSlot_ = -1;  // entry of the exit table that restores the line
+    unsigned callsSinceRead_ = 0;
     SerialLock lock_;
     ByteRing buffer_{kBufferSize};
 };
