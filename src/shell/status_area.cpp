@@ -1,5 +1,7 @@
 #include "shell/status_area.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <string>
 
@@ -24,6 +26,24 @@ constexpr std::string_view kF9Labels[2] = {"F9=LET/NUM", "F9=NUM/LET"};
 constexpr std::string_view kOffOnly = " Questa funzione e' utilizzabile solo nel modo OFF !!! ";
 constexpr std::string_view kBufferEmpty = " BUFFER VUOTO!!!! ";
 constexpr std::string_view kAnyKey = "dai un tasto per continuare";
+
+// The counter's label and the count right-aligned in five columns (as "%5d" prints
+// it), in `out`. It is drawn after every character received: one print, no snprintf.
+std::string_view counterText(int count, std::array<char, 32>& out) {
+    std::copy(kCounterLabel.begin(), kCounterLabel.end(), out.begin());
+    char* field = out.data() + kCounterLabel.size();
+    if (count < 0 || count > 99999) {
+        const int n = std::snprintf(field, out.size() - kCounterLabel.size(), "%5d", count);
+        return {out.data(), kCounterLabel.size() + static_cast<std::size_t>(n)};
+    }
+    int i = 5;
+    do {
+        field[--i] = static_cast<char>('0' + count % 10);
+        count /= 10;
+    } while (count > 0);
+    while (i > 0) field[--i] = ' ';
+    return {out.data(), kCounterLabel.size() + 5};
+}
 
 }  // namespace
 
@@ -64,10 +84,8 @@ void drawCounter(Terminal& t) {
     // Counted in 16 bits: once the count no longer fits, it keeps its last value.
     const long count = static_cast<long>(kBufferLast) * t.buffer.wrapCount + t.buffer.rxWrite;
     if (count <= 32767) t.receiveCount = static_cast<std::int16_t>(count);
-    char field[8];
-    std::snprintf(field, sizeof field, "%5d", static_cast<int>(t.receiveCount));
-    screen.print(kCounterLabel);
-    screen.print(field);
+    std::array<char, 32> text;
+    screen.print(counterText(t.receiveCount, text));
     if (t.rxMode == RxMode::Off) return;
     screen.setWindow(kTextTop, kTextBottom);
     textColours(t);
