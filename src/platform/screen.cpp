@@ -4,23 +4,6 @@ namespace platform {
 
 Screen::Screen() = default;
 
-bool Screen::setWindow(int top, int bottom) {
-    if (top < 1 || bottom > kRows || top > bottom) return false;
-    top_ = top;
-    bottom_ = bottom;
-    row_ = top;
-    column_ = 1;
-    pendingWrap_ = false;
-    ++generation_;
-    return true;
-}
-
-bool Screen::setColours(int fg, int bg) {
-    if (fg < 0 || fg > 31 || bg < 0 || bg > 15) return false;
-    colour_ = Colour{static_cast<std::uint8_t>(fg), static_cast<std::uint8_t>(bg)};
-    return true;
-}
-
 void Screen::clearWindow() {
     for (int r = top_; r <= bottom_; ++r)
         for (auto& c : cells_[r - 1]) c = Cell{' ', colour_};
@@ -33,15 +16,6 @@ void Screen::clearWindow() {
 void Screen::clearAll() {
     setWindow(1, kRows);
     clearWindow();
-}
-
-bool Screen::locate(int row, int column) {
-    if (row < 1 || row > kRows || column < 1 || column > kColumns) return false;
-    row_ = row;
-    column_ = column;
-    pendingWrap_ = false;
-    ++generation_;
-    return true;
 }
 
 void Screen::scrollWindow() {
@@ -73,6 +47,23 @@ void Screen::print(std::uint8_t code) {
 }
 
 void Screen::print(std::string_view codes) {
+    // Most texts fit in what is left of the row: their cells are written in one go.
+    const auto room = static_cast<std::size_t>(kColumns - column_ + 1);
+    if (!pendingWrap_ && !codes.empty() && codes.size() <= room) {
+        // Locals: a store of byte-sized cells could alias the members, which would then be
+        // read again for every cell.
+        const Colour colour = colour_;
+        Cell* cell = &cells_[row_ - 1][column_ - 1];
+        for (const char ch : codes) *cell++ = Cell{static_cast<std::uint8_t>(ch), colour};
+        if (codes.size() == room) {
+            column_ = kColumns;
+            pendingWrap_ = true;
+        } else {
+            column_ += static_cast<int>(codes.size());
+        }
+        generation_ += codes.size();
+        return;
+    }
     for (char ch : codes) print(static_cast<std::uint8_t>(ch));
 }
 

@@ -84,4 +84,31 @@ private:
     std::uint64_t generation_ = 0;
 };
 
+// Called several times for every character received: defined here, so that they inline.
+inline bool Screen::setWindow(int top, int bottom) {
+    if (top < 1 || bottom > kRows || top > bottom) return false;
+    top_ = top;
+    bottom_ = bottom;
+    row_ = top;
+    column_ = 1;
+    pendingWrap_ = false;
+    ++generation_;
+    return true;
+}
+
+inline bool Screen::setColours(int fg, int bg) {
+    if (fg < 0 || fg > 31 || bg < 0 || bg > 15) return false;
+    colour_ = Colour{static_cast<std::uint8_t>(fg), static_cast<std::uint8_t>(bg)};
+    return true;
+}
+
+inline bool Screen::locate(int row, int column) {
+    if (row < 1 || row > kRows || column < 1 || column > kColumns) return false;
+    row_ = row;
+    column_ = column;
+    pendingWrap_ = false;
+    ++generation_;
+    return true;
+}
+
 }  // namespace platform
