@@ -44,6 +44,7 @@ constexpr auto kFlushInterval = 15ms;
 constexpr auto kKeyCheckInterval = 2ms;
 constexpr int kEscDelayMs = 25;
 constexpr std::size_t kMaxPendingKeys = 256;
+constexpr int kCallsPerClock = 16;
 
 // What the signal-safe cleanup needs, saved while the terminal is taken over.
 struct termios savedTermios {};
@@ -194,6 +195,7 @@ struct CursesConsole::State {
     bool active = false;
     int ignoredSerialFd = -1;  // reported only errors and stayed: not polled again
     int emptyReads = 0;        // polls that said "readable" but gave nothing
+    int callsSinceClock = 0;   // readKey calls since it last read the clock
 
     void flush() {
         if (!renderer.update(screen)) return;
@@ -354,6 +356,11 @@ Result CursesConsole::start() {
 
 Key CursesConsole::readKey() {
     if (!s_->active) return {};
+    if (s_->keyReady()) return s_->takeKey();
+    // A busy receive loop calls this once a character: the clock is read only every
+    // few calls, which is still far more often than the limits below need.
+    if (++s_->callsSinceClock < kCallsPerClock) return {};
+    s_->callsSinceClock = 0;
     const auto now = coarseNow();
     if (s_->flushThrottle.due(now)) s_->flush();
     if (!s_->keyReady() && s_->keyThrottle.due(now)) {
