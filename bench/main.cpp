@@ -414,7 +414,7 @@ Options parseOptions(int argc, char** argv) {
             return argv[++i];
         };
         if (a == "--bin")
-            o.bin = value();
+            o.bin = fs::absolute(value()).string();  // the programs run in folders of their own
         else if (a == "--picocom")
             o.picocom = value();
         else if (a == "--idle")
@@ -444,6 +444,7 @@ Options parseOptions(int argc, char** argv) {
             fail("unknown option " + a + "\n" + std::string(kUsage));
         }
     }
+    if (o.picocom.find('/') != std::string::npos) o.picocom = fs::absolute(o.picocom).string();
     return o;
 }
 
