@@ -29,14 +29,19 @@ inline void requireFrame(const platform::Screen& s) {
 
 // The shift state, the receive cursor and the buffer indices within their ranges.
 // An index may stand at bufferLast + 1 only after a reorder that copied every cell.
+// The marks are review positions, which may lie past the text and the ring: from -1
+// (an empty first line) to a row's width past the spare cells; a save that starts
+// there leaves saveFrom there too. Cells are only ever read at them through at().
 inline void requireStateRanges(const shell::Terminal& t) {
     using shell::kBufferLast;
     const auto& b = t.buffer;
     FUZZ_REQUIRE(t.figuresShift == 0 || t.figuresShift == 1);
     FUZZ_REQUIRE(t.cursorRow >= 1 && t.cursorRow <= 20);
     FUZZ_REQUIRE(t.cursorColumn >= 1 && t.cursorColumn <= 79);
-    for (int index : {b.rxWrite, b.rxRead, b.textEnd, b.saveFrom, b.markStart, b.markEnd})
+    for (int index : {b.rxWrite, b.rxRead, b.textEnd})
         FUZZ_REQUIRE(index >= 0 && index <= kBufferLast + 1);
+    for (int position : {b.saveFrom, b.markStart, b.markEnd})
+        FUZZ_REQUIRE(position >= -1 && position <= kBufferLast + 2 + platform::kColumns);
     FUZZ_REQUIRE(b.wrapCount >= 0);
     FUZZ_REQUIRE(b.cells[kBufferLast + 2] == shell::kEmptyCell);
 }
