@@ -4,11 +4,14 @@
 #include <filesystem>
 #include <fstream>
 
-#include "pty_pair.hpp"
+#include "support/pty_pair.hpp"
 #include "tmux_session.hpp"
 
 namespace e2e {
 namespace {
+
+using testing_support::pollUntil;
+using testing_support::PtyPair;
 
 const std::string kBaud = std::string(RTTY_BIN_DIR) + "/baud";
 
@@ -59,7 +62,7 @@ TEST(Baud, StartScreenInItsColoursAndExit) {
     ASSERT_TRUE(s.sendKeys({"Escape"}));
     ASSERT_TRUE(s.waitForText(" Sei SICURO ? (S/N) ")) << s.capture().text();
     ASSERT_TRUE(s.sendKeys({"s"}));
-    ASSERT_TRUE(PtyPair::waitUntil([&] { return writtenStatus(s).has_value(); }));
+    ASSERT_TRUE(pollUntil([&] { return writtenStatus(s).has_value(); }));
     EXPECT_EQ(writtenStatus(s), 0);
     // The closing box stays in the terminal, out of the alternate screen.
     EXPECT_TRUE(s.capture().contains("-         Ombra Strumentale              -")) << s.capture().text();
@@ -84,7 +87,7 @@ TEST(Baud, ReceivesAndSetsTheRateOnThePort) {
     ASSERT_TRUE(s.waitFor(showsStatus));
 
     ASSERT_TRUE(s.sendKeys({"F10"}));
-    ASSERT_TRUE(PtyPair::waitUntil([&] { return pty.ready() && pty.rate() == 50; })) << pty.rate();
+    ASSERT_TRUE(pollUntil([&] { return pty.ready() && pty.rate() == 50; })) << pty.rate();
     // RYRY, then figures 1 2 3, CR LF.
     ASSERT_TRUE(pty.write(std::string("\x0a\x15\x0a\x15\x1b\x17\x13\x01\x08\x02", 10)));
     auto c = s.waitFor([](const Capture& now) { return now.row(2, 1, 7) == "RYRY123"; });
@@ -97,13 +100,13 @@ TEST(Baud, ReceivesAndSetsTheRateOnThePort) {
     };
     for (Step step : {Step{"F1", 45}, Step{"F3", 57}, Step{"F2", 50}, Step{"F4", 75}})  {
         ASSERT_TRUE(s.sendKeys({step.key}));
-        EXPECT_TRUE(PtyPair::waitUntil([&] { return pty.slaveOpen() && pty.rate() == step.rate; }))
+        EXPECT_TRUE(pollUntil([&] { return pty.slaveOpen() && pty.rate() == step.rate; }))
             << step.key << " gave " << pty.rate();
     }
 
     // F10 OFF closes the port.
     ASSERT_TRUE(s.sendKeys({"F10"}));
-    EXPECT_TRUE(PtyPair::waitUntil([&] { return !pty.slaveOpen(); }));
+    EXPECT_TRUE(pollUntil([&] { return !pty.slaveOpen(); }));
     EXPECT_TRUE(s.waitFor([](const Capture& now) { return now.row(22, 47, 50) == "OFF "; }));
 }
 
@@ -113,7 +116,7 @@ TEST(Baud, SecondProgramOnTheSamePortIsRefused) {
     TmuxSession first("exec " + shellQuote(kBaud), withPort(pty.slave()));
     ASSERT_TRUE(first.waitFor(showsStatus));
     ASSERT_TRUE(first.sendKeys({"F10"}));
-    ASSERT_TRUE(PtyPair::waitUntil([&] { return pty.ready(); }));
+    ASSERT_TRUE(pollUntil([&] { return pty.ready(); }));
 
     TmuxSession second("exec " + shellQuote(kBaud), withPort(pty.slave()));
     ASSERT_TRUE(second.waitFor(showsStatus));

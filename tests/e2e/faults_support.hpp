@@ -1,6 +1,5 @@
-// Shared pieces of the fault tests: a pseudo-terminal line that can be hung up and
-// written without ever blocking, what /proc tells about a process, polling with a
-// deadline, and the texts the terminals show.
+// Shared pieces of the fault tests: the pseudo-terminal line, what /proc tells about a
+// process, and the texts the terminals show.
 #pragma once
 
 #include <dirent.h>
@@ -25,6 +24,7 @@
 #include <string_view>
 #include <thread>
 
+#include "support/pty_pair.hpp"
 #include "tmux_session.hpp"
 
 namespace e2e::faults {
@@ -35,70 +35,9 @@ using Clock = std::chrono::steady_clock;
 inline const std::string kBaud = std::string(RTTY_BIN_DIR) + "/baud";
 inline const std::string kIa5term = std::string(RTTY_BIN_DIR) + "/ia5term";
 
-// Poll a condition every 10 ms until it holds or the deadline passes.
-inline bool pollUntil(const std::function<bool()>& holds, std::chrono::milliseconds timeout = 10s) {
-    const auto deadline = Clock::now() + timeout;
-    while (!holds()) {
-        if (Clock::now() > deadline) return false;
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
-}
-
+using testing_support::pollUntil;
 // A pseudo-terminal line: the test keeps the master, the program opens the slave.
-// Writes never block: they wait for room only up to a deadline.
-class Line {
-  public:
-    Line() {
-        master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
-        if (master_ >= 0 && ::grantpt(master_) == 0 && ::unlockpt(master_) == 0)
-            if (const char* name = ::ptsname(master_)) slave_ = name;
-    }
-    ~Line() { hangUp(); }
-    Line(const Line&) = delete;
-    Line& operator=(const Line&) = delete;
-
-    bool ok() const { return master_ >= 0 && !slave_.empty(); }
-    const std::string& slave() const { return slave_; }
-    int master() const { return master_; }
-
-    // The program has the slave open: the master sees no hang-up.
-    bool slaveOpen() const {
-        if (master_ < 0) return false;
-        pollfd p{master_, POLLOUT, 0};
-        return ::poll(&p, 1, 0) >= 0 && (p.revents & POLLHUP) == 0;
-    }
-    // The program has the slave open and has made it raw: from now on bytes reach it
-    // as they are written (before that, the line discipline would still cook them).
-    bool ready() const {
-        termios t{};
-        if (!slaveOpen() || ::tcgetattr(master_, &t) != 0) return false;
-        return (t.c_lflag & ICANON) == 0 && (t.c_iflag & (ICRNL | INLCR | IGNCR | IXON)) == 0;
-    }
-    // Close the master: for the program the device is gone.
-    void hangUp() {
-        if (master_ >= 0) ::close(master_);
-        master_ = -1;
-    }
-    // All of `bytes`, or false when the line took nothing for `stall`.
-    bool write(std::string_view bytes, std::chrono::milliseconds stall = 10s) const {
-        while (!bytes.empty()) {
-            const ssize_t n = ::write(master_, bytes.data(), bytes.size());
-            if (n > 0) {
-                bytes.remove_prefix(static_cast<std::size_t>(n));
-                continue;
-            }
-            if (n < 0 && errno != EAGAIN && errno != EINTR) return false;
-            pollfd p{master_, POLLOUT, 0};
-            if (::poll(&p, 1, static_cast<int>(stall.count())) <= 0) return false;
-        }
-        return true;
-    }
-
-  private:
-    int master_ = -1;
-    std::string slave_;
-};
+using Line = testing_support::PtyPair;
 
 // Seconds of CPU (user and system) a process has used.
 inline double cpuSeconds(int pid) {

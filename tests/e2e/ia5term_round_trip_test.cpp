@@ -76,7 +76,7 @@ TEST_P(Ia5termRealText, SavedFileHoldsTheTextByTheLineRules) {
         return c.row(22, 4, 19) == " Ascii 300-E-7-2" && c.row(22, 46, 49) == "ON  ";
     })) << s.capture().text();
 
-    ASSERT_TRUE(pty.send(text->sent));
+    ASSERT_TRUE(pty.write(text->sent));
     const std::string counter = counterText(text->sent.size());
     ASSERT_TRUE(s.waitFor([&](const Capture& c) { return c.row(22, 65, 75) == counter; }, 30s))
         << s.capture().text();

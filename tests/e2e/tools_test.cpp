@@ -5,12 +5,15 @@
 #include <fstream>
 #include <sstream>
 
-#include "pty_pair.hpp"
+#include "support/pty_pair.hpp"
 #include "sim/ita2_encoder.hpp"
 #include "tmux_session.hpp"
 
 namespace e2e {
 namespace {
+
+using testing_support::pollUntil;
+using testing_support::PtyPair;
 
 const std::string kBaud = std::string(RTTY_BIN_DIR) + "/baud";
 
@@ -43,7 +46,7 @@ TEST(BaudTools, ReceiveSaveMarkSaveTheRegionAndShowIt) {
     ASSERT_TRUE(s.waitForText("Chrx=>"));
 
     ASSERT_TRUE(s.sendKeys({"F10"}));
-    ASSERT_TRUE(PtyPair::waitUntil([&] { return pty.ready(); }));
+    ASSERT_TRUE(pollUntil([&] { return pty.ready(); }));
     sim::Ita2Encoder encoder(baudot::loadIta2Tables());
     const auto codes = encoder.encode("CQ CQ DE TEST\nSECOND LINE\n");
     ASSERT_TRUE(pty.write(std::string(codes.begin(), codes.end())));
@@ -79,7 +82,7 @@ TEST(BaudTools, ReceiveSaveMarkSaveTheRegionAndShowIt) {
     ASSERT_TRUE(s.waitForText(" File destinazione [ MARCATO ] ? "));
     ASSERT_TRUE(s.sendText("due"));
     ASSERT_TRUE(s.sendKeys({"Enter"}));
-    ASSERT_TRUE(PtyPair::waitUntil([&] { return readFile(s.directory() + "/due.tty").ends_with(" \r\n"); }));
+    ASSERT_TRUE(pollUntil([&] { return readFile(s.directory() + "/due.tty").ends_with(" \r\n"); }));
     EXPECT_EQ(bodyAndTrailer(readFile(s.directory() + "/due.tty")), "SECOND\r\n\r\n -----FINE----\r\n \r\n");
 
     // F6, S: the marked save shown back, without the blanks around its lines.

@@ -183,7 +183,7 @@ TEST_F(SerialOnPty, ReceivedBytesArriveUnchangedAndInOrder) {
         "\x11\x13\r\n\x03\x00\xff\x7f"
         "AB",
         10);
-    ASSERT_TRUE(pty.send(sent));
+    ASSERT_TRUE(pty.write(sent));
     ASSERT_TRUE(waitFor(port, sent.size()));
     std::string got;
     while (auto b = port.readByte()) got.push_back(static_cast<char>(*b));
@@ -194,16 +194,16 @@ TEST_F(SerialOnPty, ReceivedBytesArriveUnchangedAndInOrder) {
 TEST_F(SerialOnPty, CloseDiscardsWhatWasNotRead) {
     PosixSerial port = makePort();
     ASSERT_TRUE(port.open("com1:110,n,8,2"));
-    ASSERT_TRUE(pty.send("OLD"));
+    ASSERT_TRUE(pty.write("OLD"));
     ASSERT_TRUE(waitFor(port, 3));  // in the port's buffer
-    ASSERT_TRUE(pty.send("MORE"));
+    ASSERT_TRUE(pty.write("MORE"));
     pollfd p{port.pollDescriptor(), POLLIN, 0};
     ASSERT_EQ(::poll(&p, 1, 10'000), 1);  // still in the kernel's
     port.close();
     EXPECT_EQ(port.waiting(), 0u);
     EXPECT_FALSE(port.readByte());
     ASSERT_TRUE(port.open("com1:110,n,8,2"));
-    ASSERT_TRUE(pty.send("N"));
+    ASSERT_TRUE(pty.write("N"));
     ASSERT_TRUE(waitFor(port, 1));
     EXPECT_EQ(port.readByte(), std::optional<std::uint8_t>('N'));
 }
@@ -330,9 +330,9 @@ TEST_F(SerialOnPty, DeviceGoneKeepsWhatWasReceivedAndStopsBeingPolled) {
     PosixSerial port = makePort();
     ASSERT_TRUE(port.open("com1:150,n,5,1"));
     ASSERT_TRUE(port.setDivisor(2534));
-    ASSERT_TRUE(pty.send("ABC"));
+    ASSERT_TRUE(pty.write("ABC"));
     ASSERT_TRUE(waitFor(port, 3));
-    pty.closeMaster();
+    pty.hangUp();
 
     port.drain();  // sees the hang-up; must come back
     EXPECT_TRUE(port.gone());
