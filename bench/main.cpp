@@ -83,7 +83,7 @@ double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 struct Spread {
-    double median = 0, p95 = 0, p99 = 0, max = 0;
+    double median = 0, p90 = 0, p99 = 0, max = 0;
 };
 
 Spread spreadOf(std::vector<double> values) {
@@ -96,7 +96,7 @@ Spread spreadOf(std::vector<double> values) {
         return values[std::min(i, values.size() - 1)];
     };
     s.median = at(0.5);
-    s.p95 = at(0.95);
+    s.p90 = at(0.90);
     s.p99 = at(0.99);
     s.max = values.back();
     return s;
@@ -615,7 +615,7 @@ std::pair<std::optional<AsciiFigures>, std::optional<AsciiFigures>> runAscii(con
 
 void printBaud(const Options& o, const BaudFigures& f) {
     const auto row = [](const char* what, const std::string& measured, const std::string& goal) {
-        std::printf("  %-44s %-44s %s\n", what, measured.c_str(), goal.c_str());
+        std::printf("  %-44s %-52s %s\n", what, measured.c_str(), goal.c_str());
     };
     const auto text = [](const char* format, auto... values) {
         char out[128];
@@ -633,11 +633,12 @@ void printBaud(const Options& o, const BaudFigures& f) {
         text("%.4f %% of a core, %ld wake-ups", f.idle.corePercent, f.idle.wakeUps),
         std::string("< 0.1 %: ") + verdict(f.idle.corePercent < 0.1));
     row("latency, code written -> shown",
-        text("median %.2f ms, p99 %.2f ms, max %.2f ms (%d)", f.latency.median, f.latency.p99,
-             f.latency.max, o.probes),
+        text("median %.2f, p90 %.2f, p99 %.2f, max %.2f ms (%d)", f.latency.median, f.latency.p90,
+             f.latency.p99, f.latency.max, o.probes),
         std::string("< 5 ms at p99: ") + verdict(f.latency.p99 < 5));
     row("  the two pty hops alone, no program",
-        text("median %.2f ms, p99 %.2f ms, max %.2f ms", f.floor.median, f.floor.p99, f.floor.max),
+        text("median %.2f, p90 %.2f, p99 %.2f, max %.2f ms", f.floor.median, f.floor.p90,
+             f.floor.p99, f.floor.max),
         "");
     const double bytes = static_cast<double>(f.feed.bytes);
     const double rate = bytes / f.feed.shownSeconds;
@@ -690,9 +691,9 @@ void printAscii(const Options& o, const std::optional<AsciiFigures>& ia5,
         [](const AsciiFigures& f, double) { return static_cast<double>(f.idle.wakeUps); }, "%.0f",
         "");
     if (ia5 && ia5->latency)
-        std::printf("  %-42s median %.2f ms, p99 %.2f ms, max %.2f ms (%d)\n",
+        std::printf("  %-42s median %.2f, p90 %.2f, p99 %.2f, max %.2f ms (%d)\n",
                     "ia5term latency, byte written -> shown", ia5->latency->median,
-                    ia5->latency->p99, ia5->latency->max, o.probes);
+                    ia5->latency->p90, ia5->latency->p99, ia5->latency->max, o.probes);
 }
 
 }  // namespace
