@@ -102,8 +102,14 @@ Spread spreadOf(std::vector<double> values) {
     return s;
 }
 
+// The folder the programs run in, removed on every way out. The programs themselves end
+// when the runner does: their terminals hang up.
+fs::path workFolder;
+
 [[noreturn]] void fail(const std::string& why) {
     std::cerr << "rtty-bench: " << why << "\n";
+    std::error_code ec;
+    if (!workFolder.empty()) fs::remove_all(workFolder, ec);
     std::exit(1);
 }
 
@@ -713,6 +719,7 @@ int main(int argc, char** argv) {
     char folderTemplate[] = "/tmp/rtty-bench.XXXXXX";
     if (!::mkdtemp(folderTemplate)) fail(std::string("mkdtemp: ") + std::strerror(errno));
     const fs::path work = folderTemplate;
+    workFolder = work;
     for (const char* sub : {"baud", "ia5term", "picocom"}) fs::create_directories(work / sub);
 
     std::printf("rtty-bench on %s\n", machine().c_str());
