@@ -263,7 +263,9 @@ void Review::startMark() {
 }
 
 void Review::endMark() {
-    if (b_.markStart >= s_.reviewPos) {
+    // Refused at or before the start mark, and always while there is no start mark:
+    // the cursor can stand past the ring, beyond the no-mark value itself.
+    if (b_.markStart > shell::kBufferLast || b_.markStart >= s_.reviewPos) {
         t_.io.console.beep();
         return;
     }

@@ -258,6 +258,24 @@ TEST_F(ReviewTest, RefusedEndMarkBeepsAndChangesNothing) {
     }
 }
 
+// Raw cells ahead of a lagging text end can be printable: the reorder then makes lines
+// longer than a row, and the review cursor can count its way past the ring. F without
+// a start mark is still refused there.
+TEST_F(ReviewTest, EndMarkWithoutStartMarkRefusedPastTheRing) {
+    t.buffer.reset();
+    for (int i = 0; i <= shell::kBufferLast; ++i) t.buffer.cells[i] = 'b';
+    for (int i = 0; i < 582; ++i) t.buffer.cells[i] = 'a';
+    for (int i = 4995; i <= shell::kBufferLast; ++i) t.buffer.cells[i] = shell::kLineBreak;
+    t.buffer.textEnd = 582;
+    t.buffer.rxWrite = t.buffer.rxRead = 582;
+    t.cursorRow = 20;
+    review({kRight, platform::Key("F")});
+    EXPECT_GT(std::stoi(position().substr(1, 4)), shell::kBufferLast + 1);
+    EXPECT_EQ(fp.console.beeps, 1);
+    EXPECT_EQ(t.buffer.markStart, kNoMark);
+    EXPECT_EQ(t.buffer.markEnd, kNoMark);
+}
+
 TEST_F(ReviewTest, EscPutsTheTextWindowBackAndKeepsTheMarks) {
     load("ABCDEFGH\nXY", 5);
     fp.screen.setWindow(1, 20);
