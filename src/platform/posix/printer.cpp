@@ -1,10 +1,11 @@
 // The device printer (non-blocking writes with a bounded wait) and the CUPS printer
-// (one plain-text job per print).
+// (one plain-text job per print, through libcups loaded at the first print).
 #include "platform/posix/printer.hpp"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cups/cups.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
@@ -31,6 +32,62 @@ std::string asUtf8(std::string_view cp437) {
             appendUtf8(cp437ToUnicode[code], out);
     }
     return out;
+}
+
+// The libcups functions the CUPS printer calls. The library and the ~27 it pulls in
+// (TLS, Kerberos, D-Bus, ...) are loaded only when the first CUPS print begins: a
+// program that never prints that way does not carry them.
+struct CupsApi {
+    decltype(&::cupsGetNamedDest) getNamedDest;
+    decltype(&::cupsFreeDests) freeDests;
+    decltype(&::cupsLastErrorString) lastErrorString;
+    decltype(&::cupsCreateJob) createJob;
+    decltype(&::cupsStartDocument) startDocument;
+    decltype(&::cupsWriteRequestData) writeRequestData;
+    decltype(&::cupsFinishDocument) finishDocument;
+    decltype(&::cupsCancelJob2) cancelJob2;
+};
+
+template <typename Function>
+bool resolve(void* library, const char* name, Function& function) {
+    void* address = ::dlsym(library, name);
+    if (address == nullptr) return false;
+    function = reinterpret_cast<Function>(address);
+    return true;
+}
+
+// The table, once the library and every function in it were found; otherwise nullptr
+// and the reason. A failed load is tried again at the next print. The library stays
+// loaded to the end of the program.
+const CupsApi* loadCups(std::string& why) {
+    static CupsApi api{};
+    static bool loaded = false;
+    if (loaded) return &api;
+
+    ::dlerror();
+    void* library = ::dlopen("libcups.so.2", RTLD_NOW | RTLD_LOCAL);
+    const auto unavailable = [&why] {
+        const char* error = ::dlerror();
+        why = std::string("CUPS non disponibile: ") + (error != nullptr ? error : "?");
+        return nullptr;
+    };
+    if (library == nullptr) return unavailable();
+    CupsApi found{};
+    if (!resolve(library, "cupsGetNamedDest", found.getNamedDest) ||
+        !resolve(library, "cupsFreeDests", found.freeDests) ||
+        !resolve(library, "cupsLastErrorString", found.lastErrorString) ||
+        !resolve(library, "cupsCreateJob", found.createJob) ||
+        !resolve(library, "cupsStartDocument", found.startDocument) ||
+        !resolve(library, "cupsWriteRequestData", found.writeRequestData) ||
+        !resolve(library, "cupsFinishDocument", found.finishDocument) ||
+        !resolve(library, "cupsCancelJob2", found.cancelJob2)) {
+        unavailable();
+        ::dlclose(library);
+        return nullptr;
+    }
+    api = found;
+    loaded = true;
+    return &api;
 }
 
 }  // namespace
@@ -104,12 +161,15 @@ Result DevicePrinter::end() { return closeDevice(); }
 Result CupsPrinter::begin() {
     text_.clear();
     begun_ = false;
-    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
+    std::string why;
+    const CupsApi* cups = loadCups(why);
+    if (cups == nullptr) return Result::failure(why);
+    cups_dest_t* dest = cups->getNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
     if (dest == nullptr)
         return Result::failure(std::string("nessuna stampante predefinita: ") +
-                               cupsLastErrorString());
+                               cups->lastErrorString());
     destination_ = dest->name;
-    cupsFreeDests(1, dest);
+    cups->freeDests(1, dest);
     begun_ = true;
     return Result::success();
 }
@@ -127,23 +187,28 @@ Result CupsPrinter::end() {
     const std::string text = asUtf8(text_);
     text_.clear();
 
+    // A print that began has the library loaded.
+    std::string why;
+    const CupsApi* cups = loadCups(why);
+    if (cups == nullptr) return Result::failure(why);
     const char* dest = destination_.c_str();
-    const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, dest, kJobTitle, 0, nullptr);
-    if (job == 0) return Result::failure(cupsLastErrorString());
-    if (cupsStartDocument(CUPS_HTTP_DEFAULT, dest, job, kJobTitle, CUPS_FORMAT_TEXT, 1) !=
+    const int job = cups->createJob(CUPS_HTTP_DEFAULT, dest, kJobTitle, 0, nullptr);
+    if (job == 0) return Result::failure(cups->lastErrorString());
+    if (cups->startDocument(CUPS_HTTP_DEFAULT, dest, job, kJobTitle, CUPS_FORMAT_TEXT, 1) !=
         HTTP_STATUS_CONTINUE) {
-        const std::string why = cupsLastErrorString();
-        cupsCancelJob2(CUPS_HTTP_DEFAULT, dest, job, 0);
+        why = cups->lastErrorString();
+        cups->cancelJob2(CUPS_HTTP_DEFAULT, dest, job, 0);
         return Result::failure(why);
     }
-    if (cupsWriteRequestData(CUPS_HTTP_DEFAULT, text.data(), text.size()) != HTTP_STATUS_CONTINUE) {
-        const std::string why = cupsLastErrorString();
-        cupsFinishDocument(CUPS_HTTP_DEFAULT, dest);
-        cupsCancelJob2(CUPS_HTTP_DEFAULT, dest, job, 0);
+    if (cups->writeRequestData(CUPS_HTTP_DEFAULT, text.data(), text.size()) !=
+        HTTP_STATUS_CONTINUE) {
+        why = cups->lastErrorString();
+        cups->finishDocument(CUPS_HTTP_DEFAULT, dest);
+        cups->cancelJob2(CUPS_HTTP_DEFAULT, dest, job, 0);
         return Result::failure(why);
     }
-    if (cupsFinishDocument(CUPS_HTTP_DEFAULT, dest) != IPP_STATUS_OK)
-        return Result::failure(cupsLastErrorString());
+    if (cups->finishDocument(CUPS_HTTP_DEFAULT, dest) != IPP_STATUS_OK)
+        return Result::failure(cups->lastErrorString());
     return Result::success();
 }
 

@@ -35,7 +35,8 @@ private:
 };
 
 // Lines collected in memory and submitted at end() as one plain-text job to the
-// default queue. begin() fails when there is no default queue (or no scheduler).
+// default queue. begin() fails when libcups cannot be loaded, or when there is no
+// default queue (or no scheduler).
 class CupsPrinter : public Printer {
 public:
     Result begin() override;

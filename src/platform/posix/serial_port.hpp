@@ -39,7 +39,7 @@ class PosixSerial final : public SerialPort {
     // At least 1 MiB, as a power of two. When it is full the port stops reading the
     // device (the kernel holds the rest, and a pty writer waits) and is not polled
     // until the program takes bytes out: nothing is ever dropped from it.
-    static constexpr std::size_t kBufferSize = std::size_t{2} << 20;
+    static constexpr std::size_t kBufferSize = std::size_t{1} << 20;
     // Far fewer characters than the kernel's own buffer holds, taken in well under a
     // millisecond by the receive loop.
     static constexpr unsigned kRefillCalls = 4096;
