@@ -1,0 +1,141 @@
+#include "demod/demodulator.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace demod {
+
+struct Demodulator::Chain {
+    Chain(const Settings& s, const LineFormat& f, double rate)
+        : length(static_cast<std::size_t>(std::lround(rate / f.baud))),
+          mark(s.reverse ? s.shift / 2 : -s.shift / 2, rate, length),
+          space(s.reverse ? -s.shift / 2 : s.shift / 2, rate, length),
+          decision(rate / f.baud),
+          framer(f, rate),
+          lag(std::max<std::size_t>(1, length / 2)),
+          pastMark(lag),
+          pastSpace(lag) {
+        // How much of the other tone each filter lets through (tones closer than the
+        // rate, as 170 Hz at 300 baud, are far from orthogonal): the mean of
+        // e^(-j d i) over the element, d the tones' difference in radians per sample.
+        const double markHz = s.reverse ? s.shift / 2 : -s.shift / 2;
+        const double delta = 2 * std::numbers::pi * (-2 * markHz) / rate;
+        for (std::size_t i = 0; i < length; ++i) leak += std::polar(1.0, -delta * double(i));
+        leak /= double(length);
+    }
+    // The tones' amplitudes from the two filter outputs, without the leak.
+    void separate(std::complex<double>& zm, std::complex<double>& zs) const {
+        const std::complex<double> c = leak * mark.phasor() * std::conj(space.phasor());
+        const double det = 1 - std::norm(c);
+        const std::complex<double> am = (zm - c * zs) / det;
+        zs = (zs - std::conj(c) * zm) / det;
+        zm = am;
+    }
+    std::complex<double> leak{};
+    std::size_t length;
+    ToneFilter mark, space;
+    ToneDecision decision;
+    Framer framer;
+    std::size_t lag;  // samples between the two outputs the loop compares
+    std::vector<std::complex<double>> pastMark, pastSpace;
+    std::size_t pos = 0;
+};
+
+Demodulator::Demodulator(const Settings& settings)
+    : settings_(settings),
+      baseband_(settings.sampleRate),
+      rate_(baseband_.outputRate()),
+      search_(rate_, settings.shift) {
+    baseband_.tune(nominalCentre());
+    setFormat(settings.format);
+}
+
+Demodulator::~Demodulator() = default;
+
+void Demodulator::setFormat(const LineFormat& format) {
+    settings_.format = format;
+    chain_ = std::make_unique<Chain>(settings_, format, rate_);
+    squelch_.reset();
+}
+
+void Demodulator::retune(double centre) {
+    const double lo = nominalCentre() - settings_.afcRange;
+    const double hi = nominalCentre() + settings_.afcRange;
+    baseband_.tune(std::clamp(centre, lo, hi));
+}
+
+void Demodulator::process(std::span<const float> samples, std::vector<Received>& out) {
+    const std::size_t quarter = static_cast<std::size_t>(settings_.sampleRate / 4);
+    for (float x : samples) {
+        sumSquares_ += double(x) * x;
+        peak_ = std::max(peak_, std::fabs(x));
+        if (++levelCount_ == quarter) {
+            status_.levelDb = 10 * std::log10(sumSquares_ / double(levelCount_) + 1e-12);
+            status_.clipping = peak_ >= 0.999f;
+            sumSquares_ = 0;
+            peak_ = 0;
+            levelCount_ = 0;
+        }
+        std::complex<float> b;
+        ++inputIndex_;
+        if (baseband_.push(x, b)) pushBaseband(b, out);
+    }
+}
+
+void Demodulator::pushBaseband(std::complex<float> x, std::vector<Received>& out) {
+    Chain& c = *chain_;
+    std::complex<double> zm = c.mark.push(x);
+    std::complex<double> zs = c.space.push(x);
+    const float d =
+        c.decision.push(static_cast<float>(std::abs(zm)), static_cast<float>(std::abs(zs)));
+    // From here on the tones' own amplitudes, each without the other's leak.
+    c.separate(zm, zs);
+
+    // The loop: how far each tone's filter output turns over `lag` samples, weighted
+    // by its power, is the tones' frequency error.
+    loop_ += zm * std::conj(c.pastMark[c.pos]) + zs * std::conj(c.pastSpace[c.pos]);
+    c.pastMark[c.pos] = zm;
+    c.pastSpace[c.pos] = zs;
+    c.pos = c.pos + 1 == c.lag ? 0 : c.pos + 1;
+    const std::size_t block = static_cast<std::size_t>(rate_ / 10);
+    if (++loopCount_ >= block) {
+        if (settings_.afc && squelch_.open() && std::abs(loop_) > 0) {
+            const double error = std::arg(loop_) * rate_ / (2 * std::numbers::pi * c.lag);
+            retune(baseband_.tuned() + 0.4 * error);
+        }
+        loop_ = {};
+        loopCount_ = 0;
+    }
+    // The search goes on while locked, too: a pair found well away from where the
+    // filters sit (locked onto one tone of it, say) moves them there.
+    if (settings_.afc) {
+        const double offset = baseband_.tuned() - nominalCentre();
+        if (auto found =
+                search_.push(x, -settings_.afcRange - offset, settings_.afcRange - offset)) {
+            retune(baseband_.tuned() + *found);
+            search_.reset();
+            squelch_.reset();
+        }
+    }
+
+    framed_.clear();
+    c.framer.setFlywheel(squelch_.open());
+    c.framer.push(static_cast<float>(std::abs(zm)), static_cast<float>(std::abs(zs)), d, framed_);
+    const double factor = settings_.sampleRate / rate_;
+    for (const Character& ch : framed_) {
+        shown_.clear();
+        squelch_.push(ch, shown_);
+        for (const Character& sh : shown_)
+            out.push_back(
+                {sh.code, static_cast<std::int64_t>(std::llround(double(sh.stopEnd) * factor))});
+    }
+
+    status_.offsetHz = baseband_.tuned() - nominalCentre();
+    status_.locked = squelch_.open();
+    // On-tone over off-tone energy is about Eb/N0 + 1.
+    const double ebn0 = std::max(std::pow(10.0, squelch_.recentDb() / 10) - 1, 1e-3);
+    status_.snrDb = 10 * std::log10(ebn0 * settings_.format.baud / 3000);
+}
+
+}  // namespace demod

@@ -1,0 +1,99 @@
+#include "demod/tone_search.hpp"
+
+#include <fftw3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace demod {
+
+struct ToneSearch::Plan {
+    explicit Plan(std::size_t n)
+        : data(static_cast<fftwf_complex*>(fftwf_malloc(sizeof(fftwf_complex) * n))),
+          plan(fftwf_plan_dft_1d(static_cast<int>(n), data, data, FFTW_FORWARD, FFTW_ESTIMATE)) {}
+    ~Plan() {
+        fftwf_destroy_plan(plan);
+        fftwf_free(data);
+    }
+    fftwf_complex* data;
+    fftwf_plan plan;
+};
+
+ToneSearch::ToneSearch(double sampleRate, double shift) : rate_(sampleRate), shift_(shift) {
+    size_ = 256;
+    while (static_cast<double>(size_) < 0.4 * sampleRate) size_ <<= 1;
+    ring_.assign(size_, {});
+    window_.resize(size_);
+    for (std::size_t i = 0; i < size_; ++i)
+        window_[i] = static_cast<float>(0.5 - 0.5 * std::cos(2 * std::numbers::pi * i / size_));
+    average_.assign(size_, 0);
+    plan_ = std::make_unique<Plan>(size_);
+}
+
+ToneSearch::~ToneSearch() = default;
+
+void ToneSearch::reset() {
+    filled_ = 0;
+    sinceLast_ = 0;
+    blocks_ = 0;
+    std::fill(average_.begin(), average_.end(), 0.0);
+}
+
+std::optional<double> ToneSearch::push(std::complex<float> x, double low, double high) {
+    ring_[pos_] = x;
+    pos_ = (pos_ + 1) % size_;
+    if (filled_ < size_) ++filled_;
+    if (++sinceLast_ < size_ / 2 || filled_ < size_) return std::nullopt;
+    sinceLast_ = 0;
+    return search(low, high);
+}
+
+std::optional<double> ToneSearch::search(double low, double high) {
+    for (std::size_t i = 0; i < size_; ++i) {
+        const std::complex<float> v = ring_[(pos_ + i) % size_] * window_[i];
+        plan_->data[i][0] = v.real();
+        plan_->data[i][1] = v.imag();
+    }
+    fftwf_execute(plan_->plan);
+    const double keep = blocks_ == 0 ? 0.0 : 0.6;
+    ++blocks_;
+    for (std::size_t i = 0; i < size_; ++i) {
+        const double p = double(plan_->data[i][0]) * plan_->data[i][0] +
+                         double(plan_->data[i][1]) * plan_->data[i][1];
+        average_[i] = keep * average_[i] + (1 - keep) * p;
+    }
+    const double binHz = rate_ / static_cast<double>(size_);
+    auto power = [&](double hz) {  // three bins around hz
+        const long b = std::lround(hz / binHz);
+        double sum = 0;
+        for (long j = b - 1; j <= b + 1; ++j)
+            sum +=
+                average_[static_cast<std::size_t>((j % long(size_) + long(size_)) % long(size_))];
+        return sum;
+    };
+    // Both tones must be there: a carrier alone (the idle mark) fits two places.
+    auto pair = [&](double offset) {
+        return std::min(power(offset - shift_ / 2), power(offset + shift_ / 2));
+    };
+    double best = 0, bestScore = -1;
+    for (double o = std::ceil(low / binHz) * binHz; o <= high; o += binHz) {
+        const double sc = pair(o);
+        if (sc > bestScore) {
+            bestScore = sc;
+            best = o;
+        }
+    }
+    // The noise: the median power over the whole span the tones may take.
+    std::vector<double> noise;
+    for (double f = low - shift_ / 2; f <= high + shift_ / 2; f += binHz) noise.push_back(power(f));
+    if (noise.size() < 8 || blocks_ < 2) return std::nullopt;
+    std::nth_element(noise.begin(), noise.begin() + long(noise.size() / 2), noise.end());
+    const double median = noise[noise.size() / 2];
+    const double here = pair(0);
+    if (bestScore > 10 * median && bestScore > 3 * here && std::fabs(best) > 1.5 * binHz)
+        return best;
+    return std::nullopt;
+}
+
+}  // namespace demod

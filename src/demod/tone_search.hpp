@@ -1,0 +1,45 @@
+// Acquisition of the tone pair: the power spectrum of the baseband over about 0.4 s,
+// averaged over a few blocks, is searched for the offset at which both tones (the
+// shift apart) hold the most power. Only an offset that stands well above the noise
+// and above the present tuning is offered.
+#pragma once
+
+#include <complex>
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace demod {
+
+class ToneSearch {
+  public:
+    ToneSearch(double sampleRate, double shift);
+    ~ToneSearch();
+    ToneSearch(const ToneSearch&) = delete;
+    ToneSearch& operator=(const ToneSearch&) = delete;
+
+    // One baseband sample. Every half block, with a spectrum at hand, the offset in Hz
+    // from the present tuning that puts the pair in place, within [low, high].
+    std::optional<double> push(std::complex<float> x, double low, double high);
+    // Forget the spectrum (after a retune).
+    void reset();
+
+  private:
+    std::optional<double> search(double low, double high);
+
+    double rate_;
+    double shift_;
+    std::size_t size_;
+    std::vector<std::complex<float>> ring_;
+    std::size_t pos_ = 0;
+    std::size_t filled_ = 0;
+    std::size_t sinceLast_ = 0;
+    std::vector<float> window_;
+    std::vector<double> average_;
+    int blocks_ = 0;
+    struct Plan;
+    std::unique_ptr<Plan> plan_;
+};
+
+}  // namespace demod

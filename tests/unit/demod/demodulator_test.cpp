@@ -1,0 +1,188 @@
+// The demodulator core against the simulator's audio: exact copy at high SNR at every
+// rate, the tone pair found from an offset, reversed tones, and the noise that the
+// simulator adds measured against the theory of non-coherent FSK.
+#include "demod/demodulator.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numeric>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "baudot/ita2.hpp"
+#include "sim/fsk_audio.hpp"
+#include "sim/ita2_encoder.hpp"
+
+namespace {
+
+std::vector<std::uint8_t> ita2(std::string_view text) {
+    sim::Ita2Encoder encoder(baudot::loadIta2Tables());
+    return encoder.encode(text);
+}
+
+std::vector<std::uint8_t> demodulate(const sim::FskAudio& audio, const demod::Settings& settings) {
+    demod::Demodulator d(settings);
+    std::vector<demod::Received> out;
+    // In blocks of odd sizes, as a sound card or a pipe delivers them.
+    std::size_t i = 0;
+    for (std::size_t block = 997; i < audio.samples.size(); i += block)
+        d.process(std::span(audio.samples).subspan(i, std::min(block, audio.samples.size() - i)),
+                  out);
+    std::vector<std::uint8_t> codes;
+    for (const auto& r : out) codes.push_back(r.code);
+    return codes;
+}
+
+// Where two code lists first differ, for a readable failure; "same" when they do not.
+std::string firstDifference(const std::vector<std::uint8_t>& got,
+                            const std::vector<std::uint8_t>& want) {
+    std::size_t i = 0;
+    while (i < got.size() && i < want.size() && got[i] == want[i]) ++i;
+    if (i == got.size() && i == want.size()) return "same";
+    return "at " + std::to_string(i) + " of " + std::to_string(want.size()) + " (got " +
+           std::to_string(got.size()) + ")";
+}
+
+constexpr std::string_view kText =
+    "THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG 0123456789\n"
+    "RYRYRYRY CQ CQ DE IZ1ABC K\n";
+
+struct RateCase {
+    const char* name;
+    double baud;
+    bool ascii;
+    double sampleRate;
+};
+
+constexpr RateCase kRateCases[] = {
+    {"45.45 baud ITA2", 45.45, false, 8000},  {"50 baud ITA2", 50, false, 11025},
+    {"56.88 baud ITA2", 56.88, false, 48000}, {"75 baud ITA2", 75, false, 44100},
+    {"110 baud 8N2", 110, true, 8000},        {"300 baud 7E2", 300, true, 48000},
+};
+
+TEST(Demodulator, CopiesExactlyAtHighSnrAtEveryRate) {
+    for (const RateCase& c : kRateCases) {
+        SCOPED_TRACE(c.name);
+        const auto format = *demod::formatForBaud(c.baud, c.ascii);
+        std::vector<std::uint8_t> codes;
+        if (c.ascii) {
+            for (char ch : kText) {
+                auto byte = static_cast<std::uint8_t>(ch);
+                if (c.baud == 300) {  // 7 bits and even parity
+                    const int ones = std::popcount(static_cast<unsigned>(byte));
+                    byte = static_cast<std::uint8_t>(byte | ((ones & 1) << 7));
+                }
+                codes.push_back(byte);
+            }
+        } else {
+            codes = ita2(kText);
+        }
+        sim::FskSettings s;
+        s.sampleRate = c.sampleRate;
+        s.baud = format.baud;
+        s.dataBits = format.dataBits;
+        s.stopElements = format.stopElements;
+        s.ebn0Db = 20;
+        const auto audio = sim::makeFskAudio(codes, s);
+        demod::Settings d;
+        d.sampleRate = c.sampleRate;
+        d.format = format;
+        EXPECT_EQ(firstDifference(demodulate(audio, d), codes), "same");
+    }
+}
+
+TEST(Demodulator, FindsTheTonesFromAnOffset) {
+    const auto codes = ita2(std::string(kText) + std::string(kText));
+    for (double offset : {150.0, -150.0}) {
+        SCOPED_TRACE(offset);
+        sim::FskSettings s;
+        s.sampleRate = 8000;
+        s.ebn0Db = 20;
+        s.offsetHz = offset;
+        const auto audio = sim::makeFskAudio(codes, s);
+        demod::Settings d;
+        d.sampleRate = 8000;
+        const auto got = demodulate(audio, d);
+        // The search needs about a second: what comes after is exact.
+        ASSERT_GT(got.size(), codes.size() / 2);
+        const std::vector<std::uint8_t> tail(codes.end() - 60, codes.end());
+        const std::vector<std::uint8_t> gotTail(got.end() - 60, got.end());
+        EXPECT_EQ(gotTail, tail);
+        demod::Demodulator probe(d);
+        std::vector<demod::Received> out;
+        probe.process(audio.samples, out);
+        EXPECT_NEAR(probe.status().offsetHz, offset, 3);
+        EXPECT_TRUE(probe.status().locked);
+    }
+}
+
+TEST(Demodulator, ReverseSwapsMarkAndSpace) {
+    const auto codes = ita2(kText);
+    sim::FskSettings s;
+    s.sampleRate = 8000;
+    s.ebn0Db = 25;
+    s.mark = 2295;
+    s.shift = -170;  // mark above space
+    const auto audio = sim::makeFskAudio(codes, s);
+    demod::Settings d;
+    d.sampleRate = 8000;
+    d.reverse = true;
+    EXPECT_EQ(demodulate(audio, d), codes);
+    d.reverse = false;
+    EXPECT_NE(demodulate(audio, d), codes);
+}
+
+TEST(Demodulator, NoiseAlonePrintsNothing) {
+    sim::FskSettings s;
+    s.sampleRate = 8000;
+    s.noiseOnly = true;
+    s.leadSeconds = 10;
+    const auto audio = sim::makeFskAudio({}, s);
+    demod::Settings d;
+    d.sampleRate = 8000;
+    EXPECT_LE(demodulate(audio, d).size(), 1u);
+}
+
+// A detector told the bit timing, energy of mark against energy of space over each
+// element, must see the bit error rate of non-coherent FSK, 0.5 exp(-Eb / 2 N0): the
+// simulator's noise is then the Eb/N0 it says.
+TEST(FskAudio, NoiseGivesTheTheoreticalBitErrorRate) {
+    for (double db : {4.0, 8.0}) {
+        SCOPED_TRACE(db);
+        std::mt19937 random(7);
+        std::vector<std::uint8_t> codes(4000);
+        for (auto& c : codes) c = static_cast<std::uint8_t>(random() & 31);
+        sim::FskSettings s;
+        s.sampleRate = 8000;
+        s.baud = 50;  // 160 samples per element, exactly
+        s.stopElements = 1;
+        s.ebn0Db = db;
+        s.leadSeconds = 0;
+        const auto audio = sim::makeFskAudio(codes, s);
+        const int perElement = 160;
+        long errors = 0, bits = 0;
+        for (std::size_t c = 0; c < codes.size(); ++c)
+            for (int b = 0; b < 5; ++b) {
+                const std::size_t first = (c * 7 + 1 + static_cast<std::size_t>(b)) * perElement;
+                std::complex<double> zm{}, zs{};
+                for (int i = 0; i < perElement; ++i) {
+                    const double t =
+                        static_cast<double>(first + static_cast<std::size_t>(i)) / s.sampleRate;
+                    const double x = audio.samples[first + static_cast<std::size_t>(i)];
+                    zm += x * std::polar(1.0, -2 * M_PI * s.mark * t);
+                    zs += x * std::polar(1.0, -2 * M_PI * (s.mark + s.shift) * t);
+                }
+                const bool mark = std::norm(zm) > std::norm(zs);
+                errors += mark != (((codes[c] >> b) & 1) != 0);
+                ++bits;
+            }
+        const double theory = 0.5 * std::exp(-std::pow(10.0, db / 10) / 2);
+        const double measured = static_cast<double>(errors) / static_cast<double>(bits);
+        // 20000 bits: within 15 % of the theory (several standard deviations).
+        EXPECT_NEAR(measured, theory, 0.15 * theory);
+    }
+}
+
+}  // namespace
