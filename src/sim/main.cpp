@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "baudot/ita2.hpp"
+#include "sim/audio_main.hpp"
 #include "sim/ita2_encoder.hpp"
 #include "sim/line_timing.hpp"
 #include "sim/plain_text.hpp"
@@ -53,6 +54,7 @@ Options:
   --repeat     send the text again and again
   --fast       send as fast as the port takes it, not at the line's speed
   --link PATH  also make PATH a symbolic link to the device, for a fixed RTTY_COM1
+  --audio OUT  write the text as FSK audio instead (rtty-sim --audio - --help tells more)
   --help       show this help
 
 Example, in two terminal windows:
@@ -265,6 +267,8 @@ class Sender {
 }  // namespace
 
 int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::string_view(argv[i]).starts_with("--audio")) return sim::runAudio(argc, argv);
     bool help = false;
     const auto options = parseOptions(argc, argv, help);
     if (help) {

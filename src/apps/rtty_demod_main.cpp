@@ -1,0 +1,425 @@
+// rtty-demod: a software RTTY demodulator that plays the outboard demodulator on a
+// pseudo-terminal (or writes the codes to standard output), from a sound device, a
+// sound file or raw samples. The demodulator core is pure; this is the thin program
+// around it: the command line, the audio source, the line and the status line.
+#include <getopt.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "demod/demodulator.hpp"
+#include "demod/io/audio_source.hpp"
+#include "demod/line_format.hpp"
+#include "sim/pty_line.hpp"
+
+namespace {
+
+constexpr const char* kName = "rtty-demod";
+
+constexpr const char* kUsage = R"(Usage: rtty-demod [OPTION]... [FILE | -]
+A software RTTY demodulator: it takes the receiver's audio and plays the outboard
+demodulator for baud and ia5term on a pseudo-terminal, at the rate the terminal sets
+on the port. It prints the device to use as COM1 on its first line of output, as
+RTTY_COM1=<device>. Each character received is one byte on the line: the 5-bit ITA2
+code for baud, or the 8 bits of the frame for ia5term (--ascii).
+
+The audio is FILE (any sound file libsndfile reads: WAV, FLAC, ...), raw samples with
+--raw (FILE or - for standard input), or else the sound device (ALSA).
+
+Options:
+      --stdout         write the codes to standard output instead of a pseudo-terminal
+      --link=PATH      also make PATH a symbolic link to the device, for a fixed RTTY_COM1
+      --ascii          7- and 8-bit characters for ia5term (110 baud 8N2, 300 baud 7E2)
+      --baud=RATE      demodulate at RATE (45.45, 50, 56.88, 75; 110, 300), whatever the
+                       terminal sets
+      --mark=HZ        mark tone (default 2125)
+      --shift=HZ       shift to the space tone (default 170; 425, 850 or any)
+      --reverse        mark and space swapped
+      --no-afc         keep to the tones set: no search, no tracking
+  -d, --device=NAME    ALSA capture device (default "default")
+      --rate=HZ        capture sample rate (default 48000)
+      --raw=RATE       the input is raw signed 16-bit little-endian mono at RATE Hz
+      --channel=N      the channel of a sound file to use (default 1)
+      --realtime       read a sound file at the pace it plays, not as fast as it decodes
+  -q, --quiet          no status line
+  -h, --help           show this help and exit
+  -V, --version        show the version and exit
+
+The status line (on standard error, when it is a terminal) shows the level, the
+estimated SNR in 3 kHz, the tones' offset and whether a signal is locked.
+
+Examples:
+  rtty-demod --link /tmp/com1                  then: RTTY_COM1=/tmp/com1 baud, F10
+  rtty-demod --link /tmp/com1 recording.wav
+  rtl_fm -M usb -f 14.0835M -s 12000 | rtty-demod --raw 12000 -
+  rtty-demod --stdout -q recording.wav > codes.bin
+)";
+
+constexpr const char* kLicence =
+    "License GPL-3.0-or-later: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
+
+volatile std::sig_atomic_t stopSignal = 0;
+void onStopSignal(int signal) { stopSignal = signal; }
+
+void setUpSignals() {
+    struct sigaction action {};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaction(s, &action, nullptr);  // no SA_RESTART
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
+struct Options {
+    bool toStdout = false;
+    std::optional<std::string> link;
+    bool ascii = false;
+    std::optional<double> baud;
+    double mark = 2125;
+    double shift = 170;
+    bool reverse = false;
+    bool afc = true;
+    std::string device = "default";
+    double rate = 48000;
+    std::optional<double> raw;
+    int channel = 1;
+    bool realtime = false;
+    bool quiet = false;
+    std::optional<std::string> input;
+};
+
+int usageError() {
+    std::fprintf(stderr, "Try '%s --help' for more information.\n", kName);
+    return 2;
+}
+
+bool number(const char* text, double& out) {
+    char* end = nullptr;
+    errno = 0;
+    out = std::strtod(text, &end);
+    return errno == 0 && end != text && *end == '\0' && std::isfinite(out);
+}
+
+// The options; an exit status when the program ends here.
+std::optional<int> parse(int argc, char** argv, Options& o) {
+    enum : int {
+        kStdout = 256,
+        kLink,
+        kAscii,
+        kBaud,
+        kMark,
+        kShift,
+        kReverse,
+        kNoAfc,
+        kRate,
+        kRaw,
+        kChannel,
+        kRealtime
+    };
+    static const option table[] = {
+        {"stdout", no_argument, nullptr, kStdout},
+        {"link", required_argument, nullptr, kLink},
+        {"ascii", no_argument, nullptr, kAscii},
+        {"baud", required_argument, nullptr, kBaud},
+        {"mark", required_argument, nullptr, kMark},
+        {"shift", required_argument, nullptr, kShift},
+        {"reverse", no_argument, nullptr, kReverse},
+        {"no-afc", no_argument, nullptr, kNoAfc},
+        {"device", required_argument, nullptr, 'd'},
+        {"rate", required_argument, nullptr, kRate},
+        {"raw", required_argument, nullptr, kRaw},
+        {"channel", required_argument, nullptr, kChannel},
+        {"realtime", no_argument, nullptr, kRealtime},
+        {"quiet", no_argument, nullptr, 'q'},
+        {"help", no_argument, nullptr, 'h'},
+        {"version", no_argument, nullptr, 'V'},
+        {nullptr, 0, nullptr, 0},
+    };
+    auto bad = [](const char* option, const char* value) {
+        std::fprintf(stderr, "%s: invalid argument '%s' for '--%s'\n", kName, value, option);
+        return usageError();
+    };
+    int c;
+    opterr = 1;
+    while ((c = getopt_long(argc, argv, "d:qhV", table, nullptr)) != -1) {
+        double v = 0;
+        switch (c) {
+            case kStdout:
+                o.toStdout = true;
+                break;
+            case kLink:
+                o.link = optarg;
+                break;
+            case kAscii:
+                o.ascii = true;
+                break;
+            case kBaud:
+                if (!number(optarg, v)) return bad("baud", optarg);
+                o.baud = v;
+                break;
+            case kMark:
+                if (!number(optarg, v) || v < 100 || v > 20000) return bad("mark", optarg);
+                o.mark = v;
+                break;
+            case kShift:
+                if (!number(optarg, v) || v < 20 || v > 2000) return bad("shift", optarg);
+                o.shift = v;
+                break;
+            case kReverse:
+                o.reverse = true;
+                break;
+            case kNoAfc:
+                o.afc = false;
+                break;
+            case 'd':
+                o.device = optarg;
+                break;
+            case kRate:
+                if (!number(optarg, v)) return bad("rate", optarg);
+                o.rate = v;
+                break;
+            case kRaw:
+                if (!number(optarg, v)) return bad("raw", optarg);
+                o.raw = v;
+                break;
+            case kChannel:
+                if (!number(optarg, v) || v < 1 || v != std::floor(v))
+                    return bad("channel", optarg);
+                o.channel = static_cast<int>(v);
+                break;
+            case kRealtime:
+                o.realtime = true;
+                break;
+            case 'q':
+                o.quiet = true;
+                break;
+            case 'h':
+                std::fputs(kUsage, stdout);
+                return 0;
+            case 'V':
+                std::printf("%s (rtty) %s\n%s", kName, RTTY_VERSION, kLicence);
+                return 0;
+            default:
+                return usageError();  // getopt_long has told what was wrong
+        }
+    }
+    if (optind < argc) o.input = argv[optind++];
+    if (optind < argc) {
+        std::fprintf(stderr, "%s: one input only\n", kName);
+        return usageError();
+    }
+    if (o.raw && !o.input) {
+        std::fprintf(stderr, "%s: --raw needs a FILE or - for standard input\n", kName);
+        return usageError();
+    }
+    if (o.baud && !demod::formatForBaud(*o.baud, o.ascii)) {
+        std::fprintf(stderr, "%s: no %s line at %g baud\n", kName, o.ascii ? "ASCII" : "ITA2",
+                     *o.baud);
+        return usageError();
+    }
+    return std::nullopt;
+}
+
+// A symbolic link to the device at path; an existing link is replaced, anything else kept.
+bool makeLink(const std::string& path, const std::string& target) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0) {
+        if (!S_ISLNK(st.st_mode)) {
+            std::fprintf(stderr, "%s: %s exists and is no symbolic link\n", kName, path.c_str());
+            return false;
+        }
+        ::unlink(path.c_str());
+    }
+    if (::symlink(target.c_str(), path.c_str()) != 0) {
+        std::fprintf(stderr, "%s: cannot make %s: %s\n", kName, path.c_str(), std::strerror(errno));
+        return false;
+    }
+    return true;
+}
+
+void removeLink(const std::string& path, const std::string& target) {
+    char points[4096];
+    const ssize_t n = ::readlink(path.c_str(), points, sizeof points - 1);
+    if (n > 0 && std::string_view(points, static_cast<std::size_t>(n)) == target)
+        ::unlink(path.c_str());
+}
+
+void pause(double seconds) {
+    timespec t{static_cast<time_t>(seconds),
+               static_cast<long>((seconds - std::floor(seconds)) * 1e9)};
+    ::nanosleep(&t, nullptr);
+}
+
+// Write all of bytes to fd, waiting while it is full; false when it failed or a stop came.
+bool writeAll(int fd, const std::vector<std::uint8_t>& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (stopSignal) return false;
+        if (n < 0 && errno != EAGAIN && errno != EINTR) return false;
+        pollfd p{fd, POLLOUT, 0};
+        ::poll(&p, 1, 100);
+    }
+    return true;
+}
+
+// The status line: state first, then one thin writer.
+class StatusLine {
+  public:
+    explicit StatusLine(bool shown) : shown_(shown) {}
+    void update(const demod::Status& s, const demod::LineFormat& f, bool portOpen,
+                bool force = false) {
+        if (!shown_) return;
+        const auto now = std::chrono::steady_clock::now();
+        if (!force && now - last_ < std::chrono::milliseconds(500)) return;
+        last_ = now;
+        std::fprintf(
+            stderr,
+            "\r%s: level %6.1f dBFS%s  SNR %5.1f dB  offset %+6.1f Hz  %-6s  %g baud%s\033[K",
+            kName, s.levelDb, s.clipping ? " CLIP" : "", s.snrDb, s.offsetHz,
+            s.locked ? "LOCKED" : "-", f.baud, portOpen ? "" : "  (port closed)");
+        std::fflush(stderr);
+        drawn_ = true;
+    }
+    void end() {
+        if (drawn_) std::fputc('\n', stderr);
+        drawn_ = false;
+    }
+
+  private:
+    bool shown_;
+    bool drawn_ = false;
+    std::chrono::steady_clock::time_point last_{};
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    if (auto status = parse(argc, argv, o)) return *status;
+    setUpSignals();
+
+    std::string error;
+    std::unique_ptr<demod::io::AudioSource> source;
+    if (o.raw)
+        source = demod::io::openRaw(*o.input, *o.raw, error);
+    else if (o.input)
+        source = demod::io::openSoundFile(*o.input, o.channel, error);
+    else
+        source = demod::io::openCapture(o.device, o.rate, error);
+    if (!source) {
+        std::fprintf(stderr, "%s: %s\n", kName, error.c_str());
+        return 1;
+    }
+
+    demod::Settings settings;
+    settings.sampleRate = source->sampleRate();
+    const demod::LineFormat fallback = *demod::formatForBaud(o.ascii ? 110 : 45.45, o.ascii);
+    settings.format = o.baud ? *demod::formatForBaud(*o.baud, o.ascii) : fallback;
+    settings.mark = o.mark;
+    settings.shift = o.shift;
+    settings.reverse = o.reverse;
+    settings.afc = o.afc;
+    demod::Demodulator demodulator(settings);
+
+    std::unique_ptr<sim::PtyLine> line;
+    if (!o.toStdout) {
+        line = sim::PtyLine::open(error);
+        if (!line) {
+            std::fprintf(stderr, "%s: %s\n", kName, error.c_str());
+            return 1;
+        }
+        if (o.link && !makeLink(*o.link, line->slavePath())) return 1;
+        std::printf("RTTY_COM1=%s\n", o.link ? o.link->c_str() : line->slavePath().c_str());
+        std::fflush(stdout);
+    }
+
+    StatusLine status(!o.quiet && ::isatty(STDERR_FILENO));
+    const bool recording = source->isRecording();
+    const std::size_t block = static_cast<std::size_t>(std::max(256.0, source->sampleRate() / 20));
+    std::vector<float> samples(block);
+    std::vector<demod::Received> received;
+    std::vector<std::uint8_t> bytes;
+    const auto started = std::chrono::steady_clock::now();
+    double seconds = 0;  // of audio read
+    int exitStatus = 0;
+    bool announced = false;
+
+    while (!stopSignal) {
+        bool open = true;
+        if (line) {
+            line->discardInput();
+            open = line->slaveOpen();
+            if (!open && recording) {
+                // A recording waits for the terminal, so that none of it is lost.
+                if (!announced) {
+                    std::fprintf(stderr, "%s: waiting for the terminal to open %s\n", kName,
+                                 line->slavePath().c_str());
+                    announced = true;
+                }
+                pause(0.05);
+                continue;
+            }
+            if (!o.baud) {
+                const auto f = demod::formatForPtyRate(line->rate(), o.ascii);
+                const demod::LineFormat want = f ? *f : fallback;
+                if (!(want == demodulator.settings().format)) demodulator.setFormat(want);
+            }
+        }
+        std::size_t got = 0;
+        const platform::Result r = source->read(samples, got);
+        if (!r) {
+            if (stopSignal) break;
+            status.end();
+            std::fprintf(stderr, "%s: %s\n", kName, r.reason.c_str());
+            exitStatus = 1;
+            break;
+        }
+        if (got == 0) break;  // the end of the audio
+        received.clear();
+        demodulator.process(std::span(samples).first(got), received);
+        seconds += static_cast<double>(got) / source->sampleRate();
+        if (!received.empty() && open) {
+            bytes.clear();
+            for (const auto& c : received) bytes.push_back(c.code);
+            if (!writeAll(line ? line->master() : STDOUT_FILENO, bytes)) {
+                if (!line) break;  // the reader went away
+            }
+        }
+        status.update(demodulator.status(), demodulator.settings().format, open);
+        if (o.realtime && recording) {
+            const double ahead =
+                seconds -
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+            if (ahead > 0) pause(ahead);
+        }
+    }
+    status.update(demodulator.status(), demodulator.settings().format, true, true);
+    status.end();
+    if (line && exitStatus == 0 && !stopSignal) {
+        // The end of a file or a pipe: the port stays, as the terminal may still read.
+        std::fprintf(stderr, "%s: end of the audio; Ctrl-C ends\n", kName);
+        while (!stopSignal) pause(0.2);
+    }
+    if (line && o.link) removeLink(*o.link, line->slavePath());
+    return exitStatus;
+}

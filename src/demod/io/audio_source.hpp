@@ -1,0 +1,39 @@
+// Where the demodulator's audio comes from: a sound file (libsndfile), raw 16-bit
+// samples from a pipe or a file, or a capture device (ALSA). Each gives mono samples in
+// [-1, 1]; a failure comes back with its reason, never as an exception.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "platform/result.hpp"
+
+namespace demod::io {
+
+inline constexpr double kLowestRate = 8000;
+inline constexpr double kHighestRate = 192000;
+
+class AudioSource {
+  public:
+    virtual ~AudioSource() = default;
+    virtual double sampleRate() const = 0;
+    // Up to out.size() samples into out; got = 0 at the end of the audio.
+    virtual platform::Result read(std::span<float> out, std::size_t& got) = 0;
+    // A recording can be read faster than it plays; a device or a pipe cannot.
+    virtual bool isRecording() const { return false; }
+};
+
+// A sound file of any format libsndfile reads; channel counts from 1.
+std::unique_ptr<AudioSource> openSoundFile(const std::string& path, int channel,
+                                           std::string& error);
+
+// Signed 16-bit little-endian mono samples at rate from path ("-": standard input).
+std::unique_ptr<AudioSource> openRaw(const std::string& path, double rate, std::string& error);
+
+// Capture from an ALSA device ("default" reaches PipeWire or PulseAudio on desktops).
+std::unique_ptr<AudioSource> openCapture(const std::string& device, double rate,
+                                         std::string& error);
+
+}  // namespace demod::io
