@@ -7,6 +7,7 @@ packages=(
     build-essential cmake pkg-config
     libncurses-dev libgtest-dev libgmock-dev libcups2-dev
     tmux clang libclang-rt-dev util-linux procps
+    libsndfile1-dev libasound2-dev libfftw3-dev
 )
 
 missing=()

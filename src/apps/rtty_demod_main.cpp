@@ -156,6 +156,7 @@ std::optional<int> parse(int argc, char** argv, Options& o) {
     };
     int c;
     opterr = 1;
+    argv[0] = const_cast<char*>(kName);  // getopt_long's messages name the program so
     while ((c = getopt_long(argc, argv, "d:qhV", table, nullptr)) != -1) {
         double v = 0;
         switch (c) {

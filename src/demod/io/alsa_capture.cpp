@@ -46,6 +46,9 @@ class AlsaCapture final : public AudioSource {
     std::vector<std::int16_t> samples_;
 };
 
+// ALSA's library prints its own diagnostics; the reason comes back to the caller instead.
+void quiet(const char*, int, const char*, int, const char*, ...) {}
+
 }  // namespace
 
 std::unique_ptr<AudioSource> openCapture(const std::string& device, double rate,
@@ -55,6 +58,7 @@ std::unique_ptr<AudioSource> openCapture(const std::string& device, double rate,
                 " Hz (8000 to 192000)";
         return nullptr;
     }
+    snd_lib_error_set_handler(quiet);
     snd_pcm_t* pcm = nullptr;
     int r = snd_pcm_open(&pcm, device.c_str(), SND_PCM_STREAM_CAPTURE, 0);
     if (r < 0) {

@@ -1,0 +1,289 @@
+// rtty-demod as a program: the three inputs give the text, every bad input gets its
+// one-line reason, and end to end the simulator's audio reaches baud's screen through
+// the pseudo-terminal, following the rate the terminal sets (F1 to F4).
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "baudot/ita2.hpp"
+#include "sim/fsk_audio.hpp"
+#include "sim/ita2_encoder.hpp"
+#include "support/pty_pair.hpp"
+#include "support/temp_dir.hpp"
+#include "tmux_session.hpp"
+
+namespace e2e {
+namespace {
+
+using testing_support::pollUntil;
+using testing_support::TempDir;
+
+const std::string kDemod = std::string(RTTY_BIN_DIR) + "/rtty-demod";
+const std::string kSim = std::string(RTTY_BIN_DIR) + "/rtty-sim";
+const std::string kBaud = std::string(RTTY_BIN_DIR) + "/baud";
+
+std::string slurp(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+struct Outcome {
+    int status = -1;
+    std::string out, err;
+};
+
+// A /bin/sh command line run in the current directory, its output kept.
+Outcome run(const std::string& command) {
+    Outcome r;
+    const int s = std::system((command + " > out.bin 2> err.txt").c_str());
+    r.status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
+    r.out = slurp("out.bin");
+    r.err = slurp("err.txt");
+    return r;
+}
+
+std::string ita2(std::string_view text) {
+    sim::Ita2Encoder encoder(baudot::loadIta2Tables());
+    const auto codes = encoder.encode(text);
+    return {codes.begin(), codes.end()};
+}
+
+void writeFile(const std::string& path, const std::string& content) {
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+// The simulator's audio as raw 16-bit little-endian samples at 8 kHz.
+std::string rawAudio(std::string_view text, double baud) {
+    sim::Ita2Encoder encoder(baudot::loadIta2Tables());
+    const auto codes = encoder.encode(text);
+    sim::FskSettings s;
+    s.sampleRate = 8000;
+    s.baud = baud;
+    s.ebn0Db = 25;
+    s.leadSeconds = 0.5;
+    const auto audio = sim::makeFskAudio(codes, s);
+    std::string bytes;
+    for (float v : audio.samples) {
+        const auto i = static_cast<std::int16_t>(std::lround(v * 32767));
+        bytes.push_back(static_cast<char>(i & 0xFF));
+        bytes.push_back(static_cast<char>((i >> 8) & 0xFF));
+    }
+    return bytes;
+}
+
+constexpr std::string_view kText = "CQ CQ DE IZ1ABC 599 TNX\n";
+
+TEST(RttyDemod, EachInputGivesTheText) {
+    TempDir dir;
+    const std::string text = "text.txt";
+    writeFile(text, std::string(kText));
+    ASSERT_EQ(run(kSim + " --audio in.wav --ebn0 20 " + text).status, 0);
+    ASSERT_EQ(run("{ " + kSim + " --audio - --rate 8000 --ebn0 20 " + text + " > in.raw; }").status,
+              0);
+    // ALSA's file plugin reads the samples over a null device: no sound card needed.
+    writeFile(".asoundrc",
+              "pcm.rttytest {\n type file\n slave.pcm \"null\"\n file \"/dev/null\"\n infile \"" +
+                  (dir.path() / "in.raw").string() + "\"\n format \"raw\"\n}\n");
+    struct Case {
+        const char* name;
+        std::string command;
+    };
+    const Case cases[] = {
+        {"sound file", kDemod + " --stdout -q in.wav"},
+        {"raw standard input", "cat in.raw | " + kDemod + " --stdout -q --raw 8000 -"},
+        // The capture has no end: the program is stopped once the text is in.
+        {"ALSA capture",
+         "HOME=. timeout -s INT 4 " + kDemod + " --stdout -q --device rttytest --rate 8000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome r = run(c.command);
+        EXPECT_EQ(r.out, ita2("CQ CQ DE IZ1ABC 599 TNX\r\n")) << r.err;
+        EXPECT_EQ(r.err, "");
+    }
+}
+
+TEST(RttyDemod, BadInputsAreToldInOneLine) {
+    TempDir dir;
+    writeFile("notes.wav", "these are words, not audio\n");
+    // A valid WAV header for 4000 Hz mono 16-bit, with no samples.
+    std::string wav = "RIFF";
+    auto u32 = [&](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) wav.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    };
+    auto u16 = [&](std::uint16_t v) {
+        for (int i = 0; i < 2; ++i) wav.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    };
+    u32(36);
+    wav += "WAVEfmt ";
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(4000);
+    u32(8000);
+    u16(2);
+    u16(16);
+    wav += "data";
+    u32(0);
+    writeFile("slow.wav", wav);
+    struct Case {
+        const char* name;
+        std::string arguments;
+        int status;
+        std::string message;  // the start of the one line on standard error
+    };
+    const Case cases[] = {
+        {"not audio", "--stdout notes.wav", 1, "rtty-demod: notes.wav: not a sound file"},
+        {"missing file", "--stdout nothing.wav", 1, "rtty-demod: nothing.wav: not a sound file"},
+        {"rate of the file", "--stdout slow.wav", 1,
+         "rtty-demod: slow.wav: unsupported sample rate 4000 Hz"},
+        {"raw rate", "--stdout --raw 4000 -", 1, "rtty-demod: unsupported sample rate 4000 Hz"},
+        {"missing device", "--stdout --device nosuchdevice", 1,
+         "rtty-demod: cannot open the sound device nosuchdevice"},
+        {"channel", "--stdout --channel 2 slow.wav", 1,
+         "rtty-demod: slow.wav: unsupported sample rate"},
+        {"unknown option", "--x", 2,
+         "rtty-demod: unrecognized option '--x'\nTry 'rtty-demod --help' for more information."},
+        {"missing argument", "--baud", 2,
+         "rtty-demod: option '--baud' requires an argument\nTry 'rtty-demod --help'"},
+        {"unknown rate", "--baud 66", 2,
+         "rtty-demod: no ITA2 line at 66 baud\nTry 'rtty-demod --help'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome r = run(kDemod + " " + c.arguments + " < /dev/null");
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err.substr(0, c.message.size()), c.message);
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), c.status == 2 ? 2 : 1) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+TEST(RttyDemod, HelpAndVersionNeedNoTerminal) {
+    TempDir dir;
+    Outcome r = run(kDemod + " --help < /dev/null");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.rfind("Usage: rtty-demod [OPTION]... [FILE | -]\n", 0), 0u);
+    r = run(kDemod + " --version < /dev/null");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(
+        r.out.rfind(std::string("rtty-demod (rtty) ") + RTTY_VERSION + "\nLicense GPL-3.0-or-later",
+                    0),
+        0u);
+}
+
+// A program started in the background, stopped (SIGINT) at the end of the test.
+class Background {
+  public:
+    explicit Background(std::vector<std::string> argv) {
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            const int null = ::open("/dev/null", O_RDWR);
+            ::dup2(null, STDOUT_FILENO);
+            ::dup2(null, STDERR_FILENO);
+            std::vector<char*> args;
+            for (auto& a : argv) args.push_back(a.data());
+            args.push_back(nullptr);
+            ::execv(args[0], args.data());
+            ::_exit(127);
+        }
+    }
+    ~Background() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGINT);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+    }
+    Background(const Background&) = delete;
+    Background& operator=(const Background&) = delete;
+
+  private:
+    pid_t pid_ = -1;
+};
+
+bool exists(const std::filesystem::path& p) {
+    std::error_code ec;
+    return std::filesystem::exists(p, ec);
+}
+
+TEST(RttyDemod, SimulatorAudioReachesBaud) {
+    TempDir dir;
+    writeFile("text.txt", "THE QUICK BROWN FOX 1234\n");
+    ASSERT_EQ(run(kSim + " --audio in.wav --ebn0 20 text.txt").status, 0);
+    const std::string link = (dir.path() / "com1").string();
+    Background demod({kDemod, "-q", "--link", link, "in.wav"});
+    ASSERT_TRUE(pollUntil([&] { return exists(link); }));
+    SessionOptions o;
+    o.environment = {{"RTTY_COM1", link}};
+    TmuxSession s(shellQuote(kBaud), o);
+    ASSERT_TRUE(s.started()) << s.error();
+    ASSERT_TRUE(s.waitForText("Chrx=>")) << s.capture().text();
+    ASSERT_TRUE(s.sendKeys({"F1"}));  // 45.45 baud, as the recording
+    ASSERT_TRUE(s.waitForText("45.45 Baudot")) << s.capture().text();
+    ASSERT_TRUE(s.sendKeys({"F10"}));
+    const auto c = s.waitForText("THE QUICK BROWN FOX 1234", 10s);
+    ASSERT_TRUE(c) << s.capture().text();
+}
+
+// Live audio from a pipe: the line's rate is read back from the port as baud changes it.
+TEST(RttyDemod, FollowsTheRateTheTerminalSets) {
+    TempDir dir;
+    const std::string fifo = (dir.path() / "audio").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string link = (dir.path() / "com1").string();
+    Background demod({kDemod, "-q", "--link", link, "--raw", "8000", fifo});
+    const int feed = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(feed, 0);
+    ASSERT_TRUE(pollUntil([&] { return exists(link); }));
+    SessionOptions o;
+    o.environment = {{"RTTY_COM1", link}};
+    TmuxSession s(shellQuote(kBaud), o);
+    ASSERT_TRUE(s.started()) << s.error();
+    ASSERT_TRUE(s.waitForText("Chrx=>")) << s.capture().text();
+    struct Step {
+        const char* key;
+        const char* label;
+        double baud;
+        const char* text;
+    };
+    const Step steps[] = {
+        {"F1", "45.45 Baudot", 45.45, "AT SIXTY"},
+        {"F4", "75.00 Baudot", 75, "AT ONE HUNDRED"},
+    };
+    bool receiving = false;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.label);
+        ASSERT_TRUE(s.sendKeys({step.key}));
+        ASSERT_TRUE(s.waitForText(step.label)) << s.capture().text();
+        if (!receiving) {
+            ASSERT_TRUE(s.sendKeys({"F10"}));
+            ASSERT_TRUE(s.waitForText("RX mode = ON")) << s.capture().text();
+            receiving = true;
+        }
+        // Fed at the pace it plays, as a receiver's audio comes.
+        const std::string audio = rawAudio(std::string(step.text) + "\n", step.baud);
+        constexpr std::size_t kTwentieth = 800;  // bytes in 50 ms
+        for (std::size_t at = 0; at < audio.size(); at += kTwentieth) {
+            const std::size_t n = std::min(kTwentieth, audio.size() - at);
+            ASSERT_EQ(::write(feed, audio.data() + at, n), static_cast<ssize_t>(n));
+            std::this_thread::sleep_for(50ms);
+        }
+        ASSERT_TRUE(s.waitForText(step.text, 10s)) << s.capture().text();
+    }
+    ::close(feed);
+}
+
+}  // namespace
+}  // namespace e2e
