@@ -1,0 +1,157 @@
+// rtty-demod-bench: the benchmark's helper. Subcommands:
+//   text N SEED              a random text of N characters (words, figures, line ends)
+//   score TEXT CODES [bits]  code and text error rates of received codes against TEXT;
+//                            "bits" reads minimodem's --binary-output ('0'/'1', 5 a code)
+//   latency                  how late characters leave the demodulator core after the
+//                            end of their stop element, audio fed in 10 ms blocks
+// The text error rate is the edit distance between the text sent and the text baud
+// shows from the codes (letters and figures shifts, no unshift on space), over the
+// length of the text sent; the code error rate the same over the codes.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "baudot/ita2.hpp"
+#include "demod/demodulator.hpp"
+#include "sim/fsk_audio.hpp"
+#include "sim/ita2_encoder.hpp"
+#include "sim/plain_text.hpp"
+
+namespace {
+
+std::string slurp(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+template <typename Sequence>
+std::size_t editDistance(const Sequence& a, const Sequence& b) {
+    std::vector<std::size_t> row(b.size() + 1), next(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        next[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j)
+            next[j] = std::min({row[j] + 1, next[j - 1] + 1, row[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+        std::swap(row, next);
+    }
+    return row[b.size()];
+}
+
+// What baud shows from the codes: shifts change the case, line ends count as one.
+std::string shown(const std::vector<std::uint8_t>& codes, const baudot::Ita2Tables& t) {
+    std::string out;
+    bool figures = false;
+    for (std::uint8_t c : codes) {
+        const std::string& e = (figures ? t.figures : t.letters)[c & 31];
+        if (e == baudot::kFiguresShift) figures = true;
+        else if (e == baudot::kLettersShift) figures = false;
+        else if (e == baudot::kLineFeed) out += '\n';
+        else if (e == baudot::kCarriageReturn || e == baudot::kBell || e.empty()) continue;
+        else out += e;
+    }
+    return out;
+}
+
+int text(int n, unsigned seed) {
+    std::mt19937 random(seed);
+    std::string out;
+    int column = 0;
+    while (static_cast<int>(out.size()) < n) {
+        std::string word;
+        if (random() % 6 == 0) {
+            const int len = 2 + static_cast<int>(random() % 4);
+            for (int i = 0; i < len; ++i) word += static_cast<char>('0' + random() % 10);
+        } else {
+            const int len = 1 + static_cast<int>(random() % 8);
+            for (int i = 0; i < len; ++i) word += static_cast<char>('A' + random() % 26);
+        }
+        if (column + static_cast<int>(word.size()) > 64) {
+            out += '\n';
+            column = 0;
+        } else if (column > 0) {
+            out += ' ';
+            ++column;
+        }
+        out += word;
+        column += static_cast<int>(word.size());
+    }
+    out.resize(static_cast<std::size_t>(n));
+    out += '\n';
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    return 0;
+}
+
+int score(const char* textPath, const char* codesPath, bool bits) {
+    const auto tables = baudot::loadIta2Tables();
+    sim::Ita2Encoder encoder(tables);
+    const std::string lines = sim::withCrLf(sim::plainText(slurp(textPath)));
+    const std::vector<std::uint8_t> sent = encoder.encode(lines);
+    const std::string raw = slurp(codesPath);
+    std::vector<std::uint8_t> got;
+    if (bits) {
+        int value = 0, count = 0;
+        for (char ch : raw) {
+            if (ch != '0' && ch != '1') continue;
+            value |= (ch - '0') << count;
+            if (++count == 5) {
+                got.push_back(static_cast<std::uint8_t>(value));
+                value = count = 0;
+            }
+        }
+    } else {
+        got.assign(raw.begin(), raw.end());
+    }
+    const std::string want = shown(sent, tables), have = shown(got, tables);
+    std::printf("%zu %zu %zu %zu %zu\n", sent.size(), editDistance(sent, got), want.size(),
+                editDistance(want, have), got.size());
+    return 0;
+}
+
+int latency() {
+    sim::Ita2Encoder encoder(baudot::loadIta2Tables());
+    std::string t;
+    for (int i = 0; i < 20; ++i) t += "THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG 1234567890\n";
+    const auto codes = encoder.encode(sim::withCrLf(t));
+    sim::FskSettings s;
+    s.sampleRate = 48000;
+    s.ebn0Db = 16;
+    const auto audio = sim::makeFskAudio(codes, s);
+    demod::Settings d;
+    d.sampleRate = 48000;
+    demod::Demodulator dm(d);
+    std::vector<demod::Received> out;
+    std::vector<double> lateness;
+    const std::size_t block = 480;
+    for (std::size_t at = 0; at < audio.samples.size(); at += block) {
+        const std::size_t n = std::min(block, audio.samples.size() - at);
+        const std::size_t before = out.size();
+        dm.process(std::span(audio.samples).subspan(at, n), out);
+        for (std::size_t i = before; i < out.size() && i < audio.stopEnds.size(); ++i)
+            lateness.push_back(static_cast<double>(static_cast<std::int64_t>(at + n) - audio.stopEnds[i]) / s.sampleRate);
+    }
+    if (lateness.empty() || out.size() != codes.size()) {
+        std::printf("latency: %zu of %zu characters\n", out.size(), codes.size());
+        return 1;
+    }
+    std::sort(lateness.begin(), lateness.end());
+    std::printf("%.3f %.3f %.3f\n", lateness[lateness.size() / 2], lateness[lateness.size() * 99 / 100],
+                lateness.back());
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string what = argc > 1 ? argv[1] : "";
+    if (what == "text" && argc == 4) return text(std::atoi(argv[2]), static_cast<unsigned>(std::atoi(argv[3])));
+    if (what == "score" && argc >= 4) return score(argv[2], argv[3], argc > 4 && std::string(argv[4]) == "bits");
+    if (what == "latency") return latency();
+    std::fprintf(stderr, "usage: rtty-demod-bench text N SEED | score TEXT CODES [bits] | latency\n");
+    return 2;
+}
