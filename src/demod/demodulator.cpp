@@ -87,8 +87,7 @@ void Demodulator::pushBaseband(std::complex<float> x, std::vector<Received>& out
     Chain& c = *chain_;
     std::complex<double> zm = c.mark.push(x);
     std::complex<double> zs = c.space.push(x);
-    const float d =
-        c.decision.push(static_cast<float>(std::abs(zm)), static_cast<float>(std::abs(zs)));
+    const float d = c.decision.push(static_cast<float>(std::abs(zm)), static_cast<float>(std::abs(zs)));
     // From here on the tones' own amplitudes, each without the other's leak.
     c.separate(zm, zs);
 

@@ -61,6 +61,12 @@ Character Framer::decode(std::int64_t t) const {
 }
 
 void Framer::finish(std::vector<Character>& out) {
+    if (forced_) {
+        // Where the flywheel put the start counts half: the timing is smoothed over
+        // characters rather than taken from each one's noise.
+        const std::int64_t expected = (windowStart_ + windowEnd_) / 2;
+        best_ = expected + std::llround(0.5 * double(best_ - expected));
+    }
     Character c = decode(best_);
     const double elements = frameElements(format_);
     if (haveLast_) {
@@ -115,8 +121,20 @@ void Framer::push(float m, float s, float d, std::vector<Character>& out) {
         if (inWindow_ && t >= windowEnd_) {
             double p = 0;
             score(best_, p);
-            if (forced_ && (at(elementEnd(best_, 0)).d >= 0 || p < 0.5)) {
-                // The flywheel found no start where one was due: hunt again from there.
+            // Where the flywheel finds no clear start (a fade), one character is read
+            // where it is due; a second one missing, or the mark held, means the
+            // signal has gone.
+            const bool weak = forced_ && (at(elementEnd(best_, 0)).d >= 0 || p < 0.5);
+            const bool idle = at(elementEnd(best_, 0)).d > 0.5;  // mark held: the end
+            if (weak && !idle && coasted_ < 1) {
+                ++coasted_;
+                best_ = (windowStart_ + windowEnd_) / 2;
+                finish(out);
+                continue;
+            }
+            if (!weak) coasted_ = 0;
+            if (weak) {
+                // No start where one was due: hunt again from there.
                 inWindow_ = false;
                 forced_ = false;
                 haveLast_ = false;

@@ -58,6 +58,7 @@ class Framer {
     double bestScore_ = 0;
     bool flywheel_ = false;
     bool haveLast_ = false;
+    int coasted_ = 0;
     std::int64_t lastStart_ = 0;
 };
 
