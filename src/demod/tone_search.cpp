@@ -56,7 +56,7 @@ std::optional<double> ToneSearch::search(double low, double high) {
         plan_->data[i][1] = v.imag();
     }
     fftwf_execute(plan_->plan);
-    const double keep = blocks_ == 0 ? 0.0 : 0.6;
+    const double keep = blocks_ == 0 ? 0.0 : 0.75;
     ++blocks_;
     for (std::size_t i = 0; i < size_; ++i) {
         const double p = double(plan_->data[i][0]) * plan_->data[i][0] +
@@ -91,7 +91,7 @@ std::optional<double> ToneSearch::search(double low, double high) {
     std::nth_element(noise.begin(), noise.begin() + long(noise.size() / 2), noise.end());
     const double median = noise[noise.size() / 2];
     const double here = pair(0);
-    if (bestScore > 10 * median && bestScore > 3 * here && std::fabs(best) > 1.5 * binHz)
+    if (bestScore > 4 * median && bestScore > 2.5 * here && std::fabs(best) > 1.5 * binHz)
         return best;
     return std::nullopt;
 }
