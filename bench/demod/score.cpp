@@ -37,7 +37,8 @@ std::size_t editDistance(const Sequence& a, const Sequence& b) {
     for (std::size_t i = 1; i <= a.size(); ++i) {
         next[0] = i;
         for (std::size_t j = 1; j <= b.size(); ++j)
-            next[j] = std::min({row[j] + 1, next[j - 1] + 1, row[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            next[j] = std::min(
+                {row[j] + 1, next[j - 1] + 1, row[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
         std::swap(row, next);
     }
     return row[b.size()];
@@ -49,11 +50,16 @@ std::string shown(const std::vector<std::uint8_t>& codes, const baudot::Ita2Tabl
     bool figures = false;
     for (std::uint8_t c : codes) {
         const std::string& e = (figures ? t.figures : t.letters)[c & 31];
-        if (e == baudot::kFiguresShift) figures = true;
-        else if (e == baudot::kLettersShift) figures = false;
-        else if (e == baudot::kLineFeed) out += '\n';
-        else if (e == baudot::kCarriageReturn || e == baudot::kBell || e.empty()) continue;
-        else out += e;
+        if (e == baudot::kFiguresShift)
+            figures = true;
+        else if (e == baudot::kLettersShift)
+            figures = false;
+        else if (e == baudot::kLineFeed)
+            out += '\n';
+        else if (e == baudot::kCarriageReturn || e == baudot::kBell || e.empty())
+            continue;
+        else
+            out += e;
     }
     return out;
 }
@@ -133,15 +139,17 @@ int latency() {
         const std::size_t before = out.size();
         dm.process(std::span(audio.samples).subspan(at, n), out);
         for (std::size_t i = before; i < out.size() && i < audio.stopEnds.size(); ++i)
-            lateness.push_back(static_cast<double>(static_cast<std::int64_t>(at + n) - audio.stopEnds[i]) / s.sampleRate);
+            lateness.push_back(
+                static_cast<double>(static_cast<std::int64_t>(at + n) - audio.stopEnds[i]) /
+                s.sampleRate);
     }
     if (lateness.empty() || out.size() != codes.size()) {
         std::printf("latency: %zu of %zu characters\n", out.size(), codes.size());
         return 1;
     }
     std::sort(lateness.begin(), lateness.end());
-    std::printf("%.3f %.3f %.3f\n", lateness[lateness.size() / 2], lateness[lateness.size() * 99 / 100],
-                lateness.back());
+    std::printf("%.3f %.3f %.3f\n", lateness[lateness.size() / 2],
+                lateness[lateness.size() * 99 / 100], lateness.back());
     return 0;
 }
 
@@ -149,9 +157,12 @@ int latency() {
 
 int main(int argc, char** argv) {
     const std::string what = argc > 1 ? argv[1] : "";
-    if (what == "text" && argc == 4) return text(std::atoi(argv[2]), static_cast<unsigned>(std::atoi(argv[3])));
-    if (what == "score" && argc >= 4) return score(argv[2], argv[3], argc > 4 && std::string(argv[4]) == "bits");
+    if (what == "text" && argc == 4)
+        return text(std::atoi(argv[2]), static_cast<unsigned>(std::atoi(argv[3])));
+    if (what == "score" && argc >= 4)
+        return score(argv[2], argv[3], argc > 4 && std::string(argv[4]) == "bits");
     if (what == "latency") return latency();
-    std::fprintf(stderr, "usage: rtty-demod-bench text N SEED | score TEXT CODES [bits] | latency\n");
+    std::fprintf(stderr,
+                 "usage: rtty-demod-bench text N SEED | score TEXT CODES [bits] | latency\n");
     return 2;
 }

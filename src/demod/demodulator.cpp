@@ -87,7 +87,8 @@ void Demodulator::pushBaseband(std::complex<float> x, std::vector<Received>& out
     Chain& c = *chain_;
     std::complex<double> zm = c.mark.push(x);
     std::complex<double> zs = c.space.push(x);
-    const float d = c.decision.push(static_cast<float>(std::abs(zm)), static_cast<float>(std::abs(zs)));
+    const float d =
+        c.decision.push(static_cast<float>(std::abs(zm)), static_cast<float>(std::abs(zs)));
     // From here on the tones' own amplitudes, each without the other's leak.
     c.separate(zm, zs);
 
@@ -110,8 +111,8 @@ void Demodulator::pushBaseband(std::complex<float> x, std::vector<Received>& out
     // filters sit (locked onto one tone of it, say) moves them there.
     if (settings_.afc) {
         const double offset = baseband_.tuned() - nominalCentre();
-        if (auto found =
-                search_.push(x, -settings_.afcRange - offset, settings_.afcRange - offset)) {
+        if (auto found = search_.push(x, -settings_.afcRange - offset, settings_.afcRange - offset,
+                                      squelch_.open() ? 10.0 : 2.5)) {
             retune(baseband_.tuned() + *found);
             search_.reset();
             squelch_.reset();

@@ -43,7 +43,6 @@ class ToneDecision {
 
     double attack_, decay_, floor_;
     float mark_ = 0, space_ = 0, noise_ = 0;
-
 };
 
 }  // namespace demod

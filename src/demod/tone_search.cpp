@@ -40,16 +40,17 @@ void ToneSearch::reset() {
     std::fill(average_.begin(), average_.end(), 0.0);
 }
 
-std::optional<double> ToneSearch::push(std::complex<float> x, double low, double high) {
+std::optional<double> ToneSearch::push(std::complex<float> x, double low, double high,
+                                       double gain) {
     ring_[pos_] = x;
     pos_ = (pos_ + 1) % size_;
     if (filled_ < size_) ++filled_;
     if (++sinceLast_ < size_ / 2 || filled_ < size_) return std::nullopt;
     sinceLast_ = 0;
-    return search(low, high);
+    return search(low, high, gain);
 }
 
-std::optional<double> ToneSearch::search(double low, double high) {
+std::optional<double> ToneSearch::search(double low, double high, double gain) {
     for (std::size_t i = 0; i < size_; ++i) {
         const std::complex<float> v = ring_[(pos_ + i) % size_] * window_[i];
         plan_->data[i][0] = v.real();
@@ -91,7 +92,7 @@ std::optional<double> ToneSearch::search(double low, double high) {
     std::nth_element(noise.begin(), noise.begin() + long(noise.size() / 2), noise.end());
     const double median = noise[noise.size() / 2];
     const double here = pair(0);
-    if (bestScore > 4 * median && bestScore > 2.5 * here && std::fabs(best) > 1.5 * binHz)
+    if (bestScore > 4 * median && bestScore > gain * here && std::fabs(best) > 1.5 * binHz)
         return best;
     return std::nullopt;
 }

@@ -20,13 +20,14 @@ class ToneSearch {
     ToneSearch& operator=(const ToneSearch&) = delete;
 
     // One baseband sample. Every half block, with a spectrum at hand, the offset in Hz
-    // from the present tuning that puts the pair in place, within [low, high].
-    std::optional<double> push(std::complex<float> x, double low, double high);
+    // from the present tuning that puts the pair in place, within [low, high], when the
+    // pair there holds `gain` times the power of the pair where the filters are.
+    std::optional<double> push(std::complex<float> x, double low, double high, double gain);
     // Forget the spectrum (after a retune).
     void reset();
 
   private:
-    std::optional<double> search(double low, double high);
+    std::optional<double> search(double low, double high, double gain);
 
     double rate_;
     double shift_;
