@@ -15,7 +15,7 @@ namespace demod {
 class Squelch {
   public:
     struct Thresholds {
-        double openDb = 8.0;   // the mean quality of the held characters that opens it
+        double openDb = 8.5;   // the mean quality of the held characters that opens it
         double closeDb = 5.0;  // the running quality under which it closes
         std::size_t held = 5;  // characters held while it is closed
     };

@@ -16,7 +16,10 @@ class AlsaCapture final : public AudioSource {
   public:
     AlsaCapture(snd_pcm_t* pcm, double rate, std::string device)
         : pcm_(pcm), rate_(rate), device_(std::move(device)) {}
-    ~AlsaCapture() override { snd_pcm_close(pcm_); }
+    ~AlsaCapture() override {
+        snd_pcm_close(pcm_);
+        snd_config_update_free_global();  // the configuration ALSA keeps in memory
+    }
     AlsaCapture(const AlsaCapture&) = delete;
     AlsaCapture& operator=(const AlsaCapture&) = delete;
 
@@ -63,6 +66,7 @@ std::unique_ptr<AudioSource> openCapture(const std::string& device, double rate,
     int r = snd_pcm_open(&pcm, device.c_str(), SND_PCM_STREAM_CAPTURE, 0);
     if (r < 0) {
         error = "cannot open the sound device " + device + ": " + snd_strerror(r);
+        snd_config_update_free_global();
         return nullptr;
     }
     // A tenth of a second of latency: a character then reaches the line soon enough.
