@@ -119,7 +119,7 @@ TEST_P(RealTextRoundTrip, SavedBodyIsTheTextByTheLineRules) {
     platform::fake::FakePrinter printer;
     platform::fake::FakeClock clock;
     platform::Platform io{screen, console, serial, uart, printer, clock};
-    const AsciiLine line;
+    AsciiLine line;
     shell::TerminalDescription description = describeAscii(line);
     description.tools = tools::standardTools();
     shell::Terminal t{io, description};

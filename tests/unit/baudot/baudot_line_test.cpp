@@ -114,7 +114,7 @@ TEST_F(BaudotTerminal, MissingPortShowsWhyAndReceivesNothing) {
     fake.console.key(functionKey(10));
     run();
     EXPECT_EQ(fake.screen.rowText(24, 5, 16), " COM1 /dev/t");
-    EXPECT_EQ(t.rxMode, shell::RxMode::On);
+    EXPECT_EQ(t.rx.mode, shell::RxMode::On);
     EXPECT_EQ(t.buffer.rxWrite, 0);
 }
 
@@ -201,9 +201,9 @@ TEST_F(BaudotTerminal, AnyByteKeepsTheBufferRules) {
     receive(all);
     EXPECT_EQ(t.buffer.rxRead, t.buffer.rxWrite);
     EXPECT_GE(t.buffer.wrapCount, 1);
-    EXPECT_GE(t.cursorRow, 1);
-    EXPECT_LE(t.cursorRow, 20);
-    EXPECT_LE(t.cursorColumn, 79);
+    EXPECT_GE(t.cursor.row, 1);
+    EXPECT_LE(t.cursor.row, 20);
+    EXPECT_LE(t.cursor.column, 79);
     EXPECT_EQ(fake.screen.codeAt(21, 1), 201);
 }
 
