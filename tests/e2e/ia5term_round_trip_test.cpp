@@ -13,7 +13,7 @@
 #include <string>
 
 #include "ascii/real_text.hpp"
-#include "platform/linux/pty_pair.hpp"
+#include "support/pty_pair.hpp"
 #include "tmux_session.hpp"
 
 namespace e2e {
@@ -34,7 +34,7 @@ bool pollUntil(const std::function<bool()>& holds, std::chrono::milliseconds tim
 
 // The slave side at this rate, raw, with two stop bits, read back from the master. A
 // pty keeps the speed and the stop bits; it always reports 8 data bits and no parity.
-bool lineAt(const platform::test::PtyPair& pty, unsigned rate) {
+bool lineAt(const testing_support::PtyPair& pty, unsigned rate) {
     const termios t = pty.line();
     return pty.rate() == rate && (t.c_cflag & CSTOPB) != 0 && (t.c_lflag & ICANON) == 0;
 }
@@ -59,7 +59,7 @@ TEST_P(Ia5termRealText, SavedFileHoldsTheTextByTheLineRules) {
     ASSERT_TRUE(text) << GetParam().path << " cannot be read";
     ASSERT_TRUE(ascii::testing::controlsOnlyInShortLines(text->lines));
 
-    platform::test::PtyPair pty;
+    testing_support::PtyPair pty;
     ASSERT_TRUE(pty.ok());
     SessionOptions options;
     options.environment = {{"RTTY_COM1", pty.slave()}};

@@ -15,7 +15,7 @@
 
 #include "ascii/ascii_line.hpp"
 #include "platform/fake/fake_platform.hpp"
-#include "platform/linux/pty_pair.hpp"
+#include "support/pty_pair.hpp"
 #include "platform/posix/serial_port.hpp"
 #include "real_text.hpp"
 #include "shell/main_loop.hpp"
@@ -36,7 +36,7 @@ struct TimedOut {
 // fast as the pty takes the text, once the feed is allowed.
 class PtyConsole : public platform::Console {
   public:
-    PtyConsole(platform::posix::PosixSerial& serial, const platform::test::PtyPair& pty)
+    PtyConsole(platform::posix::PosixSerial& serial, const testing_support::PtyPair& pty)
         : serial_(serial), pty_(pty) {}
 
     void then(
@@ -85,7 +85,7 @@ class PtyConsole : public platform::Console {
     }
 
     platform::posix::PosixSerial& serial_;
-    const platform::test::PtyPair& pty_;
+    const testing_support::PtyPair& pty_;
     std::deque<Step> steps_;
     std::string toSend_;
     std::size_t sent_ = 0;
@@ -110,7 +110,7 @@ TEST_P(RealTextRoundTrip, SavedBodyIsTheTextByTheLineRules) {
     ASSERT_GT(text->sent.size(), 4000u);
 
     testing_support::TempDir dir;
-    platform::test::PtyPair pty;
+    testing_support::PtyPair pty;
     ASSERT_TRUE(pty.ok());
     platform::posix::PosixSerial serial(pty.slave(), dir.path().string());
     platform::Screen screen;

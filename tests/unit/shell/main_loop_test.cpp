@@ -12,13 +12,13 @@
 #include "shell/screen_ops.hpp"
 #include "shell/status_area.hpp"
 #include "support/temp_dir.hpp"
+#include "support/script_end.hpp"
 
 namespace shell {
 namespace {
 
 using platform::functionKey;
 using platform::fake::FakePlatform;
-using platform::fake::ScriptEnd;
 
 class EchoLine : public Line {
 public:
@@ -51,13 +51,7 @@ protected:
     }
 
     // Run start-up and the loop until the script is used up; the exit code, or -1.
-    int run() {
-        try {
-            return runTerminal(t);
-        } catch (const ScriptEnd&) {
-            return -1;
-        }
-    }
+    int run() { return testing_support::runTerminalToScriptEnd(t); }
 
     testing_support::TempDir dir;
     FakePlatform fake;
@@ -157,10 +151,7 @@ TEST_F(MainLoop, ClearBufferKeepsOrClearsTheScreen) {
         f.console.keys(c.answer);
         std::string question;
         f.console.onWaitKey = [&] { question = f.screen.rowText(24, 5, 41); };
-        try {
-            runTerminal(term);
-        } catch (const ScriptEnd&) {
-        }
+        testing_support::runTerminalToScriptEnd(term);
         EXPECT_EQ(question, " Cancello anche lo schermo ? (S/N)...");
         EXPECT_EQ(f.screen.rowText(22, 65, 75), "Chrx=>    0");
         EXPECT_TRUE(term.buffer.bufferEmpty());
@@ -176,12 +167,7 @@ TEST_F(MainLoop, ExitRefusedGivesRow24Back) {
         Terminal term{f.io, desc};
         f.console.keys("\x1b");
         f.console.keys(answer);
-        int code = 0;
-        try {
-            code = runTerminal(term);
-        } catch (const ScriptEnd&) {
-            code = -1;
-        }
+        const int code = testing_support::runTerminalToScriptEnd(term);
         EXPECT_EQ(code, -1) << "answer " << int(answer[0]);
         EXPECT_EQ(f.screen.rowText(24, 1, 80), std::string(1, '\xba') + "   Legend" + std::string(69, ' ') + '\xba');
         EXPECT_EQ(f.screen.cell(24, 5).colour, (platform::Colour{7, 1}));

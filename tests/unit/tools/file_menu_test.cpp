@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "tool_fixture.hpp"
+#include "support/script_end.hpp"
 
 namespace tools_test {
 namespace {
@@ -342,12 +343,10 @@ TEST_P(PrinterFailures, AreReportedOnceAndThePaperIsStillFed) {
     writeFile("msg.tty", numberedItems(3));
     keys("pmsg\r");
     keys("k");  // ends the wait after the message
-    bool returned = true;
-    try {
-        tools::fileMenu(pt);
-    } catch (const platform::fake::ScriptEnd&) {
-        returned = false;
-    }
+    const bool returned = testing_support::untilScriptEnds([&] {
+                              tools::fileMenu(pt);
+                              return true;
+                          }).has_value();
     EXPECT_FALSE(returned);
     EXPECT_TRUE(atMenu());
     EXPECT_EQ(fp.console.beeps, 1);

@@ -16,6 +16,7 @@
 #include "shell/main_loop.hpp"
 #include "support/temp_dir.hpp"
 #include "tools/tools.hpp"
+#include "support/script_end.hpp"
 
 namespace tools_test {
 
@@ -53,12 +54,10 @@ class ToolTest : public ::testing::Test {
 
     // Run a tool until it returns (true) or waits for a key the script no longer has (false).
     bool run(void (*tool)(shell::Terminal&)) {
-        try {
-            tool(t);
-            return true;
-        } catch (const platform::fake::ScriptEnd&) {
-            return false;
-        }
+        return testing_support::untilScriptEnds([&] {
+                   tool(t);
+                   return true;
+               }).has_value();
     }
 
     void keys(std::string_view chars) { fp.console.keys(chars); }
