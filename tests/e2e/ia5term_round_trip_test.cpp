@@ -15,6 +15,7 @@
 #include "ascii/real_text.hpp"
 #include "support/pty_pair.hpp"
 #include "tmux_session.hpp"
+#include "support/files.hpp"
 
 namespace e2e {
 namespace {
@@ -92,7 +93,7 @@ TEST_P(Ia5termRealText, SavedFileHoldsTheTextByTheLineRules) {
     const std::filesystem::path saved = std::filesystem::path(s.directory()) / "licenza.asc";
     std::string file;
     ASSERT_TRUE(pollUntil([&] {
-        file = ascii::testing::fileBytes(saved);
+        file = testing_support::readFile(saved);
         return file.ends_with(ascii::testing::kSavedTrailer);
     })) << "saved so far: "
         << file.size() << " bytes";

@@ -22,9 +22,11 @@ inline std::string readFile(const std::filesystem::path& path) {
     return readFileIfAny(path).value_or(std::string());
 }
 
-// Create or replace the file with exactly these bytes.
-inline void writeFile(const std::filesystem::path& path, std::string_view bytes) {
-    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+// Create or replace the file with exactly these bytes; false when that failed.
+inline bool writeFile(const std::filesystem::path& path, std::string_view bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
 }
 
 }  // namespace testing_support

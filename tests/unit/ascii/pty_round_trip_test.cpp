@@ -21,6 +21,7 @@
 #include "shell/main_loop.hpp"
 #include "support/temp_dir.hpp"
 #include "tools/tools.hpp"
+#include "support/files.hpp"
 
 namespace ascii {
 namespace {
@@ -155,7 +156,7 @@ TEST_P(RealTextRoundTrip, SavedBodyIsTheTextByTheLineRules) {
     char counter[16];
     std::snprintf(counter, sizeof counter, "Chrx=>%5zu", rawCount);
     EXPECT_EQ(screen.rowText(22, 65, 75), counter);
-    const std::string file = testing::fileBytes(dir.path() / "licence.asc");
+    const std::string file = testing_support::readFile(dir.path() / "licence.asc");
     const auto saved = testing::splitSavedFile(file);
     ASSERT_TRUE(saved) << "no header and trailer in: " << file.substr(0, 200);
     EXPECT_EQ(saved->header[0], "----- Ombra Strumentale -----");

@@ -17,6 +17,7 @@
 #include "support/temp_dir.hpp"
 #include "tools/tools.hpp"
 #include "support/script_end.hpp"
+#include "support/files.hpp"
 
 namespace tools_test {
 
@@ -81,12 +82,10 @@ class ToolTest : public ::testing::Test {
     }
 
     static std::string readFile(const std::filesystem::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        return testing_support::readFile(path);
     }
     static void writeFile(const std::filesystem::path& path, std::string_view bytes) {
-        std::ofstream out(path, std::ios::binary);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        ASSERT_TRUE(testing_support::writeFile(path, bytes)) << path;
     }
 
     testing_support::TempDir dir;
