@@ -234,6 +234,15 @@ TEST_F(MainLoop, SaveAndRestoreTextWindow) {
     EXPECT_EQ(s.cell(1, 23).colour, (platform::Colour{15, 1}));
     EXPECT_EQ(s.codeAt(21, 1), 201);  // nothing scrolled
 
+    // Received text that holds "OMBRA" where the title has it is not taken for the title.
+    printAt(fake.screen, 1, 1, std::string(80, ' '));
+    printAt(fake.screen, 1, 20, "   OMBRA other text");
+    saveTextWindow(t.canvas(), t.window, desc.title);
+    clearTextWindow(t.canvas());
+    restoreTextWindow(t.canvas(), t.window, desc.title);
+    EXPECT_EQ(s.rowText(1, 20, 38), "   OMBRA other text");
+    EXPECT_EQ(s.cell(1, 23).colour, (platform::Colour{15, 1}));
+
     // No saved copy: nothing changes.
     const auto before = s.rowText(1);
     restoreTextWindow(t.canvas(), t.window, desc.title);
