@@ -11,8 +11,9 @@
 #include "platform/fake/fake_platform.hpp"
 #include "shell/screen_ops.hpp"
 #include "shell/status_area.hpp"
-#include "support/temp_dir.hpp"
+#include "support/files.hpp"
 #include "support/script_end.hpp"
+#include "support/temp_dir.hpp"
 
 namespace shell {
 namespace {
@@ -196,8 +197,11 @@ TEST_F(MainLoop, ReorderOfAWrappedRingWritesTheScratchFile) {
     for (int i = 0; i <= kBufferLast; ++i) t.buffer.cells[i] = 'a' + i % 26;
     t.buffer.textEnd = 100;
     t.buffer.wrapCount = 2;
+    std::string ring;
+    for (int i = 0; i <= kBufferLast; ++i) ring += static_cast<char>('a' + i % 26);
     reorderBuffer(t.canvas(), t.buffer);
     EXPECT_EQ(std::filesystem::file_size("RTTY.tmp"), 5001u);
+    EXPECT_EQ(testing_support::readFile("RTTY.tmp"), ring);  // the ring as it was, cell by cell
     EXPECT_EQ(fake.screen.rowText(24, 4, 27), " Riordino il buffer !!! ");
     EXPECT_EQ(t.buffer.textEnd, kBufferLast + 1);
     EXPECT_EQ(t.buffer.at(0), 'a' + 100 % 26);
