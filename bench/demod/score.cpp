@@ -45,21 +45,27 @@ std::size_t editDistance(const Sequence& a, const Sequence& b) {
 }
 
 // What baud shows from the codes: shifts change the case, line ends count as one.
-std::string shown(const std::vector<std::uint8_t>& codes, const baudot::Ita2Tables& t) {
+std::string shown(const std::vector<std::uint8_t>& codes) {
     std::string out;
     bool figures = false;
     for (std::uint8_t c : codes) {
-        const std::string& e = (figures ? t.figures : t.letters)[c & 31];
-        if (e == baudot::kFiguresShift)
-            figures = true;
-        else if (e == baudot::kLettersShift)
-            figures = false;
-        else if (e == baudot::kLineFeed)
-            out += '\n';
-        else if (e == baudot::kCarriageReturn || e == baudot::kBell || e.empty())
-            continue;
-        else
-            out += e;
+        const baudot::Ita2Entry& e = (figures ? baudot::kFigures : baudot::kLetters)[c & 31];
+        switch (e.kind) {
+            case baudot::Ita2Kind::FiguresShift:
+                figures = true;
+                break;
+            case baudot::Ita2Kind::LettersShift:
+                figures = false;
+                break;
+            case baudot::Ita2Kind::LineFeed:
+                out += '\n';
+                break;
+            case baudot::Ita2Kind::Character:
+                out += e.ch;
+                break;
+            default:
+                break;
+        }
     }
     return out;
 }
@@ -94,8 +100,7 @@ int text(int n, unsigned seed) {
 }
 
 int score(const char* textPath, const char* codesPath, bool bits) {
-    const auto tables = baudot::loadIta2Tables();
-    sim::Ita2Encoder encoder(tables);
+    sim::Ita2Encoder encoder;
     const std::string lines = sim::withCrLf(sim::plainText(slurp(textPath)));
     const std::vector<std::uint8_t> sent = encoder.encode(lines);
     const std::string raw = slurp(codesPath);
@@ -113,14 +118,14 @@ int score(const char* textPath, const char* codesPath, bool bits) {
     } else {
         got.assign(raw.begin(), raw.end());
     }
-    const std::string want = shown(sent, tables), have = shown(got, tables);
+    const std::string want = shown(sent), have = shown(got);
     std::printf("%zu %zu %zu %zu %zu\n", sent.size(), editDistance(sent, got), want.size(),
                 editDistance(want, have), got.size());
     return 0;
 }
 
 int latency() {
-    sim::Ita2Encoder encoder(baudot::loadIta2Tables());
+    sim::Ita2Encoder encoder;
     std::string t;
     for (int i = 0; i < 20; ++i) t += "THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG 1234567890\n";
     const auto codes = encoder.encode(sim::withCrLf(t));

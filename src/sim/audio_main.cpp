@@ -240,7 +240,7 @@ int runAudio(int argc, char** argv) {
             codes.push_back(byte);
         }
     } else {
-        Ita2Encoder encoder(baudot::loadIta2Tables());
+        Ita2Encoder encoder;
         codes = encoder.encode(lines);
     }
     const FskAudio audio = makeFskAudio(codes, s);

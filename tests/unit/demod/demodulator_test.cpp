@@ -18,7 +18,7 @@
 namespace {
 
 std::vector<std::uint8_t> ita2(std::string_view text) {
-    sim::Ita2Encoder encoder(baudot::loadIta2Tables());
+    sim::Ita2Encoder encoder;
     return encoder.encode(text);
 }
 
