@@ -1,0 +1,45 @@
+// The demodulator core on any audio: the first bytes choose the sample rate, the line
+// and the tones, the rest are 16-bit samples. Every code must fit its frame and every
+// status figure must be a number.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "demod/demodulator.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 4) return 0;
+    static constexpr double kRates[] = {8000, 11025, 12000, 48000};
+    static constexpr double kBauds[] = {45.45, 50, 56.88, 75, 110, 300};
+    static constexpr double kShifts[] = {170, 425, 850, 200};
+    demod::Settings s;
+    s.sampleRate = kRates[data[0] % 4];
+    const bool ascii = data[1] % 6 >= 4;
+    s.format = *demod::formatForBaud(kBauds[data[1] % 6], ascii);
+    s.shift = kShifts[data[2] % 4];
+    s.reverse = (data[3] & 1) != 0;
+    s.afc = (data[3] & 2) == 0;
+    demod::Demodulator d(s);
+    std::vector<float> samples;
+    for (std::size_t i = 4; i + 1 < size; i += 2)
+        samples.push_back(
+            static_cast<float>(static_cast<std::int16_t>(data[i] | (data[i + 1] << 8))) / 32768.0f);
+    std::vector<demod::Received> out;
+    // Twice over, in blocks of odd sizes, and a change of line half way.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (std::size_t at = 0; at < samples.size(); at += 333)
+            d.process(
+                std::span(samples).subspan(at, std::min<std::size_t>(333, samples.size() - at)),
+                out);
+        if (pass == 0) d.setFormat(*demod::formatForBaud(ascii ? 300 : 75, ascii));
+    }
+    for (const demod::Received& r : out)
+        if (!ascii && r.code > 31) std::abort();
+    const demod::Status st = d.status();
+    if (!std::isfinite(st.levelDb) || !std::isfinite(st.snrDb) || !std::isfinite(st.offsetHz))
+        std::abort();
+    if (std::fabs(st.offsetHz) > s.afcRange + 1e-6) std::abort();
+    return 0;
+}
