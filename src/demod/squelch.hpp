@@ -15,9 +15,10 @@ namespace demod {
 class Squelch {
   public:
     struct Thresholds {
-        double openDb = 8.5;   // the mean quality of the held characters that opens it
-        double closeDb = 5.0;  // the running quality under which it closes
-        std::size_t held = 5;  // characters held while it is closed
+        double openDb = 8.5;     // the mean quality of the held characters that opens it
+        double closeDb = 5.0;    // the running quality under which it closes
+        std::size_t held = 5;    // characters held while it is closed
+        double strongDb = 14.0;  // the mean quality of the last two that opens it at once
     };
     Squelch() : Squelch(Thresholds{}) {}
     explicit Squelch(Thresholds t) : t_(t) {}
@@ -31,6 +32,8 @@ class Squelch {
     void reset();
 
   private:
+    bool opens(std::size_t first, double threshold) const;
+
     Thresholds t_;
     bool open_ = false;
     double running_ = 0;
