@@ -60,16 +60,15 @@ awk '$1 != "noise" { prog = $3; k = $1 " " prog; n[k]++; e[k, n[k]] = $2; c[k, n
      function cross(k, arr, target,   i, a, b) {
          for (i = 1; i < n[k]; i++) { a = arr[k, i]; b = arr[k, i + 1];
              if (a > target && b <= target) {
-                 if (b <= 0) return e[k, i + 1];
-                 return e[k, i] + (e[k, i + 1] - e[k, i]) * (log(a) - log(target)) / (log(a) - log(b)) } }
-         if (arr[k, 1] <= target) return "<" e[k, 1];
-         return ">" e[k, n[k]] }
+                 if (b <= 0) return sprintf("%.1f dB", e[k, i + 1]);
+                 return sprintf("%.1f dB", e[k, i] + (e[k, i + 1] - e[k, i]) * (log(a) - log(target)) / (log(a) - log(b))) } }
+         if (arr[k, 1] <= target) return "<" e[k, 1] " dB";
+         return ">" e[k, n[k]] " dB" }
      END { printf "%-10s | %12s %12s | %12s %12s\n", "condition", "ours 1% code", "mm 1% code", "ours 10% txt", "mm 10% txt";
            split("white offset+30 offset-50 baud+2 baud-2 fading", cs, " ");
            for (i = 1; i <= 6; i++) { cd = cs[i];
                printf "%-10s | %12s %12s | %12s %12s\n", cd, cross(cd " rtty-demod", c, 0.01), cross(cd " minimodem", c, 0.01),
-                      cross(cd " rtty-demod", t, 0.10), cross(cd " minimodem", t, 0.10) } }' "$here/results.tsv" |
-    awk '{ for (i = 1; i <= NF; i++) if ($i ~ /^[0-9.]+$/) $i = sprintf("%.1f dB", $i); print }' OFS=' '
+                      cross(cd " rtty-demod", t, 0.10), cross(cd " minimodem", t, 0.10) } }' "$here/results.tsv"
 
 echo
 awk '$1 == "noise" { printf "Noise alone: %s %d characters in %.1f minutes = %.2f a minute\n", $3, $8, $9 / 60, $8 / ($9 / 60) }' "$here/results.tsv"

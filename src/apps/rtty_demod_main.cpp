@@ -5,6 +5,7 @@
 #include <getopt.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -293,11 +294,17 @@ class StatusLine {
         const auto now = std::chrono::steady_clock::now();
         if (!force && now - last_ < std::chrono::milliseconds(500)) return;
         last_ = now;
-        std::fprintf(
-            stderr,
-            "\r%s: level %6.1f dBFS%s  SNR %5.1f dB  offset %+6.1f Hz  %-6s  %g baud%s\033[K",
-            kName, s.levelDb, s.clipping ? " CLIP" : "", s.snrDb, s.offsetHz,
-            s.locked ? "LOCKED" : "-", f.baud, portOpen ? "" : "  (port closed)");
+        char text[160];
+        std::snprintf(text, sizeof text,
+                      "level %.1f dBFS%s  SNR %.1f dB  offset %+.1f Hz  %s  %g Bd%s", s.levelDb,
+                      s.clipping ? " CLIP" : "", s.snrDb, s.offsetHz,
+                      s.locked ? "LOCKED" : "no lock", f.baud, portOpen ? "" : "  closed");
+        // One row, never wrapped: cut to the terminal's width.
+        std::string row = text;
+        winsize w{};
+        if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &w) == 0 && w.ws_col > 1 && row.size() >= w.ws_col)
+            row.resize(w.ws_col - 1u);
+        std::fprintf(stderr, "\r%s\033[K", row.c_str());
         std::fflush(stderr);
         drawn_ = true;
     }

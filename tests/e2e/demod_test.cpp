@@ -184,6 +184,23 @@ TEST(RttyDemod, HelpAndVersionNeedNoTerminal) {
         0u);
 }
 
+// On a terminal, the status line: the level, the SNR, the offset, the lock, in one line.
+TEST(RttyDemod, StatusLineShowsTheLock) {
+    TempDir dir;
+    ASSERT_EQ(run(kSim + " --audio in.wav --ebn0 20 --offset 40").status, 0);
+    TmuxSession s("exec " + shellQuote(kDemod) + " --stdout --realtime " +
+                  shellQuote((dir.path() / "in.wav").string()) + " > /dev/null");
+    ASSERT_TRUE(s.started()) << s.error();
+    const auto c = s.waitFor([](const Capture& seen) { return seen.contains("LOCKED"); }, 10s);
+    ASSERT_TRUE(c) << s.capture().text();
+    const std::string line = c->row(1);
+    EXPECT_EQ(line.rfind("level -", 0), 0u) << line;
+    EXPECT_NE(line.find(" dBFS  SNR "), std::string::npos) << line;
+    EXPECT_NE(line.find("offset +4"), std::string::npos) << line;  // 40 Hz, found
+    EXPECT_NE(line.find("LOCKED  45.45 Bd"), std::string::npos) << line;
+    EXPECT_EQ(c->row(2).find_first_not_of(' '), std::string::npos);  // one line only
+}
+
 // A program started in the background, stopped (SIGINT) at the end of the test.
 class Background {
   public:
