@@ -12,12 +12,22 @@
 
 namespace platform::posix {
 
+Devices Devices::fromEnvironment() {
+    const auto variable = [](const char* name) {
+        const char* value = std::getenv(name);
+        return std::string(value != nullptr ? value : "");
+    };
+    Devices devices{variable("RTTY_COM1"), variable("RTTY_PRINTER")};
+    if (devices.com1.empty()) devices.com1 = "/dev/ttyS0";
+    return devices;
+}
+
 struct LinuxPlatform::Parts {
-    Parts()
-        : serial(makeSystemSerial()),
+    explicit Parts(const Devices& devices)
+        : serial(makeSystemSerial(devices.com1)),
           console(screen, *serial),
           uart(*serial),
-          printer(makeSystemPrinter()),
+          printer(makeSystemPrinter(devices.printer)),
           io{screen, console, *serial, uart, *printer, clock} {}
 
     Screen screen;
@@ -30,9 +40,9 @@ struct LinuxPlatform::Parts {
     bool finished = false;
 };
 
-LinuxPlatform::LinuxPlatform() {
+LinuxPlatform::LinuxPlatform(const Devices& devices) {
     installSignalHandlers();
-    parts_ = std::make_unique<Parts>();
+    parts_ = std::make_unique<Parts>(devices);
     if (Result started = parts_->console.start(); !started) {
         std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, started.reason.c_str());
         std::exit(1);

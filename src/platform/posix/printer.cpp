@@ -212,9 +212,8 @@ Result CupsPrinter::end() {
     return Result::success();
 }
 
-std::unique_ptr<Printer> makeSystemPrinter() {
-    const char* device = std::getenv("RTTY_PRINTER");
-    if (device != nullptr && *device != '\0') return std::make_unique<DevicePrinter>(device);
+std::unique_ptr<Printer> makeSystemPrinter(const std::string& device) {
+    if (!device.empty()) return std::make_unique<DevicePrinter>(device);
     return std::make_unique<CupsPrinter>();
 }
 

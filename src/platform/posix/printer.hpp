@@ -49,7 +49,7 @@ private:
     bool begun_ = false;
 };
 
-// The device or file that RTTY_PRINTER names; without it, the CUPS default queue.
-std::unique_ptr<Printer> makeSystemPrinter();
+// The device or file `device`; when it is empty, the CUPS default queue.
+std::unique_ptr<Printer> makeSystemPrinter(const std::string& device);
 
 }  // namespace platform::posix

@@ -429,9 +429,8 @@ void PosixSerial::clearCustomDivisor() {
     if (entry.customDivisor.exchange(false)) ::ioctl(fd_, TIOCSSERIAL, &entry.serial);
 }
 
-std::unique_ptr<SerialPort> makeSystemSerial() {
-    const char* device = std::getenv("RTTY_COM1");
-    return std::make_unique<PosixSerial>(device && *device ? device : "/dev/ttyS0");
+std::unique_ptr<SerialPort> makeSystemSerial(const std::string& device) {
+    return std::make_unique<PosixSerial>(device);
 }
 
 }  // namespace platform::posix

@@ -93,7 +93,7 @@ class PosixSerial final : public SerialPort {
     ByteRing buffer_{kBufferSize};
 };
 
-// COM1 of this machine: the tty named by RTTY_COM1, /dev/ttyS0 when it is not set.
-std::unique_ptr<SerialPort> makeSystemSerial();
+// COM1 of this machine: the tty `device`.
+std::unique_ptr<SerialPort> makeSystemSerial(const std::string& device);
 
 }  // namespace platform::posix

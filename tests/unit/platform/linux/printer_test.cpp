@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "../temp_dir.hpp"
+#include "platform/posix/linux_platform.hpp"
 
 namespace platform::posix {
 namespace {
@@ -100,7 +101,7 @@ TEST_F(PrinterTest, CupsWithoutDefaultQueueFailsTheBegin) {
 
 TEST_F(PrinterTest, SystemPrinterIsTheDeviceNamedByRttyPrinter) {
     setEnv("RTTY_PRINTER", (dir_ / "lp.txt").c_str());
-    auto printer = makeSystemPrinter();
+    auto printer = makeSystemPrinter(Devices::fromEnvironment().printer);
     ASSERT_TRUE(printer->begin());
     EXPECT_TRUE(printer->printLine("one"));
     EXPECT_TRUE(printer->end());
