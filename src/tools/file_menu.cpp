@@ -126,9 +126,11 @@ void showFile(shell::Terminal& t) {
     file.close();
 }
 
-void showPrinterError(shell::Terminal& t) {
-    shell::clearPromptLine(t);
-    t.io.screen.print(kPrinterError);
+// The printer error, followed by the reason the printer gave as far as it fits.
+void showPrinterError(shell::Terminal& t, std::string_view reason) {
+    shell::showPromptMessage(t, reason.empty() ? std::string(kPrinterError)
+                                               : std::string(kPrinterError) + " " +
+                                                     std::string(reason));
     t.io.console.beep();
     t.io.console.waitKey();
 }
@@ -141,16 +143,17 @@ void printFile(shell::Terminal& t) {
     if (!openShown(t, file, name)) return;
     auto& printer = t.io.printer;
     // A printer that cannot start fails on the first line.
-    bool failed = !printer.begin();
-    while (!failed && !file.atEnd()) {
+    platform::Result printed = printer.begin();
+    while (printed && !file.atEnd()) {
         const auto item = file.readItem();
         if (!item) break;
-        failed = !printer.printLine(*item);
+        printed = printer.printLine(*item);
     }
-    if (failed) showPrinterError(t);
+    if (!printed) showPrinterError(t, printed.reason);
     // The rest of the file is not printed, but the paper is still fed.
     for (int i = 0; i < kPrinterFeed; ++i) (void)printer.printLine("");
-    if (!printer.end() && !failed) showPrinterError(t);
+    if (const platform::Result ended = printer.end(); !ended && printed)
+        showPrinterError(t, ended.reason);
     file.close();
 }
 

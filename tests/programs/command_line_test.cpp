@@ -11,11 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "programs/run_program.hpp"
+#include "support/run_program.hpp"
 #include "support/temp_dir.hpp"
 
 namespace programs {
 namespace {
+
+using testing_support::ProgramRun;
+using testing_support::runProgram;
 
 std::vector<std::string> installedPrograms() {
     std::vector<std::string> names;

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace programs {
+namespace testing_support {
 
 struct ProgramRun {
     int status = -1;  // the exit code; -1 when it did not exit by itself
@@ -22,8 +22,8 @@ struct ProgramRun {
 };
 
 inline ProgramRun runProgram(const std::string& path, const std::vector<std::string>& arguments,
-                      const std::string& directory,
-                      std::chrono::seconds limit = std::chrono::seconds(20)) {
+                             const std::string& directory,
+                             std::chrono::seconds limit = std::chrono::seconds(20)) {
     ProgramRun run;
     int out[2], err[2];
     if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) return run;
@@ -79,4 +79,4 @@ inline ProgramRun runProgram(const std::string& path, const std::vector<std::str
     return run;
 }
 
-}  // namespace programs
+}  // namespace testing_support
