@@ -44,8 +44,10 @@ for program in $expected; do
     [ "$found" = "$page" ] || fail "man -w $program gives $found"
 done
 
-for doc in README.md copyright changelog.gz; do
-    [ -f "$root/usr/share/doc/rtty/$doc" ] || fail "no $doc in the doc folder"
+# dh_compress compresses the larger documents.
+for doc in README.md copyright changelog; do
+    ls "$root/usr/share/doc/rtty/$doc" "$root/usr/share/doc/rtty/$doc.gz" >/dev/null 2>&1 ||
+        fail "no $doc in the doc folder"
 done
 
 RTTY_TEST_BIN_DIR=$root/usr/bin "$program_tests" || fail "the installed programs' command line"
