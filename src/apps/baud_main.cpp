@@ -20,12 +20,12 @@ int main(int argc, char** argv) {
     apps::TerminalOptions options;
     if (const auto status = apps::readTerminalCommand(kProgram, argc, argv, options))
         return *status;
-    platform::posix::LinuxPlatform linux(options.devices);
-    const baudot::BaudotLine line;
+    platform::posix::LinuxPlatform machine(options.devices);
+    baudot::BaudotLine line;
     shell::TerminalDescription description = baudot::describeBaudot(line);
     description.tools = tools::standardTools();
-    shell::Terminal terminal{linux.io(), description};
+    shell::Terminal terminal{machine.io(), description};
     const int status = shell::runTerminal(terminal);
-    linux.finish();
+    machine.finish();
     return status;
 }

@@ -20,12 +20,12 @@ int main(int argc, char** argv) {
     apps::TerminalOptions options;
     if (const auto status = apps::readTerminalCommand(kProgram, argc, argv, options))
         return *status;
-    platform::posix::LinuxPlatform linux(options.devices);
-    const ascii::AsciiLine line;
+    platform::posix::LinuxPlatform machine(options.devices);
+    ascii::AsciiLine line;
     shell::TerminalDescription description = ascii::describeAscii(line);
     description.tools = tools::standardTools();
-    shell::Terminal terminal{linux.io(), description};
+    shell::Terminal terminal{machine.io(), description};
     const int status = shell::runTerminal(terminal);
-    linux.finish();
+    machine.finish();
     return status;
 }

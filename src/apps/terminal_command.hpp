@@ -12,7 +12,7 @@
 namespace apps {
 
 struct TerminalOptions {
-    platform::posix::Devices devices = platform::posix::Devices::fromEnvironment();
+    platform::posix::DeviceNames devices = platform::posix::DeviceNames::fromEnvironment();
     std::string directory;  // empty: the current directory
 };
 

@@ -90,7 +90,7 @@ TEST_P(CupsPrinting, PrintFileOnAPrivateScheduler) {
             const bool arrived = testing_support::pollUntil(
                 [&] { return std::filesystem::exists(cups.jobFile(kQueue)); }, 20s);
             ASSERT_TRUE(arrived) << cups.log();
-            EXPECT_EQ(fileBytes(cups.jobFile(kQueue)), expected);
+            EXPECT_EQ(readFile(cups.jobFile(kQueue)), expected);
         } else {
             EXPECT_NE(cups.pendingJobs(kQueue).find(kQueue), std::string::npos) << cups.log();
             EXPECT_FALSE(std::filesystem::exists(cups.jobFile(kQueue)));

@@ -65,7 +65,7 @@ TEST_P(TerminalOptions, PortPrinterAndDirectoryOverrideTheEnvironment) {
     ASSERT_TRUE(s.sendKeys({"Enter"}));
     ASSERT_TRUE(s.waitFor([](const Capture& cap) { return cap.row(24, 5).starts_with(kMenuLine); }))
         << s.capture().text();
-    EXPECT_EQ(fileBytes(work / "stampa.prn"), "PRIMA RIGA\r\nSECONDA RIGA\r\n\r\n\r\n\r\n\r\n\r\n");
+    EXPECT_EQ(readFile(work / "stampa.prn"), "PRIMA RIGA\r\nSECONDA RIGA\r\n\r\n\r\n\r\n\r\n\r\n");
     ASSERT_TRUE(s.sendKeys({"Escape"}));
     ASSERT_TRUE(s.waitForText("F5=Edit")) << s.capture().text();
     EXPECT_TRUE(endTerminal(s)) << s.capture().text();
@@ -99,8 +99,8 @@ TEST(ColoreOptions, DirectoryReceivesTheColourFile) {
     ASSERT_TRUE(s.sendKeys({"s"}));
     const fs::path file = fs::path(s.directory()) / "lavoro" / "ttycol.val";
     ASSERT_TRUE(testing_support::pollUntil(
-        [&] { return fileBytes(file) == "1\r\n4\r\n7\r\n15\r\n2\r\n"; }, 5s))
-        << fileBytes(file);
+        [&] { return readFile(file) == "1\r\n4\r\n7\r\n15\r\n2\r\n"; }, 5s))
+        << readFile(file);
     EXPECT_FALSE(fs::exists(fs::path(s.directory()) / "ttycol.val"));
     ASSERT_TRUE(s.sendKeys({"Space"}));
     ASSERT_TRUE(s.waitForText("Seleziona: < A >scii < B >audot ? ")) << s.capture().text();

@@ -9,10 +9,9 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
+#include "support/files.hpp"
 #include "support/pty_pair.hpp"
 #include "support/run_program.hpp"
 
@@ -34,13 +33,12 @@ std::string findProgram(const std::string& name) {
     return "";
 }
 
+// The file with these bytes and this mode.
 bool writeText(const fs::path& path, const std::string& text, fs::perms mode) {
-    std::ofstream f(path, std::ios::trunc);
-    f << text;
-    f.close();
     std::error_code ec;
+    if (!testing_support::writeFile(path, text)) return false;
     fs::permissions(path, mode, ec);
-    return f && !ec;
+    return !ec;
 }
 
 // The backend: "rttyfile:/path" writes the job to /path, through a temporary name so
@@ -196,8 +194,7 @@ std::vector<std::pair<std::string, std::string>> PrivateCups::environment(
 std::string PrivateCups::log() const {
     std::string all;
     for (const char* file : {"log/cupsd.out", "log/error_log"}) {
-        std::ifstream f(root_ / file);
-        all += std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+        all += testing_support::readFile(root_ / file);
     }
     return all;
 }

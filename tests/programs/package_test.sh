@@ -46,7 +46,7 @@ done
 
 # dh_compress compresses the larger documents.
 for doc in README.md copyright changelog; do
-    ls "$root/usr/share/doc/rtty/$doc" "$root/usr/share/doc/rtty/$doc.gz" >/dev/null 2>&1 ||
+    [ -f "$root/usr/share/doc/rtty/$doc" ] || [ -f "$root/usr/share/doc/rtty/$doc.gz" ] ||
         fail "no $doc in the doc folder"
 done
 

@@ -12,22 +12,22 @@
 
 namespace platform::posix {
 
-Devices Devices::fromEnvironment() {
+DeviceNames DeviceNames::fromEnvironment() {
     const auto variable = [](const char* name) {
         const char* value = std::getenv(name);
         return std::string(value != nullptr ? value : "");
     };
-    Devices devices{variable("RTTY_COM1"), variable("RTTY_PRINTER")};
-    if (devices.com1.empty()) devices.com1 = "/dev/ttyS0";
-    return devices;
+    DeviceNames names{variable("RTTY_COM1"), variable("RTTY_PRINTER")};
+    if (names.com1.empty()) names.com1 = "/dev/ttyS0";
+    return names;
 }
 
-struct LinuxPlatform::Parts {
-    explicit Parts(const Devices& devices)
-        : serial(makeSystemSerial(devices.com1)),
+struct LinuxPlatform::Devices {
+    explicit Devices(const DeviceNames& names)
+        : serial(makeSystemSerial(names.com1)),
           console(screen, *serial),
           uart(*serial),
-          printer(makeSystemPrinter(devices.printer)),
+          printer(makeSystemPrinter(names.printer)),
           io{screen, console, *serial, uart, *printer, clock} {}
 
     Screen screen;
@@ -40,26 +40,26 @@ struct LinuxPlatform::Parts {
     bool finished = false;
 };
 
-LinuxPlatform::LinuxPlatform(const Devices& devices) {
+LinuxPlatform::LinuxPlatform(const DeviceNames& names) {
     installSignalHandlers();
-    parts_ = std::make_unique<Parts>(devices);
-    if (Result started = parts_->console.start(); !started) {
+    devices_ = std::make_unique<Devices>(names);
+    if (Result started = devices_->console.start(); !started) {
         std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, started.reason.c_str());
         std::exit(1);
     }
 }
 
 LinuxPlatform::~LinuxPlatform() {
-    if (!parts_->finished) parts_->serial->close();
+    if (!devices_->finished) devices_->serial->close();
 }
 
-Platform& LinuxPlatform::io() { return parts_->io; }
+Platform& LinuxPlatform::io() { return devices_->io; }
 
 void LinuxPlatform::finish() {
-    if (parts_->finished) return;
-    parts_->finished = true;
-    parts_->serial->close();
-    parts_->console.finish();
+    if (devices_->finished) return;
+    devices_->finished = true;
+    devices_->serial->close();
+    devices_->console.finish();
     runCleanups();
 }
 

@@ -13,16 +13,16 @@ namespace platform::posix {
 // Where COM1 and the printer are. By default COM1 is RTTY_COM1 (else /dev/ttyS0) and
 // the printer RTTY_PRINTER (empty: the CUPS default queue); the command line may
 // replace either.
-struct Devices {
+struct DeviceNames {
     std::string com1;
     std::string printer;
-    static Devices fromEnvironment();
+    static DeviceNames fromEnvironment();
 };
 
 class LinuxPlatform {
 public:
     // Installs the signal handlers, then starts the console (ncurses).
-    explicit LinuxPlatform(const Devices& devices = Devices::fromEnvironment());
+    explicit LinuxPlatform(const DeviceNames& names = DeviceNames::fromEnvironment());
     ~LinuxPlatform();
     LinuxPlatform(const LinuxPlatform&) = delete;
     LinuxPlatform& operator=(const LinuxPlatform&) = delete;
@@ -34,8 +34,9 @@ public:
     void finish();
 
 private:
-    struct Parts;
-    std::unique_ptr<Parts> parts_;
+    // The screen model, the console, COM1, the printer and the clock, built in that order.
+    struct Devices;
+    std::unique_ptr<Devices> devices_;
 };
 
 }  // namespace platform::posix

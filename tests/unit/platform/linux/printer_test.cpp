@@ -9,8 +9,8 @@
 #include <optional>
 #include <unistd.h>
 
-#include "../temp_dir.hpp"
 #include "platform/posix/linux_platform.hpp"
+#include "support/temp_dir.hpp"
 
 namespace platform::posix {
 namespace {
@@ -18,7 +18,7 @@ namespace {
 using namespace std::chrono_literals;
 
 // The environment the printers read, put back after each test.
-class PrinterTest : public test::InTempDir {
+class PrinterTest : public testing_support::InTempDir {
 protected:
     void TearDown() override {
         for (auto& [name, value] : saved_)
@@ -103,7 +103,7 @@ TEST_F(PrinterTest, CupsWithoutDefaultQueueFailsTheBegin) {
 
 TEST_F(PrinterTest, SystemPrinterIsTheDeviceNamedByRttyPrinter) {
     setEnv("RTTY_PRINTER", (dir_ / "lp.txt").c_str());
-    auto printer = makeSystemPrinter(Devices::fromEnvironment().printer);
+    auto printer = makeSystemPrinter(DeviceNames::fromEnvironment().printer);
     ASSERT_TRUE(printer->begin());
     EXPECT_TRUE(printer->printLine("one"));
     EXPECT_TRUE(printer->end());
