@@ -90,8 +90,10 @@ TEST(ColoreOptions, DirectoryReceivesTheColourFile) {
                                                                 {" COLORE TESTO", "15"},
                                                                 {" FONDO MARCATO", "2"}};
     for (const auto& [prompt, value] : entries) {
-        ASSERT_TRUE(s.waitFor([&](const Capture& cap) { return cap.row(22).starts_with(prompt); }))
-            << s.capture().text();
+        const std::string_view shown = prompt;  // a lambda cannot take a structured binding
+        ASSERT_TRUE(s.waitFor([shown](const Capture& cap) {
+            return cap.row(22).starts_with(shown);
+        })) << s.capture().text();
         ASSERT_TRUE(s.sendText(value));
         ASSERT_TRUE(s.sendKeys({"Enter"}));
     }

@@ -6,7 +6,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -33,11 +32,19 @@ std::string binDir() {
     return dir != nullptr && *dir != '\0' ? dir : RTTY_BIN_DIR;
 }
 
-// An option of each program that needs an argument.
-const std::map<std::string, std::string> kOptionWithArgument = {
-    {"baud", "--port"},     {"ia5term", "--port"},    {"colore", "--dir"},
-    {"rtty-sim", "--link"}, {"rtty-demod", "--port"},
-};
+// The first option that takes an argument, as the program's --help lists it
+// ("--port=DEVICE" gives "--port"); empty when it has none.
+std::string optionWithArgument(const std::string& path) {
+    testing_support::TempDir dir;
+    const std::string help = runProgram(path, {"--help"}, dir.path().string()).out;
+    const std::size_t from = help.find("\nOptions:\n");
+    if (from == std::string::npos) return "";
+    const std::string options = help.substr(from, help.find("\n\n", from + 1) - from);
+    const std::size_t equals = options.find('=');
+    if (equals == std::string::npos) return "";
+    const std::size_t start = options.rfind("--", equals);
+    return start == std::string::npos ? "" : options.substr(start, equals - start);
+}
 
 struct Expected {
     const char* name;
@@ -83,12 +90,10 @@ TEST(InstalledPrograms, AnswerHelpVersionAndBadOptionsWithoutATerminal) {
     ASSERT_FALSE(names.empty());
     for (const std::string& program : names) {
         const std::string path = binDir() + "/" + program;
-        const auto option = kOptionWithArgument.find(program);
+        const std::string withArgument = optionWithArgument(path);
         for (const Expected& c : kCases) {
             SCOPED_TRACE(program + " " + c.name);
-            if (c.arguments.front() == "%o" && option == kOptionWithArgument.end()) continue;
-            const std::string withArgument =
-                option != kOptionWithArgument.end() ? option->second : "";
+            if (c.arguments.front() == "%o" && withArgument.empty()) continue;
             std::vector<std::string> arguments;
             for (const auto& a : c.arguments)
                 arguments.push_back(fill(a, program, path, withArgument));
@@ -110,7 +115,8 @@ TEST(InstalledPrograms, VersionNamesTheLicence) {
     for (const std::string& program : installedPrograms()) {
         SCOPED_TRACE(program);
         testing_support::TempDir dir;
-        const ProgramRun run = runProgram(binDir() + "/" + program, {"--version"}, dir.path().string());
+        const ProgramRun run =
+            runProgram(binDir() + "/" + program, {"--version"}, dir.path().string());
         EXPECT_NE(run.out.find("GPL-3.0-or-later"), std::string::npos) << run.out;
     }
 }
