@@ -79,13 +79,21 @@ void ComPortClient::requestLine(const SerialSettings& s) {
 }
 
 std::size_t ComPortClient::receive(std::span<const std::uint8_t> in, std::uint8_t* data) {
+    // Until the line set-up is confirmed, a byte at a time: data that follows the last
+    // reply in the same read is received text already.
+    std::size_t at = 0;
+    for (; at < in.size() && !settled_; ++at) {
+        events_.clear();
+        const std::size_t n = parser_.feed(in.subspan(at, 1), data, events_);
+        for (const auto& event : events_) handle(event);
+        if (n > 0 && early_.size() < kMaxEarlyText) early_ += static_cast<char>(data[0]);
+        if (requested_ && repliesComplete()) settled_ = true;
+    }
+    if (at == in.size()) return 0;
     events_.clear();
-    const std::size_t n = parser_.feed(in, data, events_);
+    const std::size_t n = parser_.feed(in.subspan(at), data, events_);
     for (const auto& event : events_) handle(event);
-    if (settled_) return n;
-    const std::size_t room = kMaxEarlyText - std::min(kMaxEarlyText, early_.size());
-    early_.append(reinterpret_cast<const char*>(data), std::min(n, room));
-    return 0;
+    return n;
 }
 
 void ComPortClient::sent(std::size_t count) {

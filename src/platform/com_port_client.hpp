@@ -48,9 +48,10 @@ class ComPortClient {
 
     // Take received bytes. Data bytes are written to `data` (room for in.size() bytes)
     // once the client is settled, and the count returned; before that they are text
-    // of the server's (a banner, "Port already in use") and kept in earlyText().
+    // of the server's (a banner, "Port already in use") and kept in earlyText(). The
+    // client settles by itself when the replies to the first line set-up are all in.
     std::size_t receive(std::span<const std::uint8_t> in, std::uint8_t* data);
-    // The line set-up is over (confirmed or given up): data from now on is received text.
+    // The line set-up is over (given up waiting): data from now on is received text.
     void settle() { settled_ = true; }
     bool settled() const { return settled_; }
 

@@ -124,6 +124,7 @@ platform::Key receiveLoop(Terminal& t) {
             }
             return key;
         }
+        if (auto notice = t.io.serial.takeNotice()) showPortNotice(t, *notice);
         bool busy = false;
         if (t.io.serial.waiting() > 0) {
             readOneRaw(t);

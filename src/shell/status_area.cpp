@@ -121,14 +121,33 @@ void showPromptMessage(Terminal& t, std::string_view text) {
 
 namespace shell {
 
-void showLineMessage(Terminal& t, std::string_view reason) {
-    showPromptMessage(t, std::string(" COM1 ") + std::string(reason));
-    t.lineMessageShown = true;
+namespace {
+void backToReceiveCursor(Terminal& t) {
     auto& screen = t.io.screen;
     screen.setWindow(kTextTop, kTextBottom);
     textColours(t);
     screen.locate(t.cursorRow, t.cursorColumn);
     screen.showCursor(true);
+}
+}  // namespace
+
+void showLineMessage(Terminal& t, std::string_view reason) {
+    showPromptMessage(t, std::string(" COM1 ") + std::string(reason));
+    t.lineMessageShown = true;
+    backToReceiveCursor(t);
+}
+
+void showPortNotice(Terminal& t, std::string_view notice) {
+    if (!notice.empty()) {
+        showLineMessage(t, notice);
+        t.lineMessage = std::string(notice);
+        return;
+    }
+    t.lineMessage.clear();
+    if (!t.lineMessageShown) return;
+    clearPromptLine(t);
+    drawLegend(t);
+    backToReceiveCursor(t);
 }
 
 }  // namespace shell

@@ -22,4 +22,7 @@ namespace shell {
 // The line's message (the port could not be opened or set): " COM1 " and the reason
 // on the prompt line until the next key; the receive cursor is then put back.
 void showLineMessage(Terminal& t, std::string_view reason);
+// What the port tells by itself (a network port lost and retrying): shown as the line's
+// message; an empty notice takes the port's earlier message away again.
+void showPortNotice(Terminal& t, std::string_view notice);
 }  // namespace shell

@@ -130,10 +130,12 @@ TEST(ComPortClient, TextBeforeTheSetUpIsTheServersAndDataAfterIt) {
     EXPECT_TRUE(receive(client, in).empty());
     EXPECT_EQ(client.earlyText(), "Port already in use");
     EXPECT_FALSE(client.repliesComplete());
-    receive(client, repliesFor(110, 8, 1, 2));
-    EXPECT_TRUE(client.repliesComplete());
-    client.settle();
-    EXPECT_EQ(receive(client, {'A', kIac, kIac, 'B'}), (Bytes{'A', 255, 'B'}));
+    // The last reply and the first data in one read: the data is received text.
+    Bytes replies = repliesFor(110, 8, 1, 2);
+    replies.insert(replies.end(), {'A', kIac, kIac, 'B'});
+    EXPECT_EQ(receive(client, replies), (Bytes{'A', 255, 'B'}));
+    EXPECT_TRUE(client.settled());
+    EXPECT_EQ(receive(client, {'C'}), Bytes{'C'});
     EXPECT_EQ(client.earlyText(), "Port already in use");
 }
 
