@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "platform/telnet.hpp"
-#include "pty_pair.hpp"
+#include "support/pty_pair.hpp"
 #include "support/ser2net_server.hpp"
 
 namespace platform::posix {
@@ -25,7 +25,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-using test::PtyPair;
+using testing_support::PtyPair;
 using testing_support::pollUntil;
 using testing_support::Ser2netServer;
 using Protocol = NetworkSerial::Protocol;
