@@ -53,11 +53,11 @@ constexpr std::array kConnectFailures = {
     ErrnoWords{EPERM, "accesso negato"},
 };
 
-std::string connectFailure(int err) {
+std::string_view connectFailureWords(int err) {
     std::string_view words = "connessione non riuscita";
     for (const auto& entry : kConnectFailures)
         if (entry.err == err) words = entry.words;
-    return std::string(words) + " (" + systemReason(err) + ")";
+    return words;
 }
 
 bool validPort(std::string_view port) {
@@ -234,7 +234,8 @@ void NetworkSerial::beginConnect() {
     const auto& target = targets_[target_];
     socket_ = ::socket(target.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_TCP);
     if (socket_ < 0) {
-        lost(connectFailure(errno));
+        const int err = errno;
+        lost(std::string(connectFailureWords(err)), systemReason(err));
         return;
     }
     setOption(socket_, IPPROTO_TCP, TCP_NODELAY, 1);
@@ -255,7 +256,7 @@ void NetworkSerial::beginConnect() {
             beginConnect();
             return;
         }
-        lost(connectFailure(err));
+        lost(std::string(connectFailureWords(err)), systemReason(err));
         return;
     }
     watchSocket(EPOLLOUT);
@@ -273,7 +274,7 @@ void NetworkSerial::finishConnect() {
             beginConnect();
             return;
         }
-        lost(connectFailure(err));
+        lost(std::string(connectFailureWords(err)), systemReason(err));
         return;
     }
     watchSocket(EPOLLIN);
@@ -318,10 +319,10 @@ std::string NetworkSerial::closedReason(std::string otherwise) const {
     return early.empty() ? otherwise : early;
 }
 
-void NetworkSerial::lost(std::string reason) {
+void NetworkSerial::lost(std::string reason, std::string systemWords) {
     closeSocket();
     if (opening_) {
-        openFailure_ = std::move(reason);
+        openFailure_ = systemWords.empty() ? reason : reason + " (" + systemWords + ")";
         return;
     }
     phase_ = Phase::Pausing;
@@ -355,7 +356,12 @@ bool NetworkSerial::readSocket() {
     }
     if (n < 0) {
         if (errno == EAGAIN || errno == EWOULDBLOCK) return false;
-        lost(closedReason(connectFailure(errno)));
+        const int err = errno;
+        const std::string early = closedReason("");
+        if (early.empty())
+            lost(std::string(connectFailureWords(err)), systemReason(err));
+        else
+            lost(early);
         return false;
     }
     const auto got = static_cast<std::size_t>(n);

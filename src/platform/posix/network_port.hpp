@@ -88,9 +88,10 @@ class NetworkSerial final : public SerialPort {
     void finishNegotiation();
     bool readSocket();
     void sendPending();
-    // The connection ended or could not be made: during the open the open fails,
-    // afterwards the port waits and tries again.
-    void lost(std::string reason);
+    // The connection ended or could not be made: during the open the open fails (with
+    // the system's words in brackets), afterwards the port waits and tries again (the
+    // prompt line has room for the reason alone).
+    void lost(std::string reason, std::string systemWords = "");
     void finishWithServer();
     void closeSocket();
     void armTimer(std::chrono::milliseconds after);

@@ -25,8 +25,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-using testing_support::PtyPair;
 using testing_support::pollUntil;
+using testing_support::PtyPair;
 using testing_support::Ser2netServer;
 using Protocol = NetworkSerial::Protocol;
 
@@ -209,6 +209,10 @@ TEST(NetworkPortThroughSer2net, ReconnectsAndSetsTheRateAgainWhenTheServerIsBack
     EXPECT_TRUE(port.isOpen());
     EXPECT_FALSE(port.connected());
     EXPECT_EQ(port.waiting(), 0u);
+    // The next try, half a second on, finds nothing listening.
+    const std::string refused = address + ": connessione rifiutata, riprovo";
+    EXPECT_TRUE(serve(
+        port, got, [&] { return got.notices.back() == refused; }, 3s));
 
     ::termios reset = pty.line();
     ::cfsetispeed(&reset, B9600);
