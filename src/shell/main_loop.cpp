@@ -32,7 +32,7 @@ void selectSpeed(ReceiveLine& rx, platform::SerialPort& serial, const TerminalDe
     // A terminal with fewer speeds ignores the keys beyond them.
     if (s >= static_cast<int>(desc.speedLabels.size()) || s == rx.speedIndex) return;
     if (rx.on()) rx.closePort(serial);
-    rx.speedIndex = static_cast<std::int16_t>(s);
+    rx.speedIndex = s;
 }
 
 void runTool(Terminal& t, void (*tool)(Terminal&)) {
