@@ -42,6 +42,19 @@ std::optional<char> parityOfCode(std::uint8_t code) {
 
 }  // namespace
 
+std::string serverText(std::string_view raw) {
+    std::string text;
+    for (const char c : raw) {
+        const auto code = static_cast<unsigned char>(c);
+        if (code >= 32 && code < 127)
+            text += c;
+        else if (!text.empty() && text.back() != ' ')
+            text += ' ';
+    }
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
+
 void ComPortClient::start() {
     parser_.reset();
     events_.clear();
@@ -177,20 +190,6 @@ std::optional<LineRefusal> ComPortClient::refusal() const {
     if (replies_.parity != s.parity) return LineRefusal::Parity;
     if (replies_.stopBits != s.stopBits) return LineRefusal::StopBits;
     return std::nullopt;
-}
-
-std::string ComPortClient::earlyText() const {
-    std::string text;
-    for (const char c : early_) {
-        const bool shown =
-            static_cast<unsigned char>(c) >= 32 && static_cast<unsigned char>(c) < 127;
-        if (shown)
-            text += c;
-        else if (!text.empty() && text.back() != ' ')
-            text += ' ';
-    }
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    return text;
 }
 
 }  // namespace platform

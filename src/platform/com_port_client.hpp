@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/serial.hpp"
@@ -26,6 +27,10 @@ struct LineReplies {
     std::optional<int> stopBits;  // 1, 2, or 3 for one and a half
     bool operator==(const LineReplies&) const = default;
 };
+
+// What a server wrote as text (a banner, "Port already in use\r\n") on one line:
+// controls as blanks, trimmed.
+std::string serverText(std::string_view raw);
 
 class ComPortClient {
   public:
@@ -65,8 +70,8 @@ class ComPortClient {
     // What of the last line set-up the replies refused (a rate counts as set within
     // the tolerance); nothing when all is as asked.
     std::optional<LineRefusal> refusal() const;
-    // The early text on one line: controls as blanks, trimmed.
-    std::string earlyText() const;
+    // The early text on one line (see serverText).
+    std::string earlyText() const { return serverText(early_); }
 
   private:
     enum class Side : std::uint8_t { No, WantYes, Yes };

@@ -182,6 +182,7 @@ void NetworkSerial::close() {
     attempt_ = 0;
     appliedDivisor_ = 0;
     notice_.reset();
+    held_.clear();
     buffer_.clear();
 }
 
@@ -279,8 +280,9 @@ void NetworkSerial::finishConnect() {
     }
     watchSocket(EPOLLIN);
     if (protocol_ == Protocol::RawTcp) {
-        armTimer(milliseconds(0));
-        up(true);
+        held_.clear();
+        phase_ = Phase::Negotiating;
+        armTimer(kRawSettle);
         return;
     }
     client_.start();
@@ -297,8 +299,25 @@ void NetworkSerial::up(bool allWell) {
     if (!opening_ && allWell) notice_ = std::string();
 }
 
+void NetworkSerial::releaseHeld() {
+    std::size_t at = 0;
+    while (at < held_.size() && !buffer_.full()) {
+        const auto room = buffer_.freeSpan();
+        const std::size_t n = std::min(room.size(), held_.size() - at);
+        std::memcpy(room.data(), held_.data() + at, n);
+        buffer_.commit(n);
+        at += n;
+    }
+    held_.clear();
+}
+
 void NetworkSerial::finishNegotiation() {
     armTimer(milliseconds(0));
+    if (protocol_ == Protocol::RawTcp) {
+        releaseHeld();
+        up(true);
+        return;
+    }
     client_.settle();
     std::optional<std::string> refused;
     if (!client_.comPortAccepted())
@@ -314,8 +333,11 @@ void NetworkSerial::finishNegotiation() {
 }
 
 std::string NetworkSerial::closedReason(std::string otherwise) const {
-    if (protocol_ == Protocol::RawTcp || client_.settled()) return otherwise;
-    std::string early = client_.earlyText();
+    if (phase_ != Phase::Negotiating) return otherwise;
+    std::string early =
+        protocol_ == Protocol::RawTcp
+            ? serverText({reinterpret_cast<const char*>(held_.data()), held_.size()})
+            : client_.earlyText();
     return early.empty() ? otherwise : early;
 }
 
@@ -344,11 +366,17 @@ void NetworkSerial::sendPending() {
 
 bool NetworkSerial::readSocket() {
     if (socket_ < 0 || buffer_.full()) return false;
+    const bool holding = protocol_ == Protocol::RawTcp && phase_ == Phase::Negotiating;
     const auto room = buffer_.freeSpan();
-    const std::size_t want = std::min(room.size(), scratch_.size());
+    // Held bytes must fit the buffer's space when they are let go.
+    const std::size_t want = holding ? std::min(scratch_.size(), buffer_.space() - held_.size())
+                                     : std::min(room.size(), scratch_.size());
+    if (want == 0) return false;
     ssize_t n;
     do {
-        n = ::recv(socket_, protocol_ == Protocol::RawTcp ? room.data() : scratch_.data(), want, 0);
+        n = ::recv(socket_,
+                   protocol_ == Protocol::RawTcp && !holding ? room.data() : scratch_.data(), want,
+                   0);
     } while (n < 0 && errno == EINTR);
     if (n == 0) {
         lost(closedReason(std::string(kServerClosed)));
@@ -365,6 +393,11 @@ bool NetworkSerial::readSocket() {
         return false;
     }
     const auto got = static_cast<std::size_t>(n);
+    if (holding) {
+        held_.insert(held_.end(), scratch_.begin(), scratch_.begin() + n);
+        if (held_.size() >= kMaxHeld) finishNegotiation();
+        return true;
+    }
     if (protocol_ == Protocol::RawTcp) {
         buffer_.commit(got);
         return true;

@@ -1,6 +1,7 @@
 // COM1 as a network port: a serial port served over TCP, either with the telnet
 // COM-PORT-OPTION (the rates are set by the terminal, as on a local port) or as raw
-// TCP (the rate is fixed on the server). A lost connection is retried by itself with a
+// TCP (the rate is fixed on the server; its "negotiation" is a short wait in which the
+// server may still refuse the client). A lost connection is retried by itself with a
 // growing pause; the pauses and time-outs run on a timer descriptor that is polled
 // with the socket through one epoll descriptor, so the program's wait sees one
 // descriptor and is woken only while something is pending.
@@ -38,6 +39,10 @@ class NetworkSerial final : public SerialPort {
     enum class Protocol { Rfc2217, RawTcp };
     static constexpr std::chrono::milliseconds kConnectTimeout{3000};
     static constexpr std::chrono::milliseconds kReplyTimeout{2000};
+    // A raw port's first bytes are held this long (or up to kMaxHeld bytes): when the
+    // server closes meanwhile, they are its reason ("Port already in use"), not data.
+    static constexpr std::chrono::milliseconds kRawSettle{250};
+    static constexpr std::size_t kMaxHeld = 4096;
     // How long a close waits for the server to let the connection go.
     static constexpr std::chrono::milliseconds kGoodbyeTimeout{1000};
     // Keep-alive probes after 10 s of silence, every 5 s, three of them; unanswered
@@ -93,6 +98,8 @@ class NetworkSerial final : public SerialPort {
     // prompt line has room for the reason alone).
     void lost(std::string reason, std::string systemWords = "");
     void finishWithServer();
+    // The held first bytes of a raw port go into the buffer as received data.
+    void releaseHeld();
     void closeSocket();
     void armTimer(std::chrono::milliseconds after);
     void watchSocket(unsigned events);
@@ -117,6 +124,7 @@ class NetworkSerial final : public SerialPort {
     ComPortClient client_;
     std::optional<std::string> notice_;
     std::vector<std::uint8_t> scratch_;
+    std::vector<std::uint8_t> held_;
     ByteRing buffer_;
 };
 

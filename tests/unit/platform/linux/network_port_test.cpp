@@ -162,18 +162,28 @@ TEST(NetworkPortThroughSer2net, ARawTcpPortKeepsItsRateAndSaysSo) {
     EXPECT_EQ(got.data, std::string("\xff\x01RY", 4));
 }
 
+// ser2net writes its refusal as text and closes: on a raw port as much as with RFC 2217,
+// that text is the reason, not received data.
 TEST(NetworkPortThroughSer2net, ASecondClientIsRefusedWithTheServersWords) {
-    PtyPair pty;
-    ASSERT_TRUE(pty.ok());
-    Ser2netServer server(kRfc2217, pty.slave());
-    ASSERT_TRUE(server.ok()) << server.log();
-    NetworkSerial first(Protocol::Rfc2217, server.address());
-    ASSERT_TRUE(first.open("com1:110,n,8,2"));
-    NetworkSerial second(Protocol::Rfc2217, server.address());
-    const Result refused = second.open("com1:110,n,8,2");
-    EXPECT_FALSE(refused);
-    EXPECT_EQ(refused.reason, server.address() + ": Port already in use");
-    EXPECT_FALSE(second.isOpen());
+    struct Case {
+        const char* accepter;
+        Protocol protocol;
+    };
+    for (const auto& c :
+         {Case{kRfc2217, Protocol::Rfc2217}, Case{"tcp(nodelay)", Protocol::RawTcp}}) {
+        SCOPED_TRACE(c.accepter);
+        PtyPair pty;
+        ASSERT_TRUE(pty.ok());
+        Ser2netServer server(c.accepter, pty.slave());
+        ASSERT_TRUE(server.ok()) << server.log();
+        NetworkSerial first(c.protocol, server.address());
+        ASSERT_TRUE(first.open("com1:110,n,8,2"));
+        NetworkSerial second(c.protocol, server.address());
+        const Result refused = second.open("com1:110,n,8,2");
+        EXPECT_FALSE(refused);
+        EXPECT_EQ(refused.reason, server.address() + ": Port already in use");
+        EXPECT_FALSE(second.isOpen());
+    }
 }
 
 TEST(NetworkPortThroughSer2net, ADeviceTheServerCannotOpenIsTheReason) {
@@ -375,6 +385,17 @@ TEST(NetworkPort, SurvivesAServerOfGarbageTelnetCommands) {
         EXPECT_EQ(wont[option], weDo ? 0 : 1);
         EXPECT_EQ(dont[option], serverMay ? 0 : 1);
     }
+}
+
+// A raw port holds its first bytes a moment, in case the server refuses; when it does
+// not, they are received data like the rest.
+TEST(NetworkPort, ARawPortsFirstBytesAreDataWhenTheServerStays) {
+    ScriptedServer server({'R', 'Y', 13, 10});
+    NetworkSerial port(Protocol::RawTcp, server.address());
+    ASSERT_TRUE(port.open("com1:110,n,8,2"));
+    Received got;
+    EXPECT_TRUE(serve(port, got, [&] { return got.data.size() >= 4; }));
+    EXPECT_EQ(got.data, "RY\r\n");
 }
 
 TEST(NetworkPort, NoRepliesToTheLineSetUpIsARefusedRate) {
