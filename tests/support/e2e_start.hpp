@@ -15,7 +15,9 @@
 
 namespace testing_support {
 
-inline bool showsStatus(const e2e::Capture& c) { return c.row(22).find("Chrx=>") != std::string::npos; }
+inline bool showsStatus(const e2e::Capture& c) {
+    return c.row(22).find("Chrx=>") != std::string::npos;
+}
 
 // Start `command` with COM1 on `line` and wait for the status line.
 inline std::unique_ptr<e2e::TmuxSession> startOnLine(const PtyPair& line, std::string command,
