@@ -2,7 +2,6 @@
 // pseudo-terminal (or writes the codes to standard output), from a sound device, a
 // sound file or raw samples. The demodulator core is pure; this is the thin program
 // around it: the command line, the audio source, the line and the status line.
-#include <getopt.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -22,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/command_line.hpp"
 #include "demod/demodulator.hpp"
 #include "demod/io/audio_source.hpp"
 #include "demod/line_format.hpp"
@@ -31,49 +31,28 @@ namespace {
 
 constexpr const char* kName = "rtty-demod";
 
-constexpr const char* kUsage = R"(Usage: rtty-demod [OPTION]... [FILE | -]
-A software RTTY demodulator: it takes the receiver's audio and plays the outboard
+const cli::Program kProgram{
+    .name = "rtty-demod",
+    .operands = "[FILE | -]",
+    .summary = R"(A software RTTY demodulator: it takes the receiver's audio and plays the outboard
 demodulator for baud and ia5term on a pseudo-terminal, at the rate the terminal sets
 on the port. It prints the device to use as COM1 on its first line of output, as
 RTTY_COM1=<device>. Each character received is one byte on the line: the 5-bit ITA2
 code for baud, or the 8 bits of the frame for ia5term (--ascii).
 
 The audio is FILE (any sound file libsndfile reads: WAV, FLAC, ...), raw samples with
---raw (FILE or - for standard input), or else the sound device (ALSA).
-
-Options:
-      --stdout         write the codes to standard output instead of a pseudo-terminal
-      --link=PATH      also make PATH a symbolic link to the device, for a fixed RTTY_COM1
-      --ascii          7- and 8-bit characters for ia5term (110 baud 8N2, 300 baud 7E2)
-      --baud=RATE      demodulate at RATE (45.45, 50, 56.88, 75; 110, 300), whatever the
-                       terminal sets
-      --mark=HZ        mark tone (default 2125)
-      --shift=HZ       shift to the space tone (default 170; 425, 850 or any)
-      --reverse        mark and space swapped
-      --no-afc         keep to the tones set: no search, no tracking
-  -d, --device=NAME    ALSA capture device (default "default")
-      --rate=HZ        capture sample rate (default 48000)
-      --raw=RATE       the input is raw signed 16-bit little-endian mono at RATE Hz
-      --channel=N      the channel of a sound file to use (default 1)
-      --realtime       read a sound file at the pace it plays, not as fast as it decodes
-  -q, --quiet          no status line
-  -h, --help           show this help and exit
-  -V, --version        show the version and exit
-
-The status line (on standard error, when it is a terminal) shows the level, the
+--raw (FILE, or - for standard input), or else the sound device (ALSA).)",
+    .epilogue = R"(The status line (on standard error, when it is a terminal) shows the level, the
 estimated SNR in 3 kHz, the tones' offset and whether a signal is locked.
 
 Examples:
-  rtty-demod --link /tmp/com1                  then: RTTY_COM1=/tmp/com1 baud, F10
+  rtty-demod --link /tmp/com1                  then: baud --port /tmp/com1, F10
   rtty-demod --link /tmp/com1 recording.wav
   rtl_fm -M usb -f 14.0835M -s 12000 | rtty-demod --raw 12000 -
   rtty-demod --stdout -q recording.wav > codes.bin
-)";
-
-constexpr const char* kLicence =
-    "License GPL-3.0-or-later: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.\n"
-    "This is free software: you are free to change and redistribute it.\n"
-    "There is NO WARRANTY, to the extent permitted by law.\n";
+)",
+    .maxOperands = 1,
+};
 
 volatile std::sig_atomic_t stopSignal = 0;
 void onStopSignal(int signal) { stopSignal = signal; }
@@ -104,8 +83,11 @@ struct Options {
     std::optional<std::string> input;
 };
 
+// Usage errors name the program as it was invoked, as the shared command line does.
+const char* invokedAs = kName;
+
 int usageError() {
-    std::fprintf(stderr, "Try '%s --help' for more information.\n", kName);
+    std::fprintf(stderr, "Try '%s --help' for more information.\n", invokedAs);
     return 2;
 }
 
@@ -118,119 +100,63 @@ bool number(const char* text, double& out) {
 
 // The options; an exit status when the program ends here.
 std::optional<int> parse(int argc, char** argv, Options& o) {
-    enum : int {
-        kStdout = 256,
-        kLink,
-        kAscii,
-        kBaud,
-        kMark,
-        kShift,
-        kReverse,
-        kNoAfc,
-        kRate,
-        kRaw,
-        kChannel,
-        kRealtime
+    // The numbers are checked once all are read: each with the option it came with.
+    std::vector<std::pair<const char*, std::string>> numbers;
+    auto keep = [&numbers](const char* name) {
+        return [&numbers, name](const char* value) { numbers.emplace_back(name, value); };
     };
-    static const option table[] = {
-        {"stdout", no_argument, nullptr, kStdout},
-        {"link", required_argument, nullptr, kLink},
-        {"ascii", no_argument, nullptr, kAscii},
-        {"baud", required_argument, nullptr, kBaud},
-        {"mark", required_argument, nullptr, kMark},
-        {"shift", required_argument, nullptr, kShift},
-        {"reverse", no_argument, nullptr, kReverse},
-        {"no-afc", no_argument, nullptr, kNoAfc},
-        {"device", required_argument, nullptr, 'd'},
-        {"rate", required_argument, nullptr, kRate},
-        {"raw", required_argument, nullptr, kRaw},
-        {"channel", required_argument, nullptr, kChannel},
-        {"realtime", no_argument, nullptr, kRealtime},
-        {"quiet", no_argument, nullptr, 'q'},
-        {"help", no_argument, nullptr, 'h'},
-        {"version", no_argument, nullptr, 'V'},
-        {nullptr, 0, nullptr, 0},
+    const cli::Option options[] = {
+        {"stdout", 0, nullptr, "write the codes to standard output instead of a pseudo-terminal",
+         [&o](const char*) { o.toStdout = true; }},
+        {"link", 0, "PATH", "also make PATH a symbolic link to the device, for a fixed COM1",
+         [&o](const char* v) { o.link = v; }},
+        {"ascii", 0, nullptr, "8-bit frames for ia5term (110 baud 8N2, 300 baud 7E2)",
+         [&o](const char*) { o.ascii = true; }},
+        {"baud", 0, "RATE", "demodulate at RATE (45.45, 50, 56.88, 75; 110, 300), not the port's",
+         keep("baud")},
+        {"mark", 0, "HZ", "mark tone (default 2125)", keep("mark")},
+        {"shift", 0, "HZ", "shift to the space tone (default 170; 425, 850 or any)", keep("shift")},
+        {"reverse", 0, nullptr, "mark and space swapped", [&o](const char*) { o.reverse = true; }},
+        {"no-afc", 0, nullptr, "keep to the tones set: no search, no tracking",
+         [&o](const char*) { o.afc = false; }},
+        {"device", 'd', "NAME", "ALSA capture device (default \"default\")",
+         [&o](const char* v) { o.device = v; }},
+        {"rate", 0, "HZ", "capture sample rate (default 48000)", keep("rate")},
+        {"raw", 0, "RATE", "the input is raw signed 16-bit little-endian mono at RATE Hz",
+         keep("raw")},
+        {"channel", 0, "N", "the channel of a sound file to use (default 1)", keep("channel")},
+        {"realtime", 0, nullptr,
+         "read a sound file at the pace it plays, not as fast as it decodes",
+         [&o](const char*) { o.realtime = true; }},
+        {"quiet", 'q', nullptr, "no status line", [&o](const char*) { o.quiet = true; }},
     };
-    auto bad = [](const char* option, const char* value) {
-        std::fprintf(stderr, "%s: invalid argument '%s' for '--%s'\n", kName, value, option);
-        return usageError();
-    };
-    int c;
-    opterr = 1;
-    argv[0] = const_cast<char*>(kName);  // getopt_long's messages name the program so
-    while ((c = getopt_long(argc, argv, "d:qhV", table, nullptr)) != -1) {
+    if (argc > 0) invokedAs = argv[0];
+    const cli::Parsed parsed = cli::parse(kProgram, options, argc, argv);
+    if (parsed.status) return parsed.status;
+    if (!parsed.operands.empty()) o.input = parsed.operands.front();
+    for (const auto& [name, text] : numbers) {
         double v = 0;
-        switch (c) {
-            case kStdout:
-                o.toStdout = true;
-                break;
-            case kLink:
-                o.link = optarg;
-                break;
-            case kAscii:
-                o.ascii = true;
-                break;
-            case kBaud:
-                if (!number(optarg, v)) return bad("baud", optarg);
-                o.baud = v;
-                break;
-            case kMark:
-                if (!number(optarg, v) || v < 100 || v > 20000) return bad("mark", optarg);
-                o.mark = v;
-                break;
-            case kShift:
-                if (!number(optarg, v) || v < 20 || v > 2000) return bad("shift", optarg);
-                o.shift = v;
-                break;
-            case kReverse:
-                o.reverse = true;
-                break;
-            case kNoAfc:
-                o.afc = false;
-                break;
-            case 'd':
-                o.device = optarg;
-                break;
-            case kRate:
-                if (!number(optarg, v)) return bad("rate", optarg);
-                o.rate = v;
-                break;
-            case kRaw:
-                if (!number(optarg, v)) return bad("raw", optarg);
-                o.raw = v;
-                break;
-            case kChannel:
-                if (!number(optarg, v) || v < 1 || v != std::floor(v))
-                    return bad("channel", optarg);
-                o.channel = static_cast<int>(v);
-                break;
-            case kRealtime:
-                o.realtime = true;
-                break;
-            case 'q':
-                o.quiet = true;
-                break;
-            case 'h':
-                std::fputs(kUsage, stdout);
-                return 0;
-            case 'V':
-                std::printf("%s (rtty) %s\n%s", kName, RTTY_VERSION, kLicence);
-                return 0;
-            default:
-                return usageError();  // getopt_long has told what was wrong
+        const std::string_view n = name;
+        bool ok = number(text.c_str(), v);
+        if (n == "baud") o.baud = v;
+        if (n == "mark") ok = ok && v >= 100 && v <= 20000, o.mark = v;
+        if (n == "shift") ok = ok && v >= 20 && v <= 2000, o.shift = v;
+        if (n == "rate") o.rate = v;
+        if (n == "raw") o.raw = v;
+        if (n == "channel")
+            ok = ok && v >= 1 && v == std::floor(v) && v < 1000, o.channel = static_cast<int>(v);
+        if (!ok) {
+            std::fprintf(stderr, "%s: invalid argument '%s' for '--%s'\n", invokedAs, text.c_str(),
+                         name);
+            return usageError();
         }
     }
-    if (optind < argc) o.input = argv[optind++];
-    if (optind < argc) {
-        std::fprintf(stderr, "%s: one input only\n", kName);
-        return usageError();
-    }
     if (o.raw && !o.input) {
-        std::fprintf(stderr, "%s: --raw needs a FILE or - for standard input\n", kName);
+        std::fprintf(stderr, "%s: --raw needs a FILE or - for standard input\n", invokedAs);
         return usageError();
     }
     if (o.baud && !demod::formatForBaud(*o.baud, o.ascii)) {
-        std::fprintf(stderr, "%s: no %s line at %g baud\n", kName, o.ascii ? "ASCII" : "ITA2",
+        std::fprintf(stderr, "%s: no %s line at %g baud\n", invokedAs, o.ascii ? "ASCII" : "ITA2",
                      *o.baud);
         return usageError();
     }

@@ -26,5 +26,9 @@ void showPromptMessage(Canvas c, std::string_view text);
 // on the prompt line until the next key; the receive cursor is then put back.
 void showLineMessage(Canvas c, ReceiveLine& rx, const ReceiveCursor& cursor,
                      std::string_view reason);
+// What the port tells by itself (a network port lost and retrying): shown as the line's
+// message; an empty notice takes the port's earlier message away again.
+void showPortNotice(Canvas c, ReceiveLine& rx, const ReceiveCursor& cursor,
+                    const TerminalDescription& desc, std::string_view notice);
 
 }  // namespace shell

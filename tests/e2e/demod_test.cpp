@@ -154,12 +154,15 @@ TEST(RttyDemod, BadInputsAreToldInOneLine) {
          "rtty-demod: cannot open the sound device nosuchdevice"},
         {"channel", "--stdout --channel 2 slow.wav", 1,
          "rtty-demod: slow.wav: unsupported sample rate"},
+        // Usage errors name the program as it was invoked, in the GNU form.
         {"unknown option", "--x", 2,
-         "rtty-demod: unrecognized option '--x'\nTry 'rtty-demod --help' for more information."},
+         kDemod + ": unrecognized option '--x'\nTry '" + kDemod + " --help' for more information."},
         {"missing argument", "--baud", 2,
-         "rtty-demod: option '--baud' requires an argument\nTry 'rtty-demod --help'"},
+         kDemod + ": option '--baud' requires an argument\nTry '" + kDemod + " --help'"},
         {"unknown rate", "--baud 66", 2,
-         "rtty-demod: no ITA2 line at 66 baud\nTry 'rtty-demod --help'"},
+         kDemod + ": no ITA2 line at 66 baud\nTry '" + kDemod + " --help'"},
+        {"bad number", "--shift 5", 2,
+         kDemod + ": invalid argument '5' for '--shift'\nTry '" + kDemod + " --help'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
