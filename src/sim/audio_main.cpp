@@ -3,7 +3,6 @@
 // through libsndfile, or as raw 16-bit little-endian samples to standard output ("-").
 #include "sim/audio_main.hpp"
 
-#include <getopt.h>
 #include <sndfile.h>
 #include <unistd.h>
 
@@ -23,6 +22,7 @@
 #include <vector>
 
 #include "baudot/ita2.hpp"
+#include "cli/command_line.hpp"
 #include "sim/fsk_audio.hpp"
 #include "sim/ita2_encoder.hpp"
 #include "sim/plain_text.hpp"
@@ -32,29 +32,23 @@ namespace sim {
 
 namespace {
 
-constexpr const char* kAudioUsage = R"(Usage: rtty-sim --audio=OUT [OPTION]... [FILE | -]
-Makes the audio of a text, as a receiver would give it: phase-continuous FSK of the
+const cli::Program kAudioProgram{
+    .name = "rtty-sim",
+    .operands = "--audio=OUT [FILE | -]",
+    .summary = R"(Make the audio of a text, as a receiver would give it: phase-continuous FSK of the
 ITA2 codes (or ASCII frames with --ascii), as a 16-bit mono WAV file OUT, or raw
 signed 16-bit little-endian samples on standard output when OUT is "-". The text is
 FILE, standard input for "-", or the built-in sample. One second of mark comes before
-and after it.
+and after it.)",
+    .epilogue = R"(Eb/N0 is the energy of one element over the noise density; the SNR in 3 kHz is
+Eb/N0 + 10 log10(baud / 3000), 18.2 dB lower at 45.45 baud.
 
-Options:
-      --audio=OUT        the sound file to write ("-": raw samples on standard output)
-      --ascii            ASCII frames: 110 baud 8N2, or 300 baud 7E2 (--baud 300)
-      --baud=RATE        45.45 (default), 50, 56.88, 75; 110 (default with --ascii), 300
-      --rate=HZ          sample rate (default 48000)
-      --mark=HZ          mark tone (default 2125)
-      --shift=HZ         space = mark + shift (default 170)
-      --ebn0=DB          white noise of this Eb/N0 (the energy of one element over the
-                         noise density); the SNR in 3 kHz is Eb/N0 + 10 log10(baud/3000)
-      --noise-only       the noise alone (of --ebn0, or 10 dB), no tones
-      --offset=HZ        both tones moved by HZ
-      --baud-error=PCT   sent PCT percent fast (or slow, negative)
-      --fading=HZ        mark and space fading independently (Rayleigh) at about HZ
-      --seed=N           of the noise and the fading (default 1)
-  -h, --help             show this help and exit
-)";
+Example, a noisy recording decoded into baud:
+  rtty-sim --audio=/tmp/rtty.wav --ebn0=12
+  rtty-demod --link /tmp/com1 /tmp/rtty.wav
+)",
+    .maxOperands = 1,
+};
 
 bool number(const char* text, double& out) {
     char* end = nullptr;
@@ -63,8 +57,8 @@ bool number(const char* text, double& out) {
     return errno == 0 && end != text && *end == '\0' && std::isfinite(out);
 }
 
-int usageError() {
-    std::fprintf(stderr, "Try 'rtty-sim --help' for more information.\n");
+int usageError(const char* invokedAs) {
+    std::fprintf(stderr, "Try '%s --help' for more information.\n", invokedAs);
     return 2;
 }
 
@@ -108,113 +102,86 @@ bool writeWav(const std::string& path, const std::vector<float>& samples, int ra
 }  // namespace
 
 int runAudio(int argc, char** argv) {
-    enum : int {
-        kAudio = 256,
-        kAscii,
-        kBaud,
-        kRate,
-        kMark,
-        kShift,
-        kEbn0,
-        kNoise,
-        kOffset,
-        kBaudError,
-        kFading,
-        kSeed
-    };
-    static const option table[] = {
-        {"audio", required_argument, nullptr, kAudio},
-        {"ascii", no_argument, nullptr, kAscii},
-        {"baud", required_argument, nullptr, kBaud},
-        {"rate", required_argument, nullptr, kRate},
-        {"mark", required_argument, nullptr, kMark},
-        {"shift", required_argument, nullptr, kShift},
-        {"ebn0", required_argument, nullptr, kEbn0},
-        {"noise-only", no_argument, nullptr, kNoise},
-        {"offset", required_argument, nullptr, kOffset},
-        {"baud-error", required_argument, nullptr, kBaudError},
-        {"fading", required_argument, nullptr, kFading},
-        {"seed", required_argument, nullptr, kSeed},
-        {"help", no_argument, nullptr, 'h'},
-        {nullptr, 0, nullptr, 0},
-    };
     FskSettings s;
     std::string out;
     bool ascii = false;
     double baud = 0;
-    int c;
-    optind = 1;
-    while ((c = getopt_long(argc, argv, "h", table, nullptr)) != -1) {
+    double seed = 1;
+    // The numbers are checked once all are read, each against the option it came with.
+    std::vector<std::pair<const char*, std::string>> given;
+    auto keep = [&given](const char* name) {
+        return [&given, name](const char* value) { given.emplace_back(name, value); };
+    };
+    const cli::Option options[] = {
+        {"audio", 0, "OUT", "the sound file to write (\"-\": raw samples on standard output)",
+         [&out](const char* v) { out = v; }},
+        {"ascii", 0, nullptr, "ASCII frames: 110 baud 8N2, or 300 baud 7E2 (--baud 300)",
+         [&ascii](const char*) { ascii = true; }},
+        {"baud", 0, "RATE", "45.45 (default), 50, 56.88, 75; 110 (default with --ascii), 300",
+         keep("baud")},
+        {"rate", 0, "HZ", "sample rate (default 48000)", keep("rate")},
+        {"mark", 0, "HZ", "mark tone (default 2125)", keep("mark")},
+        {"shift", 0, "HZ", "space = mark + shift (default 170)", keep("shift")},
+        {"ebn0", 0, "DB", "white noise of this Eb/N0", keep("ebn0")},
+        {"noise-only", 0, nullptr, "the noise alone (of --ebn0, or 10 dB), no tones",
+         [&s](const char*) { s.noiseOnly = true; }},
+        {"offset", 0, "HZ", "both tones moved by HZ", keep("offset")},
+        {"baud-error", 0, "PCT", "sent PCT percent fast (or slow, negative)", keep("baud-error")},
+        {"fading", 0, "HZ", "mark and space fading independently (Rayleigh) at about HZ",
+         keep("fading")},
+        {"seed", 0, "N", "of the noise and the fading (default 1)", keep("seed")},
+    };
+    const cli::Parsed parsed = cli::parse(kAudioProgram, options, argc, argv);
+    if (parsed.status) return *parsed.status;
+    double ebn0 = 0;
+    const std::pair<const char*, double*> targets[] = {
+        {"baud", &baud},
+        {"rate", &s.sampleRate},
+        {"mark", &s.mark},
+        {"shift", &s.shift},
+        {"ebn0", &ebn0},
+        {"offset", &s.offsetHz},
+        {"baud-error", &s.baudErrorPercent},
+        {"fading", &s.fadingHz},
+        {"seed", &seed},
+    };
+    for (const auto& [name, text] : given) {
         double v = 0;
-        const bool needsNumber = c >= kBaud && c != kNoise && c != kAscii;
-        if (needsNumber && !number(optarg, v)) {
-            std::fprintf(stderr, "rtty-sim: invalid number '%s'\n", optarg);
-            return usageError();
+        if (!number(text.c_str(), v)) {
+            std::fprintf(stderr, "%s: invalid argument '%s' for '--%s'\n", argv[0], text.c_str(),
+                         name);
+            return usageError(argv[0]);
         }
-        switch (c) {
-            case kAudio:
-                out = optarg;
-                break;
-            case kAscii:
-                ascii = true;
-                break;
-            case kBaud:
-                baud = v;
-                break;
-            case kRate:
-                s.sampleRate = v;
-                break;
-            case kMark:
-                s.mark = v;
-                break;
-            case kShift:
-                s.shift = v;
-                break;
-            case kEbn0:
-                s.ebn0Db = v;
-                break;
-            case kNoise:
-                s.noiseOnly = true;
-                break;
-            case kOffset:
-                s.offsetHz = v;
-                break;
-            case kBaudError:
-                s.baudErrorPercent = v;
-                break;
-            case kFading:
-                s.fadingHz = v;
-                break;
-            case kSeed:
-                s.seed = static_cast<std::uint64_t>(v);
-                break;
-            case 'h':
-                std::fputs(kAudioUsage, stdout);
-                return 0;
-            default:
-                return usageError();
-        }
+        for (const auto& [target, where] : targets)
+            if (std::string_view(target) == name) *where = v;
+        if (std::string_view(name) == "ebn0") s.ebn0Db = v;
+    }
+    s.seed = static_cast<std::uint64_t>(std::max(0.0, seed));
+    if (out.empty()) {
+        std::fprintf(stderr, "%s: --audio needs a file, or - for standard output\n", argv[0]);
+        return usageError(argv[0]);
     }
     if (s.sampleRate < 8000 || s.sampleRate > 192000) {
-        std::fprintf(stderr, "rtty-sim: unsupported sample rate %g Hz (8000 to 192000)\n",
+        std::fprintf(stderr, "%s: unsupported sample rate %g Hz (8000 to 192000)\n", argv[0],
                      s.sampleRate);
-        return usageError();
+        return usageError(argv[0]);
     }
     if (baud == 0) baud = ascii ? 110 : 45.45;
     const bool parity = ascii && std::fabs(baud - 300) < 0.01;
     if (ascii ? !(std::fabs(baud - 110) < 0.01 || parity)
               : !(std::fabs(baud - 45.45) < 0.01 || baud == 50 || std::fabs(baud - 56.88) < 0.01 ||
                   baud == 75)) {
-        std::fprintf(stderr, "rtty-sim: no %s line at %g baud\n", ascii ? "ASCII" : "ITA2", baud);
-        return usageError();
+        std::fprintf(stderr, "%s: no %s line at %g baud\n", argv[0], ascii ? "ASCII" : "ITA2",
+                     baud);
+        return usageError(argv[0]);
     }
     s.baud = baud;
     s.dataBits = ascii ? 8 : 5;
     s.stopElements = ascii ? 2 : 1.5;
 
     std::string text(kSampleText);
-    if (optind < argc) {
-        const std::string file = argv[optind];
+    if (!parsed.operands.empty()) {
+        const std::string& file = parsed.operands.front();
         std::ostringstream all;
         if (file == "-") {
             all << std::cin.rdbuf();

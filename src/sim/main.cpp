@@ -283,8 +283,7 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     std::fprintf(stderr,
                  "rtty-sim: demodulator on %s; start the terminal with\n  RTTY_COM1=%s %s\n",
-                 line->slavePath().c_str(), device.c_str(),
-                 options.ascii ? "ia5term" : "baud");
+                 line->slavePath().c_str(), device.c_str(), options.ascii ? "ia5term" : "baud");
 
     Sender sender(*line, options.ascii, options.fast);
     bool going = true;
