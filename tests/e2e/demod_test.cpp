@@ -238,23 +238,40 @@ bool exists(const std::filesystem::path& p) {
     return std::filesystem::exists(p, ec);
 }
 
-TEST(RttyDemod, SimulatorAudioReachesBaud) {
-    TempDir dir;
-    writeFile("text.txt", "THE QUICK BROWN FOX 1234\n");
-    ASSERT_EQ(run(kSim + " --audio in.wav --ebn0 20 text.txt").status, 0);
-    const std::string link = (dir.path() / "com1").string();
-    Background demod({kDemod, "-q", "--link", link, "in.wav"});
-    ASSERT_TRUE(pollUntil([&] { return exists(link); }));
-    SessionOptions o;
-    o.environment = {{"RTTY_COM1", link}};
-    TmuxSession s(shellQuote(kBaud), o);
-    ASSERT_TRUE(s.started()) << s.error();
-    ASSERT_TRUE(s.waitForText("Chrx=>")) << s.capture().text();
-    ASSERT_TRUE(s.sendKeys({"F1"}));  // 45.45 baud, as the recording
-    ASSERT_TRUE(s.waitForText("45.45 Baudot")) << s.capture().text();
-    ASSERT_TRUE(s.sendKeys({"F10"}));
-    const auto c = s.waitForText("THE QUICK BROWN FOX 1234", 10s);
-    ASSERT_TRUE(c) << s.capture().text();
+TEST(RttyDemod, SimulatorAudioReachesTheTerminal) {
+    struct Case {
+        const char* terminal;
+        const char* simOptions;
+        const char* demodOptions;
+        const char* speedKey;  // the recording's rate
+        const char* speedLabel;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"baud", "", "", "F1", "45.45 Baudot", "THE QUICK BROWN FOX 1234"},
+        {"ia5term", " --ascii --baud 300", " --ascii", "F2", "Ascii 300-E-7-2",
+         "The quick brown fox, 1234!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.terminal);
+        TempDir dir;
+        writeFile("text.txt", std::string(c.text) + "\n");
+        ASSERT_EQ(run(kSim + " --audio in.wav --ebn0 20" + c.simOptions + " text.txt").status, 0);
+        const std::string link = (dir.path() / "com1").string();
+        std::vector<std::string> argv{kDemod, "-q", "--link", link, "in.wav"};
+        if (*c.demodOptions) argv.insert(argv.begin() + 1, std::string(c.demodOptions).substr(1));
+        Background demod(argv);
+        ASSERT_TRUE(pollUntil([&] { return exists(link); }));
+        SessionOptions o;
+        o.environment = {{"RTTY_COM1", link}};
+        TmuxSession s(shellQuote(std::string(RTTY_BIN_DIR) + "/" + c.terminal), o);
+        ASSERT_TRUE(s.started()) << s.error();
+        ASSERT_TRUE(s.waitForText("Chrx=>")) << s.capture().text();
+        ASSERT_TRUE(s.sendKeys({c.speedKey}));
+        ASSERT_TRUE(s.waitForText(c.speedLabel)) << s.capture().text();
+        ASSERT_TRUE(s.sendKeys({"F10"}));
+        ASSERT_TRUE(s.waitForText(c.text, 10s)) << s.capture().text();
+    }
 }
 
 // Live audio from a pipe: the line's rate is read back from the port as baud changes it.
