@@ -134,22 +134,34 @@ std::optional<int> parse(int argc, char** argv, Options& o) {
     const cli::Parsed parsed = cli::parse(kProgram, options, argc, argv);
     if (parsed.status) return parsed.status;
     if (!parsed.operands.empty()) o.input = parsed.operands.front();
+    // Each number option: where it goes and the values it may take.
+    struct Range {
+        const char* name;
+        double low, high;
+        bool whole;
+    };
+    static constexpr Range kRanges[] = {
+        {"baud", 0, 1000, false}, {"mark", 100, 20000, false}, {"shift", 20, 2000, false},
+        {"rate", 1, 1e6, false},  {"raw", 1, 1e6, false},      {"channel", 1, 999, true},
+    };
     for (const auto& [name, text] : numbers) {
         double v = 0;
         const std::string_view n = name;
         bool ok = number(text.c_str(), v);
-        if (n == "baud") o.baud = v;
-        if (n == "mark") ok = ok && v >= 100 && v <= 20000, o.mark = v;
-        if (n == "shift") ok = ok && v >= 20 && v <= 2000, o.shift = v;
-        if (n == "rate") o.rate = v;
-        if (n == "raw") o.raw = v;
-        if (n == "channel")
-            ok = ok && v >= 1 && v == std::floor(v) && v < 1000, o.channel = static_cast<int>(v);
+        for (const Range& r : kRanges)
+            if (n == r.name)
+                ok = ok && v >= r.low && v <= r.high && (!r.whole || v == std::floor(v));
         if (!ok) {
             std::fprintf(stderr, "%s: invalid argument '%s' for '--%s'\n", invokedAs, text.c_str(),
                          name);
             return usageError();
         }
+        if (n == "baud") o.baud = v;
+        if (n == "mark") o.mark = v;
+        if (n == "shift") o.shift = v;
+        if (n == "rate") o.rate = v;
+        if (n == "raw") o.raw = v;
+        if (n == "channel") o.channel = static_cast<int>(v);
     }
     if (o.raw && !o.input) {
         std::fprintf(stderr, "%s: --raw needs a FILE or - for standard input\n", invokedAs);
@@ -352,7 +364,13 @@ int main(int argc, char** argv) {
     if (line && exitStatus == 0 && !stopSignal) {
         // The end of a file or a pipe: the port stays, as the terminal may still read.
         std::fprintf(stderr, "%s: end of the audio; Ctrl-C ends\n", kName);
-        while (!stopSignal) pause(0.2);
+        // Wait for the stop signal, blocked between the test and the wait so as not to miss it.
+        sigset_t stops, old;
+        sigemptyset(&stops);
+        for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stops, sig);
+        sigprocmask(SIG_BLOCK, &stops, &old);
+        while (!stopSignal) sigsuspend(&old);
+        sigprocmask(SIG_SETMASK, &old, nullptr);
     }
     if (line && o.link) removeLink(*o.link, line->slavePath());
     return exitStatus;
