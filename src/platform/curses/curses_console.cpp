@@ -194,7 +194,6 @@ struct CursesConsole::State {
     WINDOW* input = nullptr;
     bool active = false;
     int ignoredSerialFd = -1;  // reported only errors and stayed: not polled again
-    int emptyReads = 0;        // polls that said "readable" but gave nothing
     int callsSinceClock = 0;   // readKey calls since it last read the clock
 
     void flush() {
@@ -280,14 +279,21 @@ struct CursesConsole::State {
         }
         const short in = fds[0].revents;
         if (in == 0) return;
-        if (pullKeys()) {
-            emptyReads = 0;
-            return;
-        }
+        // Bytes that decode to no key (not UTF-8, a Latin-1 letter) are dropped by
+        // curses: the input was read, nothing came of it, and the program goes on.
+        if (pullKeys()) return;
+        if ((in & (POLLHUP | POLLERR | POLLNVAL)) != 0 || inputEnded()) hangUp();
+    }
+
+    // The terminal's end: it still reports input when nothing is there to read (an
+    // end of file), or it reports a hang-up or an error.
+    static bool inputEnded() {
+        pollfd fd{STDIN_FILENO, POLLIN, 0};
+        if (::poll(&fd, 1, 0) <= 0) return false;
+        if ((fd.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return true;
         int available = 0;
-        const bool nothingThere = ioctl(STDIN_FILENO, FIONREAD, &available) != 0 || available == 0;
-        if ((in & (POLLHUP | POLLERR | POLLNVAL)) != 0 || (nothingThere && ++emptyReads >= 3))
-            hangUp();
+        return (fd.revents & POLLIN) != 0 && ioctl(STDIN_FILENO, FIONREAD, &available) == 0 &&
+               available == 0;
     }
 };
 
