@@ -45,6 +45,7 @@ constexpr auto kKeyCheckInterval = 2ms;
 constexpr int kEscDelayMs = 25;
 constexpr std::size_t kMaxPendingKeys = 256;
 constexpr int kCallsPerClock = 16;
+constexpr char kCtrlC = 3;
 
 // What the signal-safe cleanup needs, saved while the terminal is taken over.
 struct termios savedTermios {};
@@ -227,9 +228,27 @@ struct CursesConsole::State {
             }
             burst.push_back({rc == KEY_CODE_YES, static_cast<int>(ch)});
         }
-        for (Key& key : keysOfBurst(burst))
-            if (keys.size() < kMaxPendingKeys) keys.push_back(std::move(key));
+        for (Key& key : keysOfBurst(burst)) {
+            if (renderer.tooSmall())
+                unseenKey(key);
+            else if (keys.size() < kMaxPendingKeys)
+                keys.push_back(std::move(key));
+        }
         return got;
+    }
+
+    // A key typed while the screen cannot be seen: Esc and Ctrl-C end the program at
+    // once, every other key is dropped rather than run blind later.
+    static void unseenKey(const Key& key) {
+        if (key == Key(1, kEsc)) {
+            posix::runCleanups();
+            std::_Exit(0);
+        }
+        if (key == Key(1, kCtrlC)) {
+            ::raise(SIGINT);
+            posix::runCleanups();
+            std::_Exit(128 + SIGINT);
+        }
     }
 
     bool keyReady() const { return !keys.empty() && !renderer.tooSmall(); }

@@ -5,7 +5,8 @@
 namespace platform::tui {
 
 std::vector<std::string> tooSmallMessage(int rows, int columns) {
-    const std::string text = "Finestra troppo piccola: servono 80x25 (ora " +
+    const std::string text = "Finestra troppo piccola: servono " + std::to_string(kColumns) + "x" +
+                             std::to_string(kMinRows) + " (ora " +
                              std::to_string(columns) + "x" + std::to_string(rows) + ")";
     std::vector<std::string> lines;
     if (rows < 1 || columns < 1) return lines;
@@ -60,7 +61,8 @@ bool Renderer::update(const Screen& model) {
         return true;
     }
     if (full_) surface_.clearAll();
-    for (int r = 1; r <= kRows; ++r) {
+    const int shownRows = rows_ < kRows ? rows_ : kRows;
+    for (int r = 1; r <= shownRows; ++r) {
         for (int c = 1; c <= kColumns; ++c) {
             const Cell cell = model.cell(r, c);
             Cell& drawn = drawn_[r - 1][c - 1];
@@ -72,7 +74,10 @@ bool Renderer::update(const Screen& model) {
     full_ = false;
     generation_ = model.generation();
     cursorVisible_ = model.cursorVisible();
-    surface_.placeCursor(model.cursorRow(), model.cursorColumn(), cursorVisible_);
+    // A cursor on a row the terminal does not have is not shown.
+    const bool onShownRow = model.cursorRow() <= shownRows;
+    surface_.placeCursor(onShownRow ? model.cursorRow() : shownRows, model.cursorColumn(),
+                         cursorVisible_ && onShownRow);
     return true;
 }
 

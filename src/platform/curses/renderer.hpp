@@ -1,5 +1,6 @@
 // Draws the screen model onto the terminal's top-left 80x25, only the cells that
-// changed since the last pass; on a terminal too small for it, a message instead.
+// changed since the last pass. A terminal of 24 rows shows all but row 25, which holds
+// only the bottom line of the frame; on a smaller one, a message instead.
 #pragma once
 
 #include <array>
@@ -30,13 +31,16 @@ public:
 // cut to its height.
 std::vector<std::string> tooSmallMessage(int rows, int columns);
 
+// The smallest terminal the screen is drawn on: every row but the last.
+inline constexpr int kMinRows = kRows - 1;
+
 class Renderer {
 public:
     explicit Renderer(Surface& surface) : surface_(surface) {}
 
     // The terminal's size. Any call redraws everything on the next pass.
     void setTerminalSize(int rows, int columns);
-    bool tooSmall() const { return rows_ < kRows || columns_ < kColumns; }
+    bool tooSmall() const { return rows_ < kMinRows || columns_ < kColumns; }
 
     // Whether a pass would draw anything.
     bool pending(const Screen& model) const;
