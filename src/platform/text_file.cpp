@@ -129,7 +129,8 @@ bool TextFile::atEnd() {
     return peekByte() < 0;
 }
 
-std::optional<std::string> TextFile::readItem() {
+std::optional<std::string> TextFile::readItem(ItemEnd end) {
+    const bool lfEnds = end == ItemEnd::CrOrLf;
     if (fd_ < 0 || mode_ != FileMode::Read) return std::nullopt;
     if (peekByte() < 0) return std::nullopt;
 
@@ -154,6 +155,8 @@ std::optional<std::string> TextFile::readItem() {
             } else if (c == '\r') {
                 skipByte();
                 if (peekByte() == '\n') skipByte();
+            } else if (c == '\n' && lfEnds) {
+                skipByte();
             }
         }
     } else {
@@ -169,6 +172,7 @@ std::optional<std::string> TextFile::readItem() {
                 if (peekByte() == '\n') skipByte();
                 break;
             }
+            if (c == '\n' && lfEnds) break;
             afterLf = c == '\n';
             if (c == '\n' || c == 0) continue;
             item.push_back(static_cast<char>(c));

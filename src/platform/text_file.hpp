@@ -15,6 +15,10 @@ namespace platform {
 
 enum class FileMode { Read, Write, Append };
 
+// What ends an unquoted item besides a comma: a CR (with the LF after it), or also
+// a bare LF, as in files written on Linux.
+enum class ItemEnd { Cr, CrOrLf };
+
 class TextFile {
 public:
     TextFile() = default;
@@ -34,8 +38,9 @@ public:
     // The next item: leading blanks skipped; a quoted item keeps commas, CR and LF;
     // otherwise the item runs to a comma or CR (an LF after the CR is taken too), LFs
     // inside it are dropped, NULs dropped, and blanks trimmed. Byte 26 ends the file.
+    // With ItemEnd::CrOrLf a bare LF ends the item as CR LF does.
     // Nothing when the file is at its end or a read fails.
-    std::optional<std::string> readItem();
+    std::optional<std::string> readItem(ItemEnd end = ItemEnd::Cr);
 
     // Writes are buffered; a failure of the system's write comes back from this call
     // or from a later one, and once a write has failed every later write and the

@@ -54,7 +54,7 @@ ColourSet readColourFile(const std::string& fileName) {
     std::string item;  // a read that finds no item leaves the previous text in place
     for (const Field& field : kFields) {
         if (!file.atEnd())
-            if (auto next = file.readItem()) item = *next;
+            if (auto next = file.readItem(platform::ItemEnd::CrOrLf)) item = *next;
         // A number that overflows 16 bits fails to convert: the value stays 0.
         std::int16_t value = colourNumber(item).value_or(0);
         if (value > field.clamp) value = field.clamp;

@@ -21,13 +21,13 @@ class TextFileTest : public test::InTempDir {
 protected:
     // Every item of a file holding `bytes`, read the way the programs read: items
     // until the end-of-file test says the end.
-    std::vector<std::string> itemsOf(const std::string& bytes) {
+    std::vector<std::string> itemsOf(const std::string& bytes, ItemEnd end = ItemEnd::Cr) {
         writeBytes("in.txt", bytes);
         TextFile file;
         EXPECT_TRUE(file.open("in.txt", FileMode::Read));
         std::vector<std::string> items;
         while (!file.atEnd() && items.size() <= bytes.size()) {
-            auto item = file.readItem();
+            auto item = file.readItem(end);
             if (!item) {
                 ADD_FAILURE() << "no item before the end";
                 break;
@@ -94,6 +94,27 @@ const ItemCase kItemCases[] = {
 
 TEST_F(TextFileTest, ReadItemFollowsTheItemRules) {
     for (const auto& c : kItemCases) EXPECT_EQ(itemsOf(c.bytes), c.items) << c.name;
+}
+
+// With a bare LF ending items too: files written on Linux read line by line, and
+// files with CR LF read as with the default rule.
+const ItemCase kLfItemCases[] = {
+    {"LF-only lines", "1\n4\n7\n15\n4\n", {"1", "4", "7", "15", "4"}},
+    {"CR LF lines as before", "1\r\n4\r\n", {"1", "4"}},
+    {"mixed line ends", "a\r\nb\nc\rd", {"a", "b", "c", "d"}},
+    {"empty LF line is an empty item", "a\n\nb\n", {"a", "", "b"}},
+    {"LF CR is two ends", "a\n\rb\n", {"a", "", "b"}},
+    {"blanks before the LF trimmed", "  7  \n", {"7"}},
+    {"LF after the quote consumed", "\"a\"\nb\n", {"a", "b"}},
+    {"quoted item still keeps LF", "\"a\nb\"\n", {"a\nb"}},
+    {"comma then LF", "a,\nb\n", {"a", "", "b"}},
+};
+
+TEST_F(TextFileTest, ReadItemWithBareLineFeedsEndingItems) {
+    for (const auto& c : kLfItemCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(itemsOf(c.bytes, ItemEnd::CrOrLf), c.items);
+    }
 }
 
 TEST_F(TextFileTest, ReadItemTakesAHugeLineWhole) {

@@ -55,6 +55,9 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"1,2, 3\r\n4\r\n5\r\n9\r\n", {1, 2, 3, 4, 5}},           // several on a line, extras ignored
         ReadCase{"1e10\r\n-99999\r\n7\r\n15\r\n4\r\n", {0, 0, 7, 15, 4}},  // beyond 16 bits: 0
         ReadCase{"\"5\"\r\n  6  \r\n7\r\n8\r\n9\r\n", {5, 6, 7, 8, 9}},    // quotes and blanks
+        ReadCase{"1\n4\n7\n15\n4\n", {1, 4, 7, 15, 4}},                  // Linux line ends
+        ReadCase{"2\r\n3\n\"5\"\n6,7\n", {2, 3, 5, 6, 7}},                // mixed, quoted, commas
+        ReadCase{"2\n\n3\n", {2, 0, 3, 3, 3}},                            // an empty line is an item
         ReadCase{std::string("\x00\xff\x1a", 3) + "junk", {0, 0, 0, 0, 0}}));
 
 TEST(ColourFile, HugeFileReadsOnlyWhatItNeeds) {
