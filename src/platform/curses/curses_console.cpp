@@ -101,6 +101,11 @@ bool hasCapability(const char* name) {
     return s != nullptr && s != reinterpret_cast<char*>(-1) && *s != '\0';
 }
 
+std::string terminalName() {
+    const char* name = std::getenv("TERM");
+    return name ? name : "";
+}
+
 // UTF-8 output, whatever the environment's locale: the glyphs need it.
 void chooseLocale() {
     std::setlocale(LC_ALL, "");
@@ -352,8 +357,16 @@ Result CursesConsole::start() {
     s_->term = newterm(nullptr, stdout, stdin);
     if (s_->term == nullptr) {
         terminalTaken = false;
-        const char* name = std::getenv("TERM");
-        return Result::failure(std::string("terminale sconosciuto: TERM=") + (name ? name : ""));
+        return Result::failure("terminale sconosciuto: TERM=" + terminalName());
+    }
+    // The screen is drawn by moving about it: a terminal that cannot place the cursor
+    // is refused before anything is sent to it.
+    if (!hasCapability("cup")) {
+        endwin();
+        delscreen(s_->term);
+        s_->term = nullptr;
+        terminalTaken = false;
+        return Result::failure("il terminale non sa spostare il cursore: TERM=" + terminalName());
     }
     set_term(s_->term);
     appendCapability("sgr0");
