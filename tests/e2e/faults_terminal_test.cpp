@@ -38,5 +38,31 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"Unknown", "nessuno-tale", "terminale sconosciuto: TERM=nessuno-tale"}),
     [](const auto& tc) { return std::string(tc.param.name); });
 
+// Function keys as PuTTY and vt100-like emulators send them, which the pane's
+// terminfo entry does not list, work as F1..F10.
+TEST(OtherKeyEncodings, SelectSpeedsAndReceiveMode) {
+    TmuxSession s("exec " + shellQuote(kBaud));
+    ASSERT_TRUE(s.started()) << s.error();
+    ASSERT_TRUE(s.waitFor(showsStatus)) << s.capture().text();
+    struct Step {
+        std::vector<std::string> bytes;
+        std::string status;  // row 22, columns 4 to 49
+    };
+    const Step steps[] = {
+        {{"1b", "5b", "31", "31", "7e"}, " 45.45 Baudot - 60 wpm    F10 => RX mode = OFF"},
+        {{"1b", "5b", "31", "34", "7e"}, " 75.00 Baudot -100 wpm    F10 => RX mode = OFF"},
+        {{"1b", "5b", "31", "32", "7e"}, " 50.00 Baudot - 66 wpm    F10 => RX mode = OFF"},
+        {{"1b", "5b", "32", "31", "7e"}, " 50.00 Baudot - 66 wpm    F10 => RX mode = ON "},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.status);
+        std::vector<std::string> args{"send-keys", "-t", "e2e", "-H"};
+        args.insert(args.end(), step.bytes.begin(), step.bytes.end());
+        ASSERT_TRUE(s.tmux(args));
+        EXPECT_TRUE(s.waitFor([&](const Capture& c) { return c.row(22, 4, 49) == step.status; }))
+            << s.capture().text();
+    }
+}
+
 }  // namespace
 }  // namespace e2e::faults
