@@ -38,6 +38,26 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"Unknown", "nessuno-tale", "terminale sconosciuto: TERM=nessuno-tale"}),
     [](const auto& tc) { return std::string(tc.param.name); });
 
+// On a terminal without colours the title, the highlights and the marks are in
+// reverse video; the text and the status area, on the screen background, are not.
+TEST(NoColours, OtherBackgroundsInReverseVideo) {
+    for (const char* term : {"xterm-mono", "vt100"}) {
+        SCOPED_TRACE(term);
+        TmuxSession s("TERM=" + std::string(term) + " exec " + shellQuote(kBaud));
+        ASSERT_TRUE(s.started()) << s.error();
+        const auto shown = s.waitFor(showsStatus);
+        ASSERT_TRUE(shown) << s.capture().text();
+        const Capture& c = *shown;
+        ASSERT_NE(c.row(1).find("OMBRA"), std::string::npos);
+        const int title = static_cast<int>(c.row(1).find("OMBRA")) + 1;
+        EXPECT_TRUE(c.cell(1, title).style.reverse);
+        EXPECT_FALSE(c.cell(1, 1).style.reverse);  // the screen's blanks around the title
+        EXPECT_FALSE(c.cell(2, 1).style.reverse);
+        EXPECT_FALSE(c.cell(22, 4).style.reverse);
+        EXPECT_FALSE(c.cell(24, 5).style.reverse);
+    }
+}
+
 // Function keys as PuTTY and vt100-like emulators send them, which the pane's
 // terminfo entry does not list, work as F1..F10.
 TEST(OtherKeyEncodings, SelectSpeedsAndReceiveMode) {

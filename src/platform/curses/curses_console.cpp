@@ -134,6 +134,11 @@ public:
 
     void clearAll() override { wclear(stdscr); }
 
+    void setScreenBackground(std::uint8_t background) override {
+        background_ = background;
+        styles_ = {};
+    }
+
     void put(int row, int column, const Cell& cell) override {
         const Style& style = styleFor(cell.colour);
         const wchar_t text[2] = {static_cast<wchar_t>(cp437ToUnicode[cell.code]), L'\0'};
@@ -166,8 +171,9 @@ private:
     const Style& styleFor(Colour colour) {
         Style& style = styles_[(colour.fg & 31) * 16 + (colour.bg & 15)];
         if (style.known) return style;
-        const TermStyle t = termStyle(colour, colours_);
-        style.attrs = (t.bold ? A_BOLD : A_NORMAL) | (t.blink ? A_BLINK : A_NORMAL);
+        const TermStyle t = termStyle(colour, colours_, background_);
+        style.attrs = (t.bold ? A_BOLD : A_NORMAL) | (t.blink ? A_BLINK : A_NORMAL) |
+                      (t.reverse ? A_REVERSE : A_NORMAL);
         if (t.fg >= 0) {
             const PairTable::Slot slot = pairs_.slot(t.fg, t.bg);
             if (slot.fresh) init_pair(slot.pair, t.fg, t.bg);
@@ -178,6 +184,7 @@ private:
     }
 
     int colours_ = 0;
+    int background_ = -1;
     PairTable pairs_{0, 0};
     std::array<Style, 32 * 16> styles_{};
     bool cursorShown_ = false;

@@ -46,7 +46,7 @@ void Renderer::setTerminalSize(int rows, int columns) {
 bool Renderer::pending(const Screen& model) const {
     if (full_) return true;
     if (tooSmall()) return false;
-    return model.generation() != generation_ || model.cursorVisible() != cursorVisible_;
+    return model.background() != background_ || model.generation() != generation_ || model.cursorVisible() != cursorVisible_;
 }
 
 bool Renderer::update(const Screen& model) {
@@ -59,6 +59,11 @@ bool Renderer::update(const Screen& model) {
         surface_.placeCursor(1, 1, false);
         full_ = false;
         return true;
+    }
+    if (model.background() != background_) {
+        background_ = model.background();
+        surface_.setScreenBackground(model.background());
+        full_ = true;
     }
     if (full_) surface_.clearAll();
     const int shownRows = rows_ < kRows ? rows_ : kRows;

@@ -25,6 +25,8 @@ public:
     virtual void putText(int row, int column, std::string_view text) = 0;
     // Last step of every pass.
     virtual void placeCursor(int row, int column, bool visible) = 0;
+    // The screen background, told before the cells when it changed.
+    virtual void setScreenBackground(std::uint8_t) {}
 };
 
 // The message for a terminal of `columns` x `rows`, word-wrapped into its width and
@@ -55,6 +57,7 @@ private:
     std::array<std::array<Cell, kColumns>, kRows> drawn_{};
     std::uint64_t generation_ = 0;
     bool cursorVisible_ = false;
+    int background_ = -1;  // the screen background the drawn cells were drawn for
 };
 
 }  // namespace platform::tui

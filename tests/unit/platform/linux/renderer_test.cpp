@@ -15,7 +15,9 @@ struct GridSurface : Surface {
     int clears = 0;
     int cursorRow = 0, cursorColumn = 0;
     bool cursorVisible = false;
+    int background = -1;
 
+    void setScreenBackground(std::uint8_t bg) override { background = bg; }
     void clearAll() override {
         ++clears;
         for (auto& row : cells) row.fill(Cell{'?', {}});  // stale until drawn
@@ -181,6 +183,30 @@ TEST(Renderer, TwentyFourRowsLeaveOutTheLastRow) {
     EXPECT_EQ(grid.cursorRow, 24);
     EXPECT_EQ(grid.cursorColumn, 12);
     EXPECT_TRUE(grid.cursorVisible);
+}
+
+TEST(Renderer, TellsTheScreenBackgroundAndRedrawsWhenItChanges) {
+    Screen model;
+    GridSurface grid;
+    Renderer renderer(grid);
+    renderer.update(model);
+    EXPECT_EQ(grid.background, 0);
+
+    // A window cleared in another colour does not change the screen background.
+    model.setColours(15, 4);
+    model.setWindow(1, 1);
+    model.clearWindow();
+    renderer.update(model);
+    EXPECT_EQ(grid.background, 0);
+
+    model.setColours(7, 1);
+    model.clearAll();
+    grid.puts = 0;
+    EXPECT_TRUE(renderer.pending(model));
+    renderer.update(model);
+    EXPECT_EQ(grid.background, 1);
+    EXPECT_EQ(grid.puts, kRows * kColumns);
+    expectShows(grid, model);
 }
 
 TEST(Renderer, TooSmallMessageWrapsToTheTerminal) {
