@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/cp437.hpp"
+
 namespace platform {
 
 namespace {
@@ -64,9 +66,10 @@ Result TextFile::open(const std::string& name, FileMode mode) {
         flags |= O_RDONLY;
     else
         flags |= O_WRONLY | O_CREAT | (mode == FileMode::Write ? O_TRUNC : O_APPEND);
+    const std::string systemName = cp437ToUtf8(name);
     int fd;
     do {
-        fd = ::open(name.c_str(), flags, 0666);
+        fd = ::open(systemName.c_str(), flags, 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return failureFor(errno, name);
 

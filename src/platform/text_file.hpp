@@ -28,7 +28,8 @@ public:
     TextFile& operator=(TextFile&& other) noexcept;
     ~TextFile();
 
-    // Open for reading, writing (create or truncate) or appending.
+    // Open for reading, writing (create or truncate) or appending. The name is in CP437
+    // codes, as typed; the file system has it in UTF-8.
     Result open(const std::string& name, FileMode mode);
     bool isOpen() const { return fd_ >= 0; }
 

@@ -117,6 +117,22 @@ TEST_F(TextFileTest, ReadItemWithBareLineFeedsEndingItems) {
     }
 }
 
+// Names come in CP437 codes, as typed; on disk they are UTF-8, both ways.
+TEST_F(TextFileTest, NamesAreUtf8OnDisk) {
+    TextFile written;
+    ASSERT_TRUE(written.open("perch\x82.tty", FileMode::Write));
+    ASSERT_TRUE(written.writeLine("x"));
+    ASSERT_TRUE(written.close());
+    struct stat st {};
+    EXPECT_EQ(::stat("perch\xc3\xa9.tty", &st), 0) << "not in UTF-8";
+    EXPECT_NE(::stat("perch\x82.tty", &st), 0) << "in CP437";
+
+    writeBytes("caff\xc3\xa8.tty", "made elsewhere\r\n");
+    TextFile read;
+    ASSERT_TRUE(read.open("caff\x8a.tty", FileMode::Read));
+    EXPECT_EQ(read.readItem(), "made elsewhere");
+}
+
 TEST_F(TextFileTest, ReadItemTakesAHugeLineWhole) {
     const std::string line(10 * 1024 * 1024, 'x');
     const auto items = itemsOf(line + "\r\n" + "\"" + line + "\"\r\nend");
