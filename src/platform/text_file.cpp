@@ -3,6 +3,7 @@
 #include "platform/text_file.hpp"
 
 #include <cerrno>
+#include <cstdlib>
 #include <charconv>
 #include <cmath>
 #include <fcntl.h>
@@ -239,6 +240,40 @@ Result TextFile::close() {
     eof_ = readFailed_ = failed_ = false;
     failReason_.clear();
     return result;
+}
+
+Result createWholeFile(const std::string& name, std::string_view bytes) {
+    const std::string target = cp437ToUtf8(name);
+    std::string temporary = target + ".XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) return failureFor(errno, name);
+    // mkostemp makes the file private: give it the mode a created file gets.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    int err = ::fchmod(fd, 0666 & ~mask) == 0 ? 0 : errno;
+    for (std::size_t done = 0; err == 0 && done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) err = n < 0 ? errno : EIO;
+        else done += static_cast<std::size_t>(n);
+    }
+    // The data must be on the disk before the name points at it.
+    if (err == 0 && ::fsync(fd) != 0) err = errno;
+    if (::close(fd) != 0 && err == 0 && errno != EINTR) err = errno;
+    if (err == 0 && ::link(temporary.c_str(), target.c_str()) != 0) err = errno;
+    ::unlink(temporary.c_str());
+    if (err != 0) return failureFor(err, name);
+    return Result::success();
+}
+
+bool startsWithNumber(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    const auto isDigit = [&](std::size_t at) {
+        return at < text.size() && text[at] >= '0' && text[at] <= '9';
+    };
+    return isDigit(i) || (i < text.size() && text[i] == '.' && isDigit(i + 1));
 }
 
 double leadingNumber(std::string_view text) {

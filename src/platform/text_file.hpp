@@ -69,6 +69,15 @@ private:
     std::string failReason_;
 };
 
+// Create a file that is not there yet (name in CP437 codes) holding `bytes`: written
+// under a temporary name in the same folder, then linked into place, so that it is
+// never seen half-written and a write that fails (a full disk) leaves no file. A file
+// already there, of any kind, is left alone and the call fails.
+Result createWholeFile(const std::string& name, std::string_view bytes);
+
+// Whether a text starts, after blanks and tabs, with a number leadingNumber reads.
+bool startsWithNumber(std::string_view text);
+
 // The leading decimal number of a text: blanks and tabs skipped, then a sign, digits,
 // a decimal point and an exponent (E or D); 0 when the text holds no number. A number
 // too large for a double gives an infinity: callers check the range.

@@ -133,6 +133,32 @@ TEST_F(TextFileTest, NamesAreUtf8OnDisk) {
     EXPECT_EQ(read.readItem(), "made elsewhere");
 }
 
+TEST_F(TextFileTest, CreateWholeFileMakesOnlyAMissingFile) {
+    const mode_t mask = ::umask(022);
+    EXPECT_TRUE(createWholeFile("nuovo.val", "1\r\n2\r\n"));
+    EXPECT_EQ(readBytes("nuovo.val"), "1\r\n2\r\n");
+    struct stat st {};
+    ASSERT_EQ(::stat("nuovo.val", &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+    ::umask(mask);
+
+    // A file already there, readable or not, is left alone.
+    writeBytes("vecchio.val", "7\r\n");
+    ASSERT_EQ(::chmod("vecchio.val", 0), 0);
+    const Result again = createWholeFile("vecchio.val", "1\r\n");
+    EXPECT_FALSE(again);
+    EXPECT_EQ(again.reason, systemReason(EEXIST) + ": vecchio.val");
+    ASSERT_EQ(::chmod("vecchio.val", 0600), 0);
+    EXPECT_EQ(readBytes("vecchio.val"), "7\r\n");
+
+    // Nothing of the temporary names stays, whatever happened.
+    EXPECT_FALSE(createWholeFile("cartella-mancante/x.val", "1"));
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(".")) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"nuovo.val", "vecchio.val"}));
+}
+
 TEST_F(TextFileTest, ReadItemTakesAHugeLineWhole) {
     const std::string line(10 * 1024 * 1024, 'x');
     const auto items = itemsOf(line + "\r\n" + "\"" + line + "\"\r\nend");

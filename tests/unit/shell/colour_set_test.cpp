@@ -6,6 +6,11 @@
 #include <fstream>
 #include <sstream>
 
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "support/temp_dir.hpp"
 
 namespace shell {
@@ -50,7 +55,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ReadCase{"20\r\n20\r\n40\r\n40\r\n20\r\n", {15, 15, 31, 31, 15}},  // clamped from above
         ReadCase{"2\r\n3\r\n", {2, 3, 3, 3, 3}},                         // the last value repeats
-        ReadCase{"", {0, 0, 0, 0, 0}},                                   // no item at all
+        ReadCase{"", {1, 4, 7, 15, 4}},                                  // no item: the defaults
+        ReadCase{"rosso\r\nblu\r\n", {1, 4, 7, 15, 4}},                  // no number: the defaults
+        ReadCase{"0\r\n", {0, 0, 0, 0, 0}},                               // a number, if only a zero
         ReadCase{"abc\r\n7.5\r\n6.5\r\n2.5\r\n-3\r\n", {0, 8, 6, 2, -3}},  // halves to even, negatives stay
         ReadCase{"1,2, 3\r\n4\r\n5\r\n9\r\n", {1, 2, 3, 4, 5}},           // several on a line, extras ignored
         ReadCase{"1e10\r\n-99999\r\n7\r\n15\r\n4\r\n", {0, 0, 7, 15, 4}},  // beyond 16 bits: 0
@@ -58,7 +65,42 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"1\n4\n7\n15\n4\n", {1, 4, 7, 15, 4}},                  // Linux line ends
         ReadCase{"2\r\n3\n\"5\"\n6,7\n", {2, 3, 5, 6, 7}},                // mixed, quoted, commas
         ReadCase{"2\n\n3\n", {2, 0, 3, 3, 3}},                            // an empty line is an item
-        ReadCase{std::string("\x00\xff\x1a", 3) + "junk", {0, 0, 0, 0, 0}}));
+        ReadCase{std::string("\x00\xff\x1a", 3) + "junk", {1, 4, 7, 15, 4}}));
+
+// A file with no number in it gives the defaults, and is left as it is.
+TEST(ColourFile, FileWithoutNumbersIsLeftAsItIs) {
+    for (const std::string content : {"", "solo testo\r\n"}) {
+        SCOPED_TRACE(content);
+        testing_support::TempDir dir;
+        std::ofstream("ttycol.val", std::ios::binary) << content;
+        EXPECT_EQ(readColourFile("ttycol.val"), (ColourSet{1, 4, 7, 15, 4}));
+        EXPECT_EQ(readAll("ttycol.val"), content);
+    }
+}
+
+// A disk that takes no byte (full, or over quota): the defaults for this run, and no
+// file left behind, not even an empty one; with room again the file is made.
+TEST(ColourFile, FullDiskLeavesNoFile) {
+    testing_support::TempDir dir;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit none{0, 0};
+        if (::setrlimit(RLIMIT_FSIZE, &none) != 0) ::_exit(10);
+        if (!(readColourFile("ttycol.val") == ColourSet{1, 4, 7, 15, 4})) ::_exit(11);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child died of signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(std::filesystem::is_empty(std::filesystem::current_path()))
+        << "a file was left behind";
+
+    EXPECT_EQ(readColourFile("ttycol.val"), (ColourSet{1, 4, 7, 15, 4}));
+    EXPECT_EQ(readAll("ttycol.val"), "1\r\n4\r\n7\r\n15\r\n4\r\n");
+}
 
 TEST(ColourFile, HugeFileReadsOnlyWhatItNeeds) {
     testing_support::TempDir dir;
