@@ -105,7 +105,7 @@ TEST_P(Resize, ScreenAndBufferSurviveEverySize) {
                 file = fileBytes(saved);
                 return file.ends_with(" -----FINE----\r\n \r\n");
             })) << s.capture().text();
-            // The four letters, the line break, and the cell at textEnd (a raw CR: nothing).
+            // The four letters and the line break; the cell at textEnd is not text.
             EXPECT_EQ(savedBody(file), std::optional<std::string>("RYRY\r\n"));
             break;
         }
