@@ -71,6 +71,8 @@ void redrawStatus(Terminal& t) {
 }
 
 void drawLegend(Terminal& t) {
+    // Over whatever message stood on the prompt line: the legend alone, nothing after it.
+    printAt(t, kPromptRow, kPromptColumn, std::string(kPromptWidth, ' '));
     printAt(t, kPromptRow, kColumns.legend, t.desc.legend);
     if (t.desc.hasShift) t.io.screen.print(kF9Labels[t.figuresShift == 1 ? 1 : 0]);
     t.lineMessageShown = false;

@@ -114,6 +114,26 @@ TEST_F(MainLoop, PortThatCannotOpenStaysOnAndSaysWhy) {
     EXPECT_EQ(fake.screen.rowText(24, 5, 56), " COM1 /dev/ttyS0: accesso negato (Permission denied)");
 }
 
+// After a message of the program's own, row 24 shows the legend and nothing else.
+TEST_F(MainLoop, LegendAfterAMessageStandsAlone) {
+    desc.hasShift = true;
+    const std::string messages[] = {
+        " Errore di scrittura, file non salvato !!! dai un tasto per continuare",
+        " Errore su stampante !!!!",
+        std::string(" COM1 ") + std::string(67, 'x'),
+    };
+    EXPECT_EQ(run(), -1);
+    const std::string legend = "Legend" + std::string("F9=LET/NUM");
+    for (const std::string& message : messages) {
+        SCOPED_TRACE(message);
+        showPromptMessage(t, message);
+        redrawStatus(t);
+        EXPECT_EQ(fake.screen.rowText(24, 5, 77), legend + std::string(73 - legend.size(), ' '));
+        EXPECT_EQ(fake.screen.codeAt(24, 78), ' ');
+        EXPECT_EQ(fake.screen.codeAt(24, 80), 186);
+    }
+}
+
 TEST_F(MainLoop, SpeedKeysBeyondTheTerminalsSpeedsDoNothing) {
     fake.console.key(functionKey(10));
     fake.console.key(functionKey(4));  // only two speeds here
