@@ -2,6 +2,9 @@
 // prompt-line messages of the tools.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "shell/terminal.hpp"
 
 namespace shell {
@@ -22,4 +25,7 @@ namespace shell {
 // The line's message (the port could not be opened or set): " COM1 " and the reason
 // on the prompt line until the next key; the receive cursor is then put back.
 void showLineMessage(Terminal& t, std::string_view reason);
+// " COM1 " and the reason, fitted to the prompt line without cutting a word: a long
+// device path is shortened from the left ("...", then its last parts, the last whole).
+std::string lineMessageText(std::string_view reason);
 }  // namespace shell

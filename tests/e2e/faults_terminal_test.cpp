@@ -58,6 +58,32 @@ TEST(NoColours, OtherBackgroundsInReverseVideo) {
     }
 }
 
+// The reason a COM1 cannot be opened is Italian only and fits the prompt line, a long
+// path shortened from the left with its last part whole.
+TEST(ComOpenFailure, IsToldInItalianWithinThePromptLine) {
+    const std::string deep =
+        "/percorso/molto/lungo/di/una/porta/che/non/esiste/affatto/su/questa/macchina/ttyUSB0";
+    const struct {
+        std::string device;
+        std::string shown;
+    } cases[] = {
+        {"/dev/null", " COM1 /dev/null: non e' una porta seriale"},
+        {deep, " COM1 .../affatto/su/questa/macchina/ttyUSB0: dispositivo inesistente"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.device);
+        SessionOptions options;
+        options.environment = {{"RTTY_COM1", c.device}};
+        TmuxSession s("exec " + shellQuote(kBaud), options);
+        ASSERT_TRUE(s.started()) << s.error();
+        ASSERT_TRUE(s.waitFor(showsStatus)) << s.capture().text();
+        ASSERT_TRUE(s.sendKeys({"F10"}));
+        const std::string row = c.shown + std::string(73 - c.shown.size(), ' ');
+        EXPECT_TRUE(s.waitFor([&](const Capture& cap) { return cap.row(24, 5, 77) == row; }))
+            << s.capture().text();
+    }
+}
+
 // Function keys as PuTTY and vt100-like emulators send them, which the pane's
 // terminfo entry does not list, work as F1..F10.
 TEST(OtherKeyEncodings, SelectSpeedsAndReceiveMode) {

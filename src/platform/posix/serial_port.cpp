@@ -68,6 +68,7 @@ constexpr std::array kOpenFailures = {
 
 constexpr std::string_view kInUse = "porta in uso da un altro programma";
 constexpr std::string_view kGone = "dispositivo scollegato";
+constexpr std::string_view kUnreadable = "impostazioni della porta non leggibili";
 
 // What must be put back on a device on every way out, where a signal handler can reach it.
 struct LineExit {
@@ -196,10 +197,12 @@ unsigned rateOfDivisor(int divisor) {
 }
 
 std::string openFailureReason(std::string_view device, int err) {
-    std::string_view words = "apertura non riuscita";
+    // Italian only, as every text of the screen: a cause without words of its own is
+    // told by its number.
+    std::string words = "apertura non riuscita (errore " + std::to_string(err) + ")";
     for (const auto& entry : kOpenFailures)
         if (entry.err == err) words = entry.words;
-    return std::string(device) + ": " + std::string(words) + " (" + systemReason(err) + ")";
+    return std::string(device) + ": " + words;
 }
 
 PosixSerial::PosixSerial(std::string devicePath, std::string lockFolder)
@@ -247,14 +250,15 @@ Result PosixSerial::open(std::string_view settingsText) {
     if (retry([&] { return ::tcsetattr(fd_, TCSANOW, &line); }) != 0) {
         const int err = errno;
         close();
-        return failure("la porta non accetta le impostazioni (" + systemReason(err) + ")");
+        return failure(lostDevice(err) ? std::string(kGone) : "la porta non accetta le impostazioni");
     }
     if (!standardSpeed(settings_.baud) &&
         setTermios2Rate(fd_, static_cast<unsigned>(settings_.baud)) != 0) {
         const int err = errno;
         close();
-        return failure("la porta non accetta " + std::to_string(settings_.baud) + " baud (" +
-                       systemReason(err) + ")");
+        return failure(lostDevice(err) ? std::string(kGone)
+                                       : "la porta non accetta " + std::to_string(settings_.baud) +
+                                             " baud");
     }
     pseudoTerminal_ = isPseudoTerminal(fd_);
     Result check = checkFrame();
@@ -330,7 +334,7 @@ int PosixSerial::pollDescriptor() const { return open_ && !gone_ && !buffer_.ful
 
 Result PosixSerial::checkFrame() const {
     termios now{};
-    if (::tcgetattr(fd_, &now) != 0) return failure(systemReason(errno));
+    if (::tcgetattr(fd_, &now) != 0) return failure(lostDevice(errno) ? kGone : kUnreadable);
     const termios want = lineTermios(settings_);
     if (!pseudoTerminal_) {
         if ((now.c_cflag & CSIZE) != (want.c_cflag & CSIZE))
@@ -350,7 +354,8 @@ Result PosixSerial::checkFrame() const {
 
 Result PosixSerial::checkRate(unsigned rate) const {
     unsigned input = 0, output = 0;
-    if (getTermios2Rate(fd_, &input, &output) != 0) return failure(systemReason(errno));
+    if (getTermios2Rate(fd_, &input, &output) != 0)
+        return failure(lostDevice(errno) ? kGone : kUnreadable);
     if (!closeEnough(input, rate) || !closeEnough(output, rate))
         return failure("la porta non accetta " + std::to_string(rate) + " baud");
     return Result::success();
@@ -394,7 +399,8 @@ std::optional<Result> PosixSerial::applyCustomDivisor(int divisor) {
     if (retry([&] { return ::tcsetattr(fd_, TCSANOW, &line); }) != 0) {
         const int err = errno;
         if (lostDevice(err)) gone_ = true;
-        return failure(lostDevice(err) ? std::string(kGone) : systemReason(err));
+        return failure(lostDevice(err) ? std::string(kGone)
+                                       : "la porta non accetta il divisore " + std::to_string(divisor));
     }
     serial_struct check{};
     termios readBack{};
@@ -415,8 +421,7 @@ Result PosixSerial::applyTermios2Rate(int divisor) {
             gone_ = true;
             return failure(kGone);
         }
-        return failure("la porta non accetta " + std::to_string(rate) + " baud (" +
-                       systemReason(err) + ")");
+        return failure("la porta non accetta " + std::to_string(rate) + " baud");
     }
     Result check = checkFrame();
     if (check) check = checkRate(rate);

@@ -77,15 +77,13 @@ TEST(RateOfDivisor, IsTheNearestWholeRateOfTheUartClock) {
     for (const auto& [divisor, rate] : cases) EXPECT_EQ(rateOfDivisor(divisor), rate) << divisor;
 }
 
-TEST(OpenFailureReason, NamesTheDeviceInItalianWithTheSystemsReason) {
-    EXPECT_EQ(openFailureReason("/dev/ttyS0", EACCES),
-              "/dev/ttyS0: accesso negato (Permission denied)");
-    EXPECT_EQ(openFailureReason("/dev/ttyUSB0", ENOENT),
-              "/dev/ttyUSB0: dispositivo inesistente (No such file or directory)");
-    EXPECT_EQ(openFailureReason("/dev/ttyS1", ENXIO),
-              "/dev/ttyS1: dispositivo assente (No such device or address)");
+TEST(OpenFailureReason, NamesTheDeviceAndTheCauseInItalianOnly) {
+    EXPECT_EQ(openFailureReason("/dev/ttyS0", EACCES), "/dev/ttyS0: accesso negato");
+    EXPECT_EQ(openFailureReason("/dev/ttyUSB0", ENOENT), "/dev/ttyUSB0: dispositivo inesistente");
+    EXPECT_EQ(openFailureReason("/dev/ttyS1", ENXIO), "/dev/ttyS1: dispositivo assente");
+    EXPECT_EQ(openFailureReason("/dev/null", ENOTTY), "/dev/null: non e' una porta seriale");
     EXPECT_EQ(openFailureReason("/dev/ttyS0", EROFS),
-              "/dev/ttyS0: apertura non riuscita (Read-only file system)");
+              "/dev/ttyS0: apertura non riuscita (errore " + std::to_string(EROFS) + ")");
 }
 
 // --- a real tty: a pseudo-terminal -------------------------------------------------
@@ -298,8 +296,7 @@ TEST(SerialOpen, MissingDeviceFailsWithItsReason) {
     const Result r = port.open("com1:150,n,5,1");
     EXPECT_FALSE(r);
     EXPECT_FALSE(port.isOpen());
-    EXPECT_EQ(r.reason,
-              "/dev/rtty-no-such-device: dispositivo inesistente (No such file or directory)");
+    EXPECT_EQ(r.reason, "/dev/rtty-no-such-device: dispositivo inesistente");
     EXPECT_EQ(port.pollDescriptor(), -1);
     EXPECT_EQ(port.waiting(), 0u);
 }
@@ -311,7 +308,7 @@ TEST(SerialOpen, AFileThatIsNoTtyIsRefused) {
     PosixSerial port(file, folder.path());
     const Result r = port.open("com1:150,n,5,1");
     EXPECT_FALSE(r);
-    EXPECT_EQ(r.reason, file + ": non e' una porta seriale (Inappropriate ioctl for device)");
+    EXPECT_EQ(r.reason, file + ": non e' una porta seriale");
     EXPECT_FALSE(std::filesystem::exists(folder.path() + "/LCK..plain"));
 }
 
