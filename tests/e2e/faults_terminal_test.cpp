@@ -84,6 +84,26 @@ TEST(ComOpenFailure, IsToldInItalianWithinThePromptLine) {
     }
 }
 
+// COM1 set to the terminal the program draws on is refused with the reason, and the
+// keys typed after it stay keys.
+TEST(ComOwnTerminal, IsRefusedAndKeysStayKeys) {
+    TmuxSession s("RTTY_COM1=$(tty) exec " + shellQuote(kBaud));
+    ASSERT_TRUE(s.started()) << s.error();
+    ASSERT_TRUE(s.waitFor(showsStatus)) << s.capture().text();
+    ASSERT_TRUE(s.sendKeys({"F10"}));
+    const auto refused = s.waitForText(": e' il terminale del programma");
+    ASSERT_TRUE(refused) << s.capture().text();
+    EXPECT_EQ(refused->row(24, 5, 15), " COM1 /dev/");
+    ASSERT_TRUE(s.sendText("RYRY"));
+    ASSERT_TRUE(s.sendKeys({"Escape"}));
+    ASSERT_TRUE(s.waitForText(" Sei SICURO ? (S/N) ")) << s.capture().text();
+    EXPECT_EQ(s.capture().row(22, 65, 75), counterText(0));
+    ASSERT_TRUE(s.sendKeys({"S"}));
+    const auto end = s.waitExit();
+    ASSERT_TRUE(end);
+    EXPECT_EQ(end->status, 0);
+}
+
 // Function keys as PuTTY and vt100-like emulators send them, which the pane's
 // terminfo entry does not list, work as F1..F10.
 TEST(OtherKeyEncodings, SelectSpeedsAndReceiveMode) {

@@ -68,6 +68,7 @@ constexpr std::array kOpenFailures = {
 
 constexpr std::string_view kInUse = "porta in uso da un altro programma";
 constexpr std::string_view kGone = "dispositivo scollegato";
+constexpr std::string_view kOwnTerminal = "e' il terminale del programma";
 constexpr std::string_view kUnreadable = "impostazioni della porta non leggibili";
 
 // What must be put back on a device on every way out, where a signal handler can reach it.
@@ -118,6 +119,18 @@ int retry(Call call) {
 }
 
 bool lostDevice(int err) { return err == EIO || err == ENXIO || err == ENODEV; }
+
+// Whether the device is the terminal of the program's input, output or error.
+bool isOwnTerminal(int fd) {
+    struct stat device {};
+    if (::fstat(fd, &device) != 0 || !S_ISCHR(device.st_mode)) return false;
+    for (int own : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        struct stat st {};
+        if (::fstat(own, &st) == 0 && S_ISCHR(st.st_mode) && st.st_rdev == device.st_rdev)
+            return true;
+    }
+    return false;
+}
 
 // A pseudo-terminal's slave has no line: it always reports 8 data bits and no parity.
 // The kernel's driver list names the slave majors; without /proc, the usual ones.
@@ -225,6 +238,12 @@ Result PosixSerial::open(std::string_view settingsText) {
     if (!::isatty(fd_)) {
         close();
         return Result::failure(openFailureReason(device_, ENOTTY));
+    }
+    // Reading the terminal the program draws on would take the user's keys as
+    // received characters.
+    if (isOwnTerminal(fd_)) {
+        close();
+        return failure(kOwnTerminal);
     }
     if (retry([&] { return ::flock(fd_, LOCK_EX | LOCK_NB); }) != 0 && errno == EWOULDBLOCK) {
         close();

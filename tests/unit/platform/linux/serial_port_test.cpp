@@ -301,6 +301,31 @@ TEST(SerialOpen, MissingDeviceFailsWithItsReason) {
     EXPECT_EQ(port.waiting(), 0u);
 }
 
+// The program's own terminal (its input, output or error) is refused as COM1, also
+// under another name: it would read the user's keys as received characters.
+TEST_F(SerialOnPty, TheProgramsOwnTerminalIsRefused) {
+    for (const int own : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        SCOPED_TRACE(own);
+        const int terminal = ::open(pty.slave().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        ASSERT_GE(terminal, 0);
+        const int saved = ::dup(own);
+        ASSERT_GE(saved, 0);
+        ASSERT_EQ(::dup2(terminal, own), own);
+        ::close(terminal);
+        PosixSerial port = makePort();
+        const Result r = port.open("com1:150,n,5,1");
+        ::dup2(saved, own);
+        ::close(saved);
+        EXPECT_FALSE(r);
+        EXPECT_EQ(r.reason, pty.slave() + ": e' il terminale del programma");
+        EXPECT_FALSE(port.isOpen());
+        EXPECT_FALSE(std::filesystem::exists(lockPath()));
+    }
+    // The same line is taken once it is no longer the program's own.
+    PosixSerial port = makePort();
+    EXPECT_TRUE(port.open("com1:150,n,5,1"));
+}
+
 TEST(SerialOpen, AFileThatIsNoTtyIsRefused) {
     TempFolder folder;
     const std::string file = folder.path() + "/plain";
