@@ -13,6 +13,7 @@
 #include "shell/terminal.hpp"
 #include "support/check.hpp"
 #include "support/script.hpp"
+#include "support/script_end.hpp"
 #include "support/terminal_checks.hpp"
 #include "tools/tools.hpp"
 
@@ -83,7 +84,7 @@ inline const std::vector<KeyGroup>& terminalKeys() {
 // One input: a header byte chooses the faults (bit 7: the printer fails at the line
 // of bits 0 to 3; bit 6: "b.tty" is /dev/full, so that saving to "b" fails; bit 5:
 // "ab.tty" is a directory), the rest is the script of serial bytes and keys.
-inline int fuzzKeys(const shell::Line& line, shell::TerminalDescription desc, const std::uint8_t* data,
+inline int fuzzKeys(shell::Line& line, shell::TerminalDescription desc, const std::uint8_t* data,
                     std::size_t size) {
     scratchDir();
     emptyScratchDir();
@@ -102,11 +103,7 @@ inline int fuzzKeys(const shell::Line& line, shell::TerminalDescription desc, co
     }
     buildScript(fake.console, data, size, terminalKeys(), {0x20, 0x30, kSerialBytes});
     fake.console.terminal = &t;
-    bool exited = false;
-    try {
-        exited = shell::runTerminal(t) == 0;
-    } catch (const platform::fake::ScriptEnd&) {
-    }
+    const bool exited = testing_support::runTerminalToScriptEnd(t) == 0;
     fake.console.terminal = nullptr;
     requireStateRanges(t);
     if (!exited) requireFrame(fake.screen);

@@ -5,12 +5,12 @@
 #include "tools/tools.hpp"
 
 int main() {
-    platform::posix::LinuxPlatform linux;
-    const ascii::AsciiLine line;
+    platform::posix::LinuxPlatform machine;
+    ascii::AsciiLine line;
     shell::TerminalDescription description = ascii::describeAscii(line);
     description.tools = tools::standardTools();
-    shell::Terminal terminal{linux.io(), description};
+    shell::Terminal terminal{machine.io(), description};
     const int status = shell::runTerminal(terminal);
-    linux.finish();
+    machine.finish();
     return status;
 }

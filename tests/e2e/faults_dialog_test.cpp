@@ -88,14 +88,9 @@ class BusyDialog : public ::testing::TestWithParam<DialogCase> {};
 TEST_P(BusyDialog, PortIsDrainedAndTheRingHoldsTheLastCharacters) {
     const DialogCase param = GetParam();
     Line line;
-    ASSERT_TRUE(line.ok());
-    SessionOptions options;
-    options.environment = {{"RTTY_COM1", line.slave()}};
-    TmuxSession s("exec " + shellQuote(kIa5term), options);
-    ASSERT_TRUE(s.started()) << s.error();
-    ASSERT_TRUE(s.waitFor(showsStatus)) << s.capture().text();
-    ASSERT_TRUE(s.sendKeys({"F10"}));
-    ASSERT_TRUE(pollUntil([&] { return line.ready(); })) << s.capture().text();
+    const auto session = testing_support::startReceiving(line, "exec " + shellQuote(kIa5term));
+    ASSERT_TRUE(session);
+    TmuxSession& s = *session;
 
     // The first few characters before the dialog: the save prompt needs a buffer
     // that is not empty.
@@ -145,7 +140,7 @@ TEST_P(BusyDialog, PortIsDrainedAndTheRingHoldsTheLastCharacters) {
     ASSERT_TRUE(s.sendKeys({"Enter"}));
     std::string file;
     ASSERT_TRUE(pollUntil([&] {
-        file = fileBytes(std::filesystem::path(s.directory()) / "anello.asc");
+        file = readFile(std::filesystem::path(s.directory()) / "anello.asc");
         return file.ends_with(" -----FINE----\r\n \r\n");
     })) << s.capture().text();
     const auto body = savedBody(file);

@@ -31,15 +31,10 @@ class StrayBytes : public ::testing::TestWithParam<StrayCase> {};
 TEST_P(StrayBytes, AreDroppedAndTheDialogGoesOn) {
     const StrayCase& c = GetParam();
     Line line;
-    ASSERT_TRUE(line.ok());
-    SessionOptions options;
-    options.environment = {{"RTTY_COM1", line.slave()}};
-    TmuxSession s("exec " + shellQuote(kBaud), options);
-    ASSERT_TRUE(s.started()) << s.error();
-    ASSERT_TRUE(s.waitFor(showsStatus)) << s.capture().text();
+    const auto session = testing_support::startReceiving(line, "exec " + shellQuote(kBaud));
+    ASSERT_TRUE(session);
+    TmuxSession& s = *session;
     // Some text in the buffer, so that the save and review have something to work on.
-    ASSERT_TRUE(s.sendKeys({"F10"}));
-    ASSERT_TRUE(pollUntil([&] { return line.ready(); })) << s.capture().text();
     ASSERT_TRUE(line.write("\x0a\x15\x0a\x15"));  // RYRY
     ASSERT_TRUE(s.waitFor([](const Capture& cap) { return cap.row(2, 1, 4) == "RYRY"; }))
         << s.capture().text();

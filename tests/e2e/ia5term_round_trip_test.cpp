@@ -13,28 +13,20 @@
 #include <string>
 
 #include "ascii/real_text.hpp"
-#include "platform/linux/pty_pair.hpp"
+#include "support/pty_pair.hpp"
 #include "tmux_session.hpp"
+#include "support/files.hpp"
 
 namespace e2e {
 namespace {
 
 using ascii::testing::RealText;
-using Clock = std::chrono::steady_clock;
 
-// Poll the line (or a file) until `holds` is true, up to the deadline.
-bool pollUntil(const std::function<bool()>& holds, std::chrono::milliseconds timeout = 10s) {
-    const auto deadline = Clock::now() + timeout;
-    while (!holds()) {
-        if (Clock::now() > deadline) return false;
-        ::poll(nullptr, 0, 20);
-    }
-    return true;
-}
+using testing_support::pollUntil;
 
 // The slave side at this rate, raw, with two stop bits, read back from the master. A
 // pty keeps the speed and the stop bits; it always reports 8 data bits and no parity.
-bool lineAt(const platform::test::PtyPair& pty, unsigned rate) {
+bool lineAt(const testing_support::PtyPair& pty, unsigned rate) {
     const termios t = pty.line();
     return pty.rate() == rate && (t.c_cflag & CSTOPB) != 0 && (t.c_lflag & ICANON) == 0;
 }
@@ -45,13 +37,7 @@ std::string counterText(std::size_t count) {
     return text;
 }
 
-struct Document {
-    std::string name;
-    std::filesystem::path path;
-};
-void PrintTo(const Document& d, std::ostream* os) { *os << d.path; }
-
-class Ia5termRealText : public ::testing::TestWithParam<Document> {};
+class Ia5termRealText : public ::testing::TestWithParam<ascii::testing::Document> {};
 
 TEST_P(Ia5termRealText, SavedFileHoldsTheTextByTheLineRules) {
     // Fewer raw bytes than the ring's 5001 cells: rxWrite does not wrap.
@@ -59,7 +45,7 @@ TEST_P(Ia5termRealText, SavedFileHoldsTheTextByTheLineRules) {
     ASSERT_TRUE(text) << GetParam().path << " cannot be read";
     ASSERT_TRUE(ascii::testing::controlsOnlyInShortLines(text->lines));
 
-    platform::test::PtyPair pty;
+    testing_support::PtyPair pty;
     ASSERT_TRUE(pty.ok());
     SessionOptions options;
     options.environment = {{"RTTY_COM1", pty.slave()}};
@@ -92,7 +78,7 @@ TEST_P(Ia5termRealText, SavedFileHoldsTheTextByTheLineRules) {
     const std::filesystem::path saved = std::filesystem::path(s.directory()) / "licenza.asc";
     std::string file;
     ASSERT_TRUE(pollUntil([&] {
-        file = ascii::testing::fileBytes(saved);
+        file = testing_support::readFile(saved);
         return file.ends_with(ascii::testing::kSavedTrailer);
     })) << "saved so far: "
         << file.size() << " bytes";
@@ -116,12 +102,7 @@ TEST_P(Ia5termRealText, SavedFileHoldsTheTextByTheLineRules) {
     EXPECT_TRUE(s.waitForText("-         Ombra Strumentale              -")) << s.capture().text();
 }
 
-INSTANTIATE_TEST_SUITE_P(Licences, Ia5termRealText,
-                         ::testing::Values(
-                             // Form feeds and lines of 79 and 82 characters in its tail.
-                             Document{"Lgpl21", "/usr/share/common-licenses/LGPL-2.1"},
-                             // A line of exactly 78 characters in its tail.
-                             Document{"Gpl3", "/usr/share/common-licenses/GPL-3"}),
+INSTANTIATE_TEST_SUITE_P(Shipped, Ia5termRealText, ::testing::ValuesIn(ascii::testing::kDocuments),
                          [](const auto& tc) { return tc.param.name; });
 
 }  // namespace

@@ -15,12 +15,13 @@
 
 #include "ascii/ascii_line.hpp"
 #include "platform/fake/fake_platform.hpp"
-#include "platform/linux/pty_pair.hpp"
+#include "support/pty_pair.hpp"
 #include "platform/posix/serial_port.hpp"
 #include "real_text.hpp"
 #include "shell/main_loop.hpp"
 #include "support/temp_dir.hpp"
 #include "tools/tools.hpp"
+#include "support/files.hpp"
 
 namespace ascii {
 namespace {
@@ -36,7 +37,7 @@ struct TimedOut {
 // fast as the pty takes the text, once the feed is allowed.
 class PtyConsole : public platform::Console {
   public:
-    PtyConsole(platform::posix::PosixSerial& serial, const platform::test::PtyPair& pty)
+    PtyConsole(platform::posix::PosixSerial& serial, const testing_support::PtyPair& pty)
         : serial_(serial), pty_(pty) {}
 
     void then(
@@ -85,7 +86,7 @@ class PtyConsole : public platform::Console {
     }
 
     platform::posix::PosixSerial& serial_;
-    const platform::test::PtyPair& pty_;
+    const testing_support::PtyPair& pty_;
     std::deque<Step> steps_;
     std::string toSend_;
     std::size_t sent_ = 0;
@@ -93,14 +94,7 @@ class PtyConsole : public platform::Console {
     Clock::time_point deadline_ = Clock::now() + std::chrono::seconds(60);
 };
 
-struct Document {
-    std::string name;
-    std::filesystem::path path;
-};
-
-void PrintTo(const Document& d, std::ostream* os) { *os << d.path; }
-
-class RealTextRoundTrip : public ::testing::TestWithParam<Document> {};
+class RealTextRoundTrip : public ::testing::TestWithParam<testing::Document> {};
 
 TEST_P(RealTextRoundTrip, SavedBodyIsTheTextByTheLineRules) {
     // The raw bytes stay below the ring's 5001 cells, so rxWrite does not wrap.
@@ -110,7 +104,7 @@ TEST_P(RealTextRoundTrip, SavedBodyIsTheTextByTheLineRules) {
     ASSERT_GT(text->sent.size(), 4000u);
 
     testing_support::TempDir dir;
-    platform::test::PtyPair pty;
+    testing_support::PtyPair pty;
     ASSERT_TRUE(pty.ok());
     platform::posix::PosixSerial serial(pty.slave(), dir.path().string());
     platform::Screen screen;
@@ -119,7 +113,7 @@ TEST_P(RealTextRoundTrip, SavedBodyIsTheTextByTheLineRules) {
     platform::fake::FakePrinter printer;
     platform::fake::FakeClock clock;
     platform::Platform io{screen, console, serial, uart, printer, clock};
-    const AsciiLine line;
+    AsciiLine line;
     shell::TerminalDescription description = describeAscii(line);
     description.tools = tools::standardTools();
     shell::Terminal t{io, description};
@@ -155,7 +149,7 @@ TEST_P(RealTextRoundTrip, SavedBodyIsTheTextByTheLineRules) {
     char counter[16];
     std::snprintf(counter, sizeof counter, "Chrx=>%5zu", rawCount);
     EXPECT_EQ(screen.rowText(22, 65, 75), counter);
-    const std::string file = testing::fileBytes(dir.path() / "licence.asc");
+    const std::string file = testing_support::readFile(dir.path() / "licence.asc");
     const auto saved = testing::splitSavedFile(file);
     ASSERT_TRUE(saved) << "no header and trailer in: " << file.substr(0, 200);
     EXPECT_EQ(saved->header[0], "----- Ombra Strumentale -----");
@@ -166,12 +160,7 @@ TEST_P(RealTextRoundTrip, SavedBodyIsTheTextByTheLineRules) {
     EXPECT_EQ(console.beeps, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Licences, RealTextRoundTrip,
-                         ::testing::Values(
-                             // Form feeds and lines of 79 and 82 characters in its tail.
-                             Document{"Lgpl21", "/usr/share/common-licenses/LGPL-2.1"},
-                             // A line of exactly 78 characters in its tail.
-                             Document{"Gpl3", "/usr/share/common-licenses/GPL-3"}),
+INSTANTIATE_TEST_SUITE_P(Shipped, RealTextRoundTrip, ::testing::ValuesIn(testing::kDocuments),
                          [](const auto& tc) { return tc.param.name; });
 
 }  // namespace

@@ -1,9 +1,11 @@
-// A real text document for the round trip through a pty: the tail of a licence text
-// that fits the ring without wrapping, sent with CR LF line ends, and what a save of
-// it must write by the line rules of ia5term.
+// A real text document for the round trip through a pty: the tail of a text shipped
+// under tests/data that fits the ring without wrapping, sent with CR LF line ends, and
+// what a save of it must write by the line rules of ia5term.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <ostream>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,17 +15,28 @@
 #include <string_view>
 #include <vector>
 
+#include "support/files.hpp"
+
 namespace ascii::testing {
+
+struct Document {
+    std::string name;
+    std::filesystem::path path;
+};
+inline void PrintTo(const Document& d, std::ostream* os) { *os << d.path; }
+
+// The texts both round trips send, each with what its tail holds.
+inline const std::array<Document, 2> kDocuments = {
+    // Form feeds and lines of 79 and 82 characters.
+    Document{"FormFeedsAndLongLines", RTTY_TEST_DATA "/teletype_notes.txt"},
+    // A line of exactly 78 characters.
+    Document{"LineOf78", RTTY_TEST_DATA "/station_notes.txt"},
+};
 
 struct RealText {
     std::vector<std::string> lines;  // without their line ends
     std::string sent;                // the lines, each ended by CR LF
 };
-
-inline std::string fileBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // The last whole lines of a document whose CR LF form holds at most maxBytes bytes.
 // Nothing when the document cannot be read.
@@ -31,7 +44,7 @@ inline std::optional<RealText> documentTail(const std::filesystem::path& path,
                                             std::size_t maxBytes) {
     if (!std::filesystem::exists(path)) return std::nullopt;
     std::vector<std::string> all;
-    std::istringstream in(fileBytes(path));
+    std::istringstream in(testing_support::readFile(path));
     for (std::string line; std::getline(in, line);) all.push_back(line);
     RealText text;
     std::size_t size = 0;

@@ -215,7 +215,7 @@ TEST_P(LogCases, SavesInARowHoldEveryCharacterOnce) {
     for (std::size_t i = 0; i < c.pieces.size(); ++i) {
         receive(c.pieces[i]);
         for (char ch : c.pieces[i]) received += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
-        if (i == 0 && c.reorderFirst) shell::reorderBuffer(t);
+        if (i == 0 && c.reorderFirst) shell::reorderBuffer(t.canvas(), t.buffer);
         const std::string name = "log" + std::to_string(i);
         save(name);
         saved += bodyOf(name + ".tty");
@@ -250,7 +250,7 @@ TEST_F(SaveTest, FirstSaveAfterAWrapHoldsTheRingOldestFirst) {
 }
 
 TEST_F(SaveTest, SavedFileHoldsHeaderBodyTrailerAndLastLine) {
-    t.speedIndex = 2;
+    t.rx.speedIndex = 2;
     receive("RYRY\nCQ CQ");
     save("log");
     EXPECT_EQ(readFile("log.tty"),
