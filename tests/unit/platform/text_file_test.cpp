@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/file_size_limit_child.hpp"
 #include "support/temp_dir.hpp"
 
 namespace platform {
@@ -269,25 +270,16 @@ TEST_F(TextFileTest, FullDeviceFailsALargeWriteAndEveryLaterOne) {
 // The file-size limit, in a child so that the limit cannot touch the test's own
 // output. The child exits 0 when the write and the close both report EFBIG.
 TEST_F(TextFileTest, FileSizeLimitIsReported) {
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{1000, 1000};
-        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(10);
+    testing_support::expectInChildWithFileLimit(1000, [] {
         TextFile file;
-        if (!file.open("big.tty", FileMode::Write)) ::_exit(11);
+        if (!file.open("big.tty", FileMode::Write)) return 11;
         const Result w = file.write(std::string(100'000, 'x'));  // a short write, then EFBIG
         const Result c = file.close();
         const std::string efbig = systemReason(EFBIG);
-        if (w || w.reason.find(efbig) == std::string::npos) ::_exit(12);
-        if (c || c.reason.find(efbig) == std::string::npos) ::_exit(13);
-        ::_exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status)) << "the child died of signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+        if (w || w.reason.find(efbig) == std::string::npos) return 12;
+        if (c || c.reason.find(efbig) == std::string::npos) return 13;
+        return 0;
+    });
     EXPECT_EQ(readBytes("big.tty").size(), 1000u) << "the bytes up to the limit are written";
 }
 

@@ -6,11 +6,8 @@
 #include <fstream>
 #include <sstream>
 
-#include <csignal>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
+#include "support/file_size_limit_child.hpp"
 #include "support/temp_dir.hpp"
 
 namespace shell {
@@ -82,19 +79,9 @@ TEST(ColourFile, FileWithoutNumbersIsLeftAsItIs) {
 // file left behind, not even an empty one; with room again the file is made.
 TEST(ColourFile, FullDiskLeavesNoFile) {
     testing_support::TempDir dir;
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit none{0, 0};
-        if (::setrlimit(RLIMIT_FSIZE, &none) != 0) ::_exit(10);
-        if (!(readColourFile("ttycol.val") == ColourSet{1, 4, 7, 15, 4})) ::_exit(11);
-        ::_exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status)) << "the child died of signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    testing_support::expectInChildWithFileLimit(0, [] {
+        return readColourFile("ttycol.val") == ColourSet{1, 4, 7, 15, 4} ? 0 : 11;
+    });
     EXPECT_TRUE(std::filesystem::is_empty(std::filesystem::current_path()))
         << "a file was left behind";
 

@@ -193,6 +193,13 @@ struct LogCase {
 };
 void PrintTo(const LogCase& c, std::ostream* os) { *os << c.name; }
 
+// Received text ('\n' the line break) as a saved body has it.
+std::string withCrLf(std::string_view text) {
+    std::string out;
+    for (char ch : text) out += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+    return out;
+}
+
 // Line breaks every 40 characters, so that none is forced by a full line.
 std::string lines(char first, int count) {
     std::string text;
@@ -214,7 +221,7 @@ TEST_P(LogCases, SavesInARowHoldEveryCharacterOnce) {
     std::string received, saved;
     for (std::size_t i = 0; i < c.pieces.size(); ++i) {
         receive(c.pieces[i]);
-        for (char ch : c.pieces[i]) received += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+        received += withCrLf(c.pieces[i]);
         if (i == 0 && c.reorderFirst) shell::reorderBuffer(t.canvas(), t.buffer);
         const std::string name = "log" + std::to_string(i);
         save(name);
@@ -235,13 +242,8 @@ TEST_F(SaveTest, FirstSaveAfterAWrapHoldsTheRingOldestFirst) {
     receive(second);
     ASSERT_GT(t.buffer.wrapCount, 0);
     save("wrapped");
-    const auto crlf = [](std::string_view text) {
-        std::string out;
-        for (char ch : text) out += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
-        return out;
-    };
     const std::string all = first + second;
-    EXPECT_EQ(bodyOf("wrapped.tty"), crlf(std::string_view(all).substr(all.size() - 5001)));
+    EXPECT_EQ(bodyOf("wrapped.tty"), withCrLf(std::string_view(all).substr(all.size() - 5001)));
     receive("NEW");
     save("after1");
     receive("\nER");
