@@ -31,6 +31,7 @@
 #include "platform/curses/key_map.hpp"
 #include "platform/curses/renderer.hpp"
 #include "platform/curses/screen_dump.hpp"
+#include "platform/curses/terminal_check.hpp"
 #include "platform/curses/throttle.hpp"
 #include "platform/posix/cleanup.hpp"
 
@@ -361,19 +362,16 @@ Result CursesConsole::start() {
     sigemptyset(&action.sa_mask);
     sigaction(SIGWINCH, &action, nullptr);
 
+    // Refused before anything is sent to it: an unknown terminal, or one that cannot
+    // place the cursor.
+    if (auto usable = checkTerminal(STDOUT_FILENO); !usable) {
+        terminalTaken = false;
+        return usable;
+    }
     s_->term = newterm(nullptr, stdout, stdin);
     if (s_->term == nullptr) {
         terminalTaken = false;
         return Result::failure("terminale sconosciuto: TERM=" + terminalName());
-    }
-    // The screen is drawn by moving about it: a terminal that cannot place the cursor
-    // is refused before anything is sent to it.
-    if (!hasCapability("cup")) {
-        endwin();
-        delscreen(s_->term);
-        s_->term = nullptr;
-        terminalTaken = false;
-        return Result::failure("il terminale non sa spostare il cursore: TERM=" + terminalName());
     }
     set_term(s_->term);
     appendCapability("sgr0");
