@@ -204,6 +204,7 @@ struct CursesConsole::State {
     Throttle flushThrottle{kFlushInterval};
     Throttle keyThrottle{kKeyCheckInterval};
     std::deque<Key> keys;
+    Utf8Input utf8;  // a character's bytes may come in two reads
     SCREEN* term = nullptr;
     WINDOW* input = nullptr;
     bool active = false;
@@ -231,15 +232,20 @@ struct CursesConsole::State {
         bool got = false;
         std::vector<InputEvent> burst;
         for (;;) {
-            wint_t ch = 0;
-            const int rc = wget_wch(input, &ch);
+            // Bytes, decoded here: curses' own decoding drops the byte after one that
+            // is not UTF-8, which would lose a key typed right behind it.
+            const int rc = wgetch(input);
             if (rc == ERR) break;
             got = true;
-            if (rc == KEY_CODE_YES && ch == KEY_RESIZE) {
+            if (rc == KEY_RESIZE) {
                 syncSize();
                 continue;
             }
-            burst.push_back({rc == KEY_CODE_YES, static_cast<int>(ch)});
+            if (rc >= KEY_MIN) {
+                burst.push_back({true, rc});
+            } else if (const auto ch = utf8.take(static_cast<std::uint8_t>(rc))) {
+                burst.push_back({false, static_cast<int>(*ch)});
+            }
         }
         for (Key& key : keysOfBurst(burst)) {
             if (renderer.tooSmall())
