@@ -27,6 +27,7 @@
 #include "session.hpp"
 #include "sim/ita2_encoder.hpp"
 #include "sim/pty_line.hpp"
+#include "support/ser2net_server.hpp"
 
 namespace {
 
@@ -57,7 +58,8 @@ Options:
   --starts N        start-ups timed (default 20)
   --runs N          throughput runs of each load, in turn between the programs; the
                     median is reported (default 5)
-  --only NAME       run only the part of baud, ia5term or picocom
+  --only NAME       run only the part of baud, ia5term, picocom or network (baud with
+                    COM1 through a private ser2net on the loopback, RFC 2217)
   --record DIR      keep what each program wrote to its terminal in DIR/NAME.out
   --run-under CMD   start each program under CMD (words split at blanks), e.g. a
                     profiler, and stop them with SIGINT (on which perf stat reports);
@@ -473,16 +475,21 @@ struct Contender {
     Probe mark;           // for a program with a screen: a character it shows, in no load or probe
 };
 
+// `com1` names the port when the program is not to open the pty itself (a server
+// between them opens it).
 Contender startContender(const std::string& name, const std::vector<std::string>& argv,
                          const fs::path& folder, const std::string& recordFolder, int stopSignal,
                          std::string lineEnd, bool comAsLastArgument = false,
-                         std::string quitKeys = "") {
+                         std::string quitKeys = "",
+                         std::unique_ptr<sim::PtyLine> line = nullptr,
+                         const std::string& com1 = "") {
     Contender c;
     c.name = name;
-    c.line = newLine();
+    c.line = line ? std::move(line) : newLine();
     auto command = argv;
     if (comAsLastArgument) command.push_back(c.line->slavePath());
-    c.child = launch(command, {folder, c.line->slavePath()}, stopSignal, std::move(quitKeys));
+    c.child = launch(command, {folder, com1.empty() ? c.line->slavePath() : com1}, stopSignal,
+                     std::move(quitKeys));
     c.session = std::make_unique<bench::Session>(*c.child);
     if (!recordFolder.empty())
         c.session->recordTo((fs::path(recordFolder) / (name + ".out")).string());
@@ -542,26 +549,33 @@ struct BaudFigures {
     FeedFigures feed;
 };
 
-BaudFigures runBaud(const Options& o, const fs::path& folder) {
-    const auto command = commandOf(o, (fs::path(o.bin) / "baud").string());
-    BaudFigures f;
-    f.start = measureStartUp(command, {folder, ""}, o.starts);
+std::string baudLineEnd() {
+    return {static_cast<char>(baudot::kCarriageReturnCode), static_cast<char>(baudot::kLineFeedCode)};
+}
 
-    const std::string lineEnd{static_cast<char>(baudot::kCarriageReturnCode),
-                              static_cast<char>(baudot::kLineFeedCode)};
-    Contender c = startContender("baud", command, folder, o.record, stopSignalOf(o), lineEnd);
-    c.mark = {std::string(1, static_cast<char>(letterCode('Y'))), "Y"};
-    auto& s = *c.session;
-    receiveOn(s, *c.line, kBaudOpenRate, "baud");
-    f.idle = measureIdle(s, o.idleSeconds);
-
+// The latency probes of baud: letters, one at a time, after a letters shift.
+Spread baudLatency(const Options& o, Contender& c) {
     std::vector<Probe> letters;
     for (const char l : std::string_view("QWERTAUIOPKJNV"))
         letters.push_back({std::string(1, static_cast<char>(letterCode(l))), std::string(1, l)});
     const char lettersShift = static_cast<char>(baudot::kLettersShiftCode);
     writeAll(c.line->master(), std::string_view(&lettersShift, 1));
-    s.settle(20ms, 1s);
-    f.latency = spreadOf(measureLatency(s, *c.line, letters, lineEnd, o.probes, 60));
+    c.session->settle(20ms, 1s);
+    return spreadOf(measureLatency(*c.session, *c.line, letters, baudLineEnd(), o.probes, 60));
+}
+
+BaudFigures runBaud(const Options& o, const fs::path& folder) {
+    const auto command = commandOf(o, (fs::path(o.bin) / "baud").string());
+    BaudFigures f;
+    f.start = measureStartUp(command, {folder, ""}, o.starts);
+
+    const std::string lineEnd = baudLineEnd();
+    Contender c = startContender("baud", command, folder, o.record, stopSignalOf(o), lineEnd);
+    c.mark = {std::string(1, static_cast<char>(letterCode('Y'))), "Y"};
+    auto& s = *c.session;
+    receiveOn(s, *c.line, kBaudOpenRate, "baud");
+    f.idle = measureIdle(s, o.idleSeconds);
+    f.latency = baudLatency(o, c);
     f.floor = spreadOf(measurePtyFloor(o.probes));
 
     f.feed = alternateFeeds({&c}, ita2Load(o.codes), "Z", o.runs).front();
@@ -619,6 +633,56 @@ std::pair<std::optional<AsciiFigures>, std::optional<AsciiFigures>> runAscii(con
     if (ia5c) ia5c->child->stop();
     if (picoc) picoc->child->stop();
     return {ia5, pico};
+}
+
+struct NetworkFigures {
+    IdleFigures idle;
+    Spread latency;  // ser2net's default chardelay
+    Spread latencyWithoutDelay;  // chardelay: false
+};
+
+// The latency probes of baud with COM1 through ser2net (RFC 2217 on the loopback, the
+// pty behind it), with ser2net's `options` lines.
+Spread networkLatency(const Options& o, const fs::path& folder, const std::string& options,
+                      IdleFigures* idle) {
+    auto line = newLine();
+    testing_support::Ser2netServer server("telnet(rfc2217),tcp(nodelay)", line->slavePath(),
+                                          options);
+    if (!server.ok()) fail("ser2net did not start: " + server.log());
+    Contender c = startContender("baud-network", commandOf(o, (fs::path(o.bin) / "baud").string()),
+                                 folder, o.record, stopSignalOf(o), baudLineEnd(), false, "",
+                                 std::move(line), "rfc2217://" + server.address());
+    receiveOn(*c.session, *c.line, kBaudOpenRate, "baud through ser2net");
+    if (idle) *idle = measureIdle(*c.session, o.idleSeconds);
+    const Spread latency = baudLatency(o, c);
+    c.child->stop();
+    return latency;
+}
+
+NetworkFigures runNetwork(const Options& o, const fs::path& folder) {
+    NetworkFigures f;
+    f.latency = networkLatency(o, folder, "", &f.idle);
+    f.latencyWithoutDelay = networkLatency(o, folder, "    chardelay: false\n", nullptr);
+    return f;
+}
+
+void printNetwork(const Options& o, const NetworkFigures& f) {
+    const auto row = [](const char* what, const std::string& measured) {
+        std::printf("  %-44s %s\n", what, measured.c_str());
+    };
+    const auto spread = [&](const Spread& l) {
+        char out[128];
+        std::snprintf(out, sizeof out, "median %.2f, p90 %.2f, p99 %.2f, max %.2f ms (%d)",
+                      l.median, l.p90, l.p99, l.max, o.probes);
+        return std::string(out);
+    };
+    std::printf("baud, COM1 through ser2net (rfc2217:// on 127.0.0.1, the pty behind it)\n");
+    char idle[96];
+    std::snprintf(idle, sizeof idle, "%.4f %% of a core, %ld wake-ups", f.idle.corePercent,
+                  f.idle.wakeUps);
+    row("idle CPU, receive ON, nothing arriving", idle);
+    row("latency, ser2net's default chardelay", spread(f.latency));
+    row("latency, chardelay: false", spread(f.latencyWithoutDelay));
 }
 
 void printBaud(const Options& o, const BaudFigures& f) {
@@ -734,6 +798,12 @@ int main(int argc, char** argv) {
 
     if (o.part("baud")) {
         printBaud(o, runBaud(o, work / "baud"));
+        std::printf("\n");
+        std::fflush(stdout);
+    }
+    if (o.part("network")) {
+        fs::create_directories(work / "network");
+        printNetwork(o, runNetwork(o, work / "network"));
         std::printf("\n");
         std::fflush(stdout);
     }

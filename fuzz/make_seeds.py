@@ -110,6 +110,20 @@ seeds = {
         "empty_speed": b"com1:,n,8,1",
         "negative": b"com1:-150,n,5,1",
     },
+    # Read both as a stream from a server and as a script (see telnet_stream.cpp).
+    "telnet_stream": {
+        "greeting": bytes([255, 251, 3, 255, 253, 3, 255, 251, 1, 255, 254, 1, 255, 253, 0,
+                           255, 251, 0, 255, 253, 44, 255, 250, 44, 107, 0, 255, 240]),
+        "line_replies": bytes([255, 250, 44, 101, 0, 0, 0, 45, 255, 240, 255, 250, 44, 102, 5,
+                               255, 240, 255, 250, 44, 103, 1, 255, 240, 255, 250, 44, 104, 1,
+                               255, 240]),
+        "every_byte": bytes(b for i in range(256) for b in ([i, i] if i == 255 else [i])),
+        "in_use": bytes([255, 253, 44]) + b"Port already in use\r\n",
+        "subnegotiation_escapes": bytes([255, 250, 44, 101, 255, 255, 0, 255, 255, 255, 240,
+                                         65, 255, 250, 1, 2, 255, 251, 3, 66]),
+        "script": bytes([0, 5, 1, 2, 255, 4, 5, 1, 44, 2, 44, 5, 101, 0, 0, 1, 44, 3, 7, 255,
+                         9, 0]),
+    },
 }
 
 for target, text, lines in (("keys_baud", BAUDOT_TEXT, bytes([10, 21]) + CRLF),

@@ -6,7 +6,9 @@ set -euo pipefail
 packages=(
     build-essential cmake pkg-config
     libncurses-dev libgtest-dev libgmock-dev libcups2-dev
-    tmux clang libclang-rt-dev util-linux procps
+    tmux clang libclang-rt-dev util-linux procps ser2net
+    cups-daemon cups-client
+    dpkg-dev debhelper lintian man-db
 )
 
 missing=()
@@ -20,8 +22,8 @@ fi
 
 if [ "$(id -u)" -eq 0 ]; then
     export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq
-    apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    apt-get -o DPkg::Lock::Timeout=600 update -qq
+    apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"
 else
     echo "Missing packages; install them with:" >&2
     echo "  sudo apt-get install ${missing[*]}" >&2

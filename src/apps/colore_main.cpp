@@ -2,10 +2,31 @@
 // cannot be written the reason goes to stderr once the terminal is restored.
 #include <iostream>
 
+#include "cli/command_line.hpp"
 #include "colore/installer.hpp"
 #include "platform/posix/linux_platform.hpp"
 
-int main() {
+namespace {
+
+const cli::Program kProgram{
+    .name = "colore",
+    .summary =
+        "Choose the five screen colours of baud or ia5term and write them to that\n"
+        "terminal's colour file (ttycol.val or asccol.val).",
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string directory;
+    const cli::Option options[] = {
+        {"dir", 'C', "DIR", "work in DIR: the colour files are read and written there",
+         [&directory](const char* value) { directory = value; }},
+    };
+    if (const cli::Parsed parsed = cli::parse(kProgram, options, argc, argv); parsed.status)
+        return *parsed.status;
+    if (!directory.empty() && !cli::enterDirectory(argv[0], directory)) return 1;
+
     colore::Outcome outcome;
     {
         platform::posix::LinuxPlatform machine;

@@ -24,6 +24,16 @@ struct SerialSettings {
 // Parse "com1:<speed>,<parity>,<data bits>,<stop bits>"; nothing for a malformed text.
 std::optional<SerialSettings> parseSerialSettings(std::string_view text);
 
+// How far a rate that a device reports may be from the one asked for (a UART receives
+// well within this).
+inline constexpr unsigned kRateTolerancePercent = 3;
+bool rateWithinTolerance(unsigned reported, unsigned wanted);
+
+// What of a line set-up a device refused, and how the user is told: "la porta non
+// accetta 45 baud".
+enum class LineRefusal { Rate, DataBits, Parity, StopBits };
+std::string refusalWords(LineRefusal what, const SerialSettings& settings);
+
 class SerialPort {
 public:
     virtual ~SerialPort() = default;
@@ -49,6 +59,11 @@ public:
     // the call that moves what the device holds into the buffer.
     virtual int pollDescriptor() const = 0;
     virtual void drain() = 0;
+
+    // What the port has to tell the user since the last call, for the prompt line: a
+    // network port lost and being reconnected, a rate that only the server sets. An
+    // empty text means that all is well again and the message can go.
+    virtual std::optional<std::string> takeNotice() { return std::nullopt; }
 };
 
 }  // namespace platform

@@ -53,4 +53,25 @@ std::optional<SerialSettings> parseSerialSettings(std::string_view text) {
     return s;
 }
 
+bool rateWithinTolerance(unsigned reported, unsigned wanted) {
+    const unsigned difference = reported > wanted ? reported - wanted : wanted - reported;
+    return static_cast<unsigned long long>(difference) * 100 <=
+           static_cast<unsigned long long>(wanted) * kRateTolerancePercent;
+}
+
+std::string refusalWords(LineRefusal what, const SerialSettings& s) {
+    switch (what) {
+        case LineRefusal::Rate: return "la porta non accetta " + std::to_string(s.baud) + " baud";
+        case LineRefusal::DataBits:
+            return "la porta non accetta " + std::to_string(s.dataBits) + " bit di dati";
+        case LineRefusal::Parity:
+            return s.parity == 'e'   ? "la porta non accetta la parita' pari"
+                   : s.parity == 'o' ? "la porta non accetta la parita' dispari"
+                                     : "la porta non accetta il formato senza parita'";
+        case LineRefusal::StopBits:
+            return "la porta non accetta " + std::to_string(s.stopBits) + " bit di stop";
+    }
+    return "la porta non accetta le impostazioni";
+}
+
 }  // namespace platform

@@ -134,6 +134,8 @@ platform::Key receiveLoop(Terminal& t) {
             }
             return key;
         }
+        if (auto notice = t.io.serial.takeNotice())
+            showPortNotice(t.canvas(), t.rx, t.cursor, t.desc, *notice);
         bool busy = false;
         if (t.io.serial.waiting() > 0) {
             readOneRaw(t.io.serial, t.buffer);

@@ -155,4 +155,19 @@ void showLineMessage(Canvas c, ReceiveLine& rx, const ReceiveCursor& cursor,
     placeReceiveCursor(c, cursor);
 }
 
+void showPortNotice(Canvas c, ReceiveLine& rx, const ReceiveCursor& cursor,
+                    const TerminalDescription& desc, std::string_view notice) {
+    if (!notice.empty()) {
+        showLineMessage(c, rx, cursor, notice);
+        rx.message = std::string(notice);
+        return;
+    }
+    rx.message.clear();
+    if (!rx.messageShown) return;
+    clearPromptLine(c);
+    drawLegend(c, desc);
+    rx.messageShown = false;
+    placeReceiveCursor(c, cursor);
+}
+
 }  // namespace shell

@@ -30,5 +30,9 @@ void showLineMessage(Canvas c, ReceiveLine& rx, const ReceiveCursor& cursor,
 // " COM1 " and the reason, fitted to the prompt line without cutting a word: a long
 // device path is shortened from the left ("...", then its last parts, the last whole).
 std::string lineMessageText(std::string_view reason);
+// What the port tells by itself (a network port lost and retrying): shown as the line's
+// message; an empty notice takes the port's earlier message away again.
+void showPortNotice(Canvas c, ReceiveLine& rx, const ReceiveCursor& cursor,
+                    const TerminalDescription& desc, std::string_view notice);
 
 }  // namespace shell

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "baudot/ita2.hpp"
+#include "cli/command_line.hpp"
 #include "sim/ita2_encoder.hpp"
 #include "sim/line_timing.hpp"
 #include "sim/plain_text.hpp"
@@ -31,9 +32,10 @@
 
 namespace {
 
-constexpr std::string_view kUsage = R"(Usage: rtty-sim [options] [FILE | -]
-
-Plays the outboard RTTY demodulator for baud and ia5term, so that you can try them
+const cli::Program kProgram{
+    .name = "rtty-sim",
+    .operands = "[FILE | -]",
+    .summary = R"(Play the outboard RTTY demodulator for baud and ia5term, so that you can try them
 (or test your set-up) without a radio. It opens a pseudo-terminal, prints the device
 to use as COM1 on its first line of output, as RTTY_COM1=<device>, and sends a text
 on it: as ITA2 (Baudot) codes for baud, or as ASCII for ia5term, paced at the speed
@@ -46,25 +48,19 @@ are sent as the vowel and an apostrophe (perche').
 
 Sending starts when the terminal opens the port, pauses while it is closed (receive
 mode OFF), and goes on when it opens it again. At the end of the text the simulator
-keeps the port until Ctrl-C (or SIGTERM) ends it.
+keeps the port until Ctrl-C (or SIGTERM) ends it.)",
+    .epilogue = R"(Example, in two terminal windows:
+  rtty-sim --link /tmp/com1
+  baud --port /tmp/com1                      then F10 to receive
 
-Options:
-  --ascii      send ASCII bytes with CR LF line ends, case kept (for ia5term)
-  --repeat     send the text again and again
-  --fast       send as fast as the port takes it, not at the line's speed
-  --link PATH  also make PATH a symbolic link to the device, for a fixed RTTY_COM1
-  --help       show this help
+  rtty-sim --ascii --link /tmp/com1
+  ia5term --port /tmp/com1                   F10 to receive, F1/F2 for the speed
 
-Example, in two terminal windows:
-  build/bin/rtty-sim --link /tmp/com1
-  RTTY_COM1=/tmp/com1 build/bin/baud           then F10 to receive
-
-  build/bin/rtty-sim --ascii --link /tmp/com1
-  RTTY_COM1=/tmp/com1 build/bin/ia5term        F10 to receive, F1/F2 for the speed
-
-With a real demodulator, set RTTY_COM1 to its serial port (/dev/ttyS0, the default,
+With a real demodulator, give the terminal its serial port (/dev/ttyS0, the default,
 or a USB adapter such as /dev/ttyUSB0); your user must be in the dialout group.
-)";
+)",
+    .maxOperands = 1,
+};
 
 volatile std::sig_atomic_t stopSignal = 0;
 
@@ -111,37 +107,22 @@ struct Options {
     std::optional<std::string> file;  // "-" for standard input
 };
 
-std::optional<Options> parseOptions(int argc, char** argv, bool& help) {
-    Options o;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            help = true;
-        } else if (arg == "--ascii") {
-            o.ascii = true;
-        } else if (arg == "--repeat") {
-            o.repeat = true;
-        } else if (arg == "--fast") {
-            o.fast = true;
-        } else if (arg == "--link") {
-            if (i + 1 >= argc) {
-                std::fprintf(stderr, "rtty-sim: --link needs a path\n");
-                return std::nullopt;
-            }
-            o.link = argv[++i];
-        } else if (arg.starts_with("--link=")) {
-            o.link = std::string(arg.substr(7));
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            std::fprintf(stderr, "rtty-sim: unknown option %s (see rtty-sim --help)\n", argv[i]);
-            return std::nullopt;
-        } else if (o.file) {
-            std::fprintf(stderr, "rtty-sim: one text only (see rtty-sim --help)\n");
-            return std::nullopt;
-        } else {
-            o.file = std::string(arg);
-        }
-    }
-    return o;
+// The options, or the status to end with at once (help, version, a usage error).
+std::optional<int> readCommand(int argc, char** argv, Options& o) {
+    const cli::Option options[] = {
+        {"ascii", 0, nullptr, "send ASCII bytes with CR LF line ends, case kept (for ia5term)",
+         [&o](const char*) { o.ascii = true; }},
+        {"repeat", 0, nullptr, "send the text again and again",
+         [&o](const char*) { o.repeat = true; }},
+        {"fast", 0, nullptr, "send as fast as the port takes it, not at the line's speed",
+         [&o](const char*) { o.fast = true; }},
+        {"link", 0, "PATH", "also make PATH a symbolic link to the device, for a fixed COM1",
+         [&o](const char* value) { o.link = value; }},
+    };
+    const cli::Parsed parsed = cli::parse(kProgram, options, argc, argv);
+    if (parsed.status) return parsed.status;
+    if (!parsed.operands.empty()) o.file = parsed.operands.front();
+    return std::nullopt;
 }
 
 std::optional<std::string> readText(const std::optional<std::string>& file) {
@@ -265,19 +246,14 @@ class Sender {
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool help = false;
-    const auto options = parseOptions(argc, argv, help);
-    if (help) {
-        std::fwrite(kUsage.data(), 1, kUsage.size(), stdout);
-        return 0;
-    }
-    if (!options) return 2;
-    const auto text = readText(options->file);
+    Options options;
+    if (const auto status = readCommand(argc, argv, options)) return *status;
+    const auto text = readText(options.file);
     if (!text) return 1;
 
     const std::string lines = sim::withCrLf(sim::plainText(*text));
     std::vector<std::uint8_t> bytes;
-    if (options->ascii) {
+    if (options.ascii) {
         bytes.assign(lines.begin(), lines.end());
     } else {
         sim::Ita2Encoder encoder;
@@ -295,24 +271,24 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "rtty-sim: %s\n", error.c_str());
         return 1;
     }
-    if (options->link && !makeLink(*options->link, line->slavePath())) return 1;
-    const std::string& device = options->link ? *options->link : line->slavePath();
+    if (options.link && !makeLink(*options.link, line->slavePath())) return 1;
+    const std::string& device = options.link ? *options.link : line->slavePath();
     std::printf("RTTY_COM1=%s\n", device.c_str());
     std::fflush(stdout);
     std::fprintf(stderr,
                  "rtty-sim: demodulator on %s; start the terminal with\n  RTTY_COM1=%s %s\n",
                  line->slavePath().c_str(), device.c_str(),
-                 options->ascii ? "build/bin/ia5term" : "build/bin/baud");
+                 options.ascii ? "ia5term" : "baud");
 
-    Sender sender(*line, options->ascii, options->fast);
+    Sender sender(*line, options.ascii, options.fast);
     bool going = true;
     do {
         going = sender.send(bytes);
-    } while (going && options->repeat);
+    } while (going && options.repeat);
     if (going) {
         std::fprintf(stderr, "rtty-sim: text sent; Ctrl-C ends\n");
         while (!stopSignal) waitFor(nullptr, -1);
     }
-    if (options->link) removeLink(*options->link, line->slavePath());
+    if (options.link) removeLink(*options.link, line->slavePath());
     return 0;
 }

@@ -127,9 +127,11 @@ void showFile(shell::Terminal& t) {
     (void)file.close();  // read only: closing it can lose nothing
 }
 
-void showPrinterError(shell::Canvas c, platform::Console& console) {
-    shell::clearPromptLine(c);
-    c.screen.print(kPrinterError);
+// The printer error, followed by the reason the printer gave as far as it fits.
+void showPrinterError(shell::Canvas c, platform::Console& console, std::string_view reason) {
+    shell::showPromptMessage(c, reason.empty() ? std::string(kPrinterError)
+                                               : std::string(kPrinterError) + " " +
+                                                     std::string(reason));
     console.beep();
     console.waitKey();
 }
@@ -142,16 +144,17 @@ void printFile(shell::Terminal& t) {
     if (!openShown(t.canvas(), file, name)) return;
     auto& printer = t.io.printer;
     // A printer that cannot start fails on the first line.
-    bool failed = !printer.begin();
-    while (!failed && !file.atEnd()) {
+    platform::Result printed = printer.begin();
+    while (printed && !file.atEnd()) {
         const auto item = file.readItem();
         if (!item) break;
-        failed = !printer.printLine(*item);
+        printed = printer.printLine(*item);
     }
-    if (failed) showPrinterError(t.canvas(), t.io.console);
+    if (!printed) showPrinterError(t.canvas(), t.io.console, printed.reason);
     // The rest of the file is not printed, but the paper is still fed.
     for (int i = 0; i < kPrinterFeed; ++i) (void)printer.printLine("");
-    if (!printer.end() && !failed) showPrinterError(t.canvas(), t.io.console);
+    if (const platform::Result ended = printer.end(); !ended && printed)
+        showPrinterError(t.canvas(), t.io.console, ended.reason);
     // Read only: closing it can lose nothing.
     (void)file.close();
 }

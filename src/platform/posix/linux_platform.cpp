@@ -12,12 +12,22 @@
 
 namespace platform::posix {
 
+DeviceNames DeviceNames::fromEnvironment() {
+    const auto variable = [](const char* name) {
+        const char* value = std::getenv(name);
+        return std::string(value != nullptr ? value : "");
+    };
+    DeviceNames names{variable("RTTY_COM1"), variable("RTTY_PRINTER")};
+    if (names.com1.empty()) names.com1 = "/dev/ttyS0";
+    return names;
+}
+
 struct LinuxPlatform::Devices {
-    Devices()
-        : serial(makeSystemSerial()),
+    explicit Devices(const DeviceNames& names)
+        : serial(makeSystemSerial(names.com1)),
           console(screen, *serial),
           uart(*serial),
-          printer(makeSystemPrinter()),
+          printer(makeSystemPrinter(names.printer)),
           io{screen, console, *serial, uart, *printer, clock} {}
 
     Screen screen;
@@ -30,9 +40,9 @@ struct LinuxPlatform::Devices {
     bool finished = false;
 };
 
-LinuxPlatform::LinuxPlatform() {
+LinuxPlatform::LinuxPlatform(const DeviceNames& names) {
     installSignalHandlers();
-    devices_ = std::make_unique<Devices>();
+    devices_ = std::make_unique<Devices>(names);
     if (Result started = devices_->console.start(); !started) {
         std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, started.reason.c_str());
         std::exit(1);

@@ -4,15 +4,25 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/platform.hpp"
 
 namespace platform::posix {
 
+// Where COM1 and the printer are. By default COM1 is RTTY_COM1 (else /dev/ttyS0) and
+// the printer RTTY_PRINTER (empty: the CUPS default queue); the command line may
+// replace either.
+struct DeviceNames {
+    std::string com1;
+    std::string printer;
+    static DeviceNames fromEnvironment();
+};
+
 class LinuxPlatform {
 public:
     // Installs the signal handlers, then starts the console (ncurses).
-    LinuxPlatform();
+    explicit LinuxPlatform(const DeviceNames& names = DeviceNames::fromEnvironment());
     ~LinuxPlatform();
     LinuxPlatform(const LinuxPlatform&) = delete;
     LinuxPlatform& operator=(const LinuxPlatform&) = delete;

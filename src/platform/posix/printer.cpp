@@ -1,6 +1,9 @@
 // The device printer (non-blocking writes with a bounded wait) and the CUPS printer
-// (one plain-text job per print, through libcups loaded at the first print).
+// (one plain-text job per print, through libcups loaded at the first print, on a
+// connection whose every exchange is bounded).
 #include "platform/posix/printer.hpp"
+
+#include <sys/socket.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -38,6 +41,12 @@ std::string asUtf8(std::string_view cp437) {
 // (TLS, Kerberos, D-Bus, ...) are loaded only when the first CUPS print begins: a
 // program that never prints that way does not carry them.
 struct CupsApi {
+    decltype(&::cupsServer) server;
+    decltype(&::ippPort) port;
+    decltype(&::cupsEncryption) encryption;
+    decltype(&::httpConnect2) connect;
+    decltype(&::httpSetTimeout) setTimeout;
+    decltype(&::httpClose) close;
     decltype(&::cupsGetNamedDest) getNamedDest;
     decltype(&::cupsFreeDests) freeDests;
     decltype(&::cupsLastErrorString) lastErrorString;
@@ -73,7 +82,13 @@ const CupsApi* loadCups(std::string& why) {
     };
     if (library == nullptr) return unavailable();
     CupsApi found{};
-    if (!resolve(library, "cupsGetNamedDest", found.getNamedDest) ||
+    if (!resolve(library, "cupsServer", found.server) ||
+        !resolve(library, "ippPort", found.port) ||
+        !resolve(library, "cupsEncryption", found.encryption) ||
+        !resolve(library, "httpConnect2", found.connect) ||
+        !resolve(library, "httpSetTimeout", found.setTimeout) ||
+        !resolve(library, "httpClose", found.close) ||
+        !resolve(library, "cupsGetNamedDest", found.getNamedDest) ||
         !resolve(library, "cupsFreeDests", found.freeDests) ||
         !resolve(library, "cupsLastErrorString", found.lastErrorString) ||
         !resolve(library, "cupsCreateJob", found.createJob) ||
@@ -88,6 +103,20 @@ const CupsApi* loadCups(std::string& why) {
     api = found;
     loaded = true;
     return &api;
+}
+
+// Called when the scheduler has not answered within the connection's timeout: 0 gives
+// the exchange up, where libcups would otherwise go on waiting. It notes that it did.
+int giveUp(http_t*, void* timedOut) {
+    *static_cast<bool*>(timedOut) = true;
+    return 0;
+}
+
+// The reason when the scheduler did not answer in time.
+std::string silence(const CupsApi& cups, std::chrono::milliseconds timeout) {
+    return "nessuna risposta da CUPS in " +
+           std::to_string(std::chrono::ceil<std::chrono::seconds>(timeout).count()) + " s (" +
+           cups.server() + ")";
 }
 
 }  // namespace
@@ -159,16 +188,40 @@ Result DevicePrinter::printLine(std::string_view line) {
 
 Result DevicePrinter::end() { return closeDevice(); }
 
+CupsPrinter::CupsPrinter(std::chrono::milliseconds timeout) : timeout_(timeout) {}
+
+CupsPrinter::~CupsPrinter() { disconnect(); }
+
+void CupsPrinter::disconnect() {
+    if (http_ == nullptr) return;
+    std::string why;
+    if (const CupsApi* cups = loadCups(why)) cups->close(http_);
+    http_ = nullptr;
+}
+
 Result CupsPrinter::begin() {
     text_.clear();
     begun_ = false;
+    disconnect();
     std::string why;
     const CupsApi* cups = loadCups(why);
     if (cups == nullptr) return Result::failure(why);
-    cups_dest_t* dest = cups->getNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
-    if (dest == nullptr)
-        return Result::failure(std::string("nessuna stampante predefinita: ") +
+    // A connection of our own, so that every exchange on it has the short timeout.
+    const int milliseconds = static_cast<int>(timeout_.count());
+    http_ = cups->connect(cups->server(), cups->port(), nullptr, AF_UNSPEC, cups->encryption(),
+                          1, milliseconds, nullptr);
+    if (http_ == nullptr)
+        return Result::failure(std::string("CUPS ") + cups->server() + ": " +
                                cups->lastErrorString());
+    timedOut_ = false;
+    cups->setTimeout(http_, static_cast<double>(milliseconds) / 1000.0, &giveUp, &timedOut_);
+    cups_dest_t* dest = cups->getNamedDest(http_, nullptr, nullptr);
+    if (dest == nullptr) {
+        why = timedOut_ ? silence(*cups, timeout_)
+                        : std::string("nessuna stampante predefinita: ") + cups->lastErrorString();
+        disconnect();
+        return Result::failure(why);
+    }
     destination_ = dest->name;
     cups->freeDests(1, dest);
     begun_ = true;
@@ -185,6 +238,12 @@ Result CupsPrinter::printLine(std::string_view line) {
 Result CupsPrinter::end() {
     if (!begun_) return Result::success();
     begun_ = false;
+    const Result submitted = submit();
+    disconnect();
+    return submitted;
+}
+
+Result CupsPrinter::submit() {
     const std::string text = asUtf8(text_);
     text_.clear();
 
@@ -192,30 +251,35 @@ Result CupsPrinter::end() {
     std::string why;
     const CupsApi* cups = loadCups(why);
     if (cups == nullptr) return Result::failure(why);
+    // Why an exchange failed: the scheduler's silence, or what libcups reports.
+    const auto failure = [&] {
+        return timedOut_ ? silence(*cups, timeout_) : std::string(cups->lastErrorString());
+    };
     const char* dest = destination_.c_str();
-    const int job = cups->createJob(CUPS_HTTP_DEFAULT, dest, kJobTitle, 0, nullptr);
-    if (job == 0) return Result::failure(cups->lastErrorString());
-    if (cups->startDocument(CUPS_HTTP_DEFAULT, dest, job, kJobTitle, CUPS_FORMAT_TEXT, 1) !=
+    const int job = cups->createJob(http_, dest, kJobTitle, 0, nullptr);
+    if (job == 0) return Result::failure(failure());
+    if (cups->startDocument(http_, dest, job, kJobTitle, CUPS_FORMAT_TEXT, 1) !=
         HTTP_STATUS_CONTINUE) {
-        why = cups->lastErrorString();
-        cups->cancelJob2(CUPS_HTTP_DEFAULT, dest, job, 0);
+        why = failure();
+        // A scheduler that is silent would only make the cancel wait again.
+        if (!timedOut_) cups->cancelJob2(http_, dest, job, 0);
         return Result::failure(why);
     }
-    if (cups->writeRequestData(CUPS_HTTP_DEFAULT, text.data(), text.size()) !=
-        HTTP_STATUS_CONTINUE) {
-        why = cups->lastErrorString();
-        cups->finishDocument(CUPS_HTTP_DEFAULT, dest);
-        cups->cancelJob2(CUPS_HTTP_DEFAULT, dest, job, 0);
+    if (cups->writeRequestData(http_, text.data(), text.size()) != HTTP_STATUS_CONTINUE) {
+        why = failure();
+        if (!timedOut_) {
+            cups->finishDocument(http_, dest);
+            cups->cancelJob2(http_, dest, job, 0);
+        }
         return Result::failure(why);
     }
-    if (cups->finishDocument(CUPS_HTTP_DEFAULT, dest) != IPP_STATUS_OK)
-        return Result::failure(cups->lastErrorString());
+    if (cups->finishDocument(http_, dest) != IPP_STATUS_OK)
+        return Result::failure(failure());
     return Result::success();
 }
 
-std::unique_ptr<Printer> makeSystemPrinter() {
-    const char* device = std::getenv("RTTY_PRINTER");
-    if (device != nullptr && *device != '\0') return std::make_unique<DevicePrinter>(device);
+std::unique_ptr<Printer> makeSystemPrinter(const std::string& device) {
+    if (!device.empty()) return std::make_unique<DevicePrinter>(device);
     return std::make_unique<CupsPrinter>();
 }
 

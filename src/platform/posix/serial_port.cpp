@@ -21,6 +21,7 @@
 #include <sstream>
 
 #include "platform/posix/cleanup.hpp"
+#include "platform/posix/network_port.hpp"
 #include "platform/posix/termios2.hpp"
 
 namespace platform::posix {
@@ -28,9 +29,6 @@ namespace platform::posix {
 namespace {
 
 constexpr unsigned kUartClock = 115200;
-// How far a rate the device reports may be from the one asked for (a UART receives
-// well within this).
-constexpr unsigned kRateTolerancePercent = 3;
 
 struct SpeedEntry {
     int baud;
@@ -157,22 +155,6 @@ bool isPseudoTerminal(int fd) {
         if (minor >= first && minor <= last) return true;
     }
     return false;
-}
-
-std::string_view parityWords(char parity) {
-    switch (parity) {
-        case 'e':
-            return "la parita' pari";
-        case 'o':
-            return "la parita' dispari";
-        default:
-            return "il formato senza parita'";
-    }
-}
-
-bool closeEnough(unsigned reported, unsigned wanted) {
-    const unsigned difference = reported > wanted ? reported - wanted : wanted - reported;
-    return difference * 100 <= wanted * kRateTolerancePercent;
 }
 
 }  // namespace
@@ -357,17 +339,15 @@ Result PosixSerial::checkFrame() const {
     const termios want = lineTermios(settings_);
     if (!pseudoTerminal_) {
         if ((now.c_cflag & CSIZE) != (want.c_cflag & CSIZE))
-            return failure("la porta non accetta " + std::to_string(settings_.dataBits) +
-                           " bit di dati");
+            return failure(refusalWords(LineRefusal::DataBits, settings_));
         const bool parityDiffers =
             (now.c_cflag & PARENB) != (want.c_cflag & PARENB) ||
             ((want.c_cflag & PARENB) && (now.c_cflag & PARODD) != (want.c_cflag & PARODD));
         if (parityDiffers)
-            return failure("la porta non accetta " + std::string(parityWords(settings_.parity)));
+            return failure(refusalWords(LineRefusal::Parity, settings_));
     }
     if ((now.c_cflag & CSTOPB) != (want.c_cflag & CSTOPB))
-        return failure("la porta non accetta " + std::to_string(settings_.stopBits) +
-                       " bit di stop");
+        return failure(refusalWords(LineRefusal::StopBits, settings_));
     return Result::success();
 }
 
@@ -375,8 +355,11 @@ Result PosixSerial::checkRate(unsigned rate) const {
     unsigned input = 0, output = 0;
     if (getTermios2Rate(fd_, &input, &output) != 0)
         return failure(lostDevice(errno) ? kGone : kUnreadable);
-    if (!closeEnough(input, rate) || !closeEnough(output, rate))
-        return failure("la porta non accetta " + std::to_string(rate) + " baud");
+    if (!rateWithinTolerance(input, rate) || !rateWithinTolerance(output, rate)) {
+        SerialSettings asked = settings_;
+        asked.baud = static_cast<int>(rate);
+        return failure(refusalWords(LineRefusal::Rate, asked));
+    }
     return Result::success();
 }
 
@@ -453,9 +436,20 @@ void PosixSerial::clearCustomDivisor() {
     if (entry.customDivisor.exchange(false)) ::ioctl(fd_, TIOCSSERIAL, &entry.serial);
 }
 
-std::unique_ptr<SerialPort> makeSystemSerial() {
-    const char* device = std::getenv("RTTY_COM1");
-    return std::make_unique<PosixSerial>(device && *device ? device : "/dev/ttyS0");
+std::unique_ptr<SerialPort> makeSerialPort(std::string_view name) {
+    constexpr std::string_view kRfc2217 = "rfc2217://";
+    constexpr std::string_view kTcp = "tcp://";
+    if (name.starts_with(kRfc2217))
+        return std::make_unique<NetworkSerial>(NetworkSerial::Protocol::Rfc2217,
+                                               std::string(name.substr(kRfc2217.size())));
+    if (name.starts_with(kTcp))
+        return std::make_unique<NetworkSerial>(NetworkSerial::Protocol::RawTcp,
+                                               std::string(name.substr(kTcp.size())));
+    return std::make_unique<PosixSerial>(std::string(name));
+}
+
+std::unique_ptr<SerialPort> makeSystemSerial(const std::string& device) {
+    return makeSerialPort(device);
 }
 
 }  // namespace platform::posix

@@ -93,7 +93,11 @@ class PosixSerial final : public SerialPort {
     ByteRing buffer_{kBufferSize};
 };
 
-// COM1 of this machine: the tty named by RTTY_COM1, /dev/ttyS0 when it is not set.
-std::unique_ptr<SerialPort> makeSystemSerial();
+// The port a name gives: "rfc2217://host:port" a network port with the telnet
+// COM-PORT-OPTION, "tcp://host:port" a raw TCP one, anything else a tty's path.
+std::unique_ptr<SerialPort> makeSerialPort(std::string_view name);
+
+// COM1 of this machine: the port `device` names (RTTY_COM1 or --port).
+std::unique_ptr<SerialPort> makeSystemSerial(const std::string& device);
 
 }  // namespace platform::posix

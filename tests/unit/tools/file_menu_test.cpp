@@ -272,7 +272,9 @@ TEST_F(FileMenuTest, PrinterErrorIsShownOnThePromptLine) {
     fp.printer.failAtLine = 0;
     keys("pmsg\r");
     ASSERT_FALSE(run(tools::fileMenu));  // waiting for the key after the message
-    EXPECT_EQ(row(24, 5, 77), " Errore su stampante !!!!" + std::string(48, ' '));
+    // The message, then the printer's reason.
+    const std::string shown = " Errore su stampante !!!! stampante non pronta";
+    EXPECT_EQ(row(24, 5, 77), shown + std::string(73 - shown.size(), ' '));
     EXPECT_EQ(colourAt(24, 5), (platform::Colour{7, 1}));
     EXPECT_EQ(fp.console.beeps, 1);
     EXPECT_TRUE(fp.printer.lines.empty());
@@ -288,7 +290,7 @@ class ScriptedPrinter : public platform::Printer {
     platform::Result printLine(std::string_view line) override {
         attempts.emplace_back(line);
         if (failFromLine && static_cast<int>(attempts.size()) > *failFromLine)
-            return platform::Result::failure("paper out");
+            return platform::Result::failure(lineReason);
         return platform::Result::success();
     }
     platform::Result end() override {
@@ -298,6 +300,7 @@ class ScriptedPrinter : public platform::Printer {
     bool failBegin = false;
     std::optional<int> failFromLine;  // 0-based
     bool failEnd = false;
+    std::string lineReason = "paper out";
     std::vector<std::string> attempts;
     int begins = 0;
     int ends = 0;
@@ -352,6 +355,24 @@ TEST_P(PrinterFailures, AreReportedOnceAndThePaperIsStillFed) {
     EXPECT_EQ(printer.attempts, c.attempts);
     EXPECT_EQ(printer.begins, 1);
     EXPECT_EQ(printer.ends, 1);
+}
+
+// A reason longer than the prompt line is cut at column 77; the line is left alone.
+TEST_F(FileMenuTest, APrinterReasonIsCutAtTheEndOfThePromptLine) {
+    ScriptedPrinter printer;
+    printer.failFromLine = 0;
+    printer.lineReason = "CUPS /tmp/a/very/long/path/to/the/socket/of/the/scheduler: Connection timed out";
+    platform::Platform io{fp.screen, fp.console, fp.serial, fp.uart, printer, fp.clock};
+    shell::Terminal pt{io, desc};
+    shell::startUp(pt);
+    const std::string frame = row(24, 78, 80);
+    writeFile("msg.tty", numberedItems(3));
+    keys("pmsg\r");
+    EXPECT_THROW(tools::fileMenu(pt), platform::fake::ScriptEnd);  // waiting for the key
+    const std::string shown = " Errore su stampante !!!! " + printer.lineReason;
+    EXPECT_EQ(row(24, 5, 77), shown.substr(0, 73));
+    EXPECT_EQ(row(24, 78, 80), frame);
+    EXPECT_EQ(fp.console.beeps, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(FileMenu, PrinterFailures, ::testing::ValuesIn(kPrinterFailures),

@@ -9,6 +9,7 @@
 #include <optional>
 #include <unistd.h>
 
+#include "platform/posix/linux_platform.hpp"
 #include "support/temp_dir.hpp"
 
 namespace platform::posix {
@@ -85,7 +86,7 @@ TEST_F(PrinterTest, StalledDeviceFailsInsteadOfHanging) {
     ::close(master);
 }
 
-// With no scheduler to ask there is no default queue: the print cannot begin.
+// With no scheduler to ask there is no queue: the print cannot begin.
 TEST_F(PrinterTest, CupsWithoutDefaultQueueFailsTheBegin) {
     setEnv("CUPS_SERVER", (dir_ / "no-scheduler.sock").c_str());
     setEnv("HOME", dir_.c_str());
@@ -94,13 +95,15 @@ TEST_F(PrinterTest, CupsWithoutDefaultQueueFailsTheBegin) {
     CupsPrinter printer;
     const Result r = printer.begin();
     EXPECT_FALSE(r);
-    EXPECT_EQ(r.reason.rfind("nessuna stampante predefinita: ", 0), 0u) << r.reason;
+    // The reason names the scheduler that could not be reached.
+    EXPECT_EQ(r.reason.rfind("CUPS " + (dir_ / "no-scheduler.sock").string() + ": ", 0), 0u)
+        << r.reason;
     EXPECT_FALSE(printer.printLine("x"));
 }
 
 TEST_F(PrinterTest, SystemPrinterIsTheDeviceNamedByRttyPrinter) {
     setEnv("RTTY_PRINTER", (dir_ / "lp.txt").c_str());
-    auto printer = makeSystemPrinter();
+    auto printer = makeSystemPrinter(DeviceNames::fromEnvironment().printer);
     ASSERT_TRUE(printer->begin());
     EXPECT_TRUE(printer->printLine("one"));
     EXPECT_TRUE(printer->end());

@@ -1,0 +1,31 @@
+#include "apps/terminal_command.hpp"
+
+namespace apps {
+
+const char* const kTerminalEpilogue =
+    "Environment:\n"
+    "  RTTY_COM1     the serial device of the demodulator (default /dev/ttyS0)\n"
+    "  RTTY_PRINTER  a printer device or file; when unset, the default CUPS queue\n"
+    "                (CUPS_SERVER, PRINTER and LPDEST choose it)\n";
+
+std::vector<cli::Option> terminalOptions(TerminalOptions& options) {
+    return {
+        {"port", 'p', "DEVICE", "use DEVICE as COM1 (instead of RTTY_COM1)",
+         [&options](const char* value) { options.devices.com1 = value; }},
+        {"printer", 0, "DEST", "print to the device or file DEST (instead of RTTY_PRINTER)",
+         [&options](const char* value) { options.devices.printer = value; }},
+        {"dir", 'C', "DIR", "work in DIR: colour file, saved texts, scratch file",
+         [&options](const char* value) { options.directory = value; }},
+    };
+}
+
+std::optional<int> readTerminalCommand(const cli::Program& program, int argc, char** argv,
+                                       TerminalOptions& options) {
+    const auto table = terminalOptions(options);
+    const cli::Parsed parsed = cli::parse(program, table, argc, argv);
+    if (parsed.status) return parsed.status;
+    if (!options.directory.empty() && !cli::enterDirectory(argv[0], options.directory)) return 1;
+    return std::nullopt;
+}
+
+}  // namespace apps

@@ -1,0 +1,133 @@
+#include "cli/command_line.hpp"
+
+#include <getopt.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace cli {
+
+namespace {
+
+constexpr int kHelp = 256;  // getopt_long values of the options without a letter start here
+constexpr int kVersion = 257;
+constexpr int kFirstUnlettered = 258;
+
+constexpr const char* kLicence =
+    "License GPL-3.0-or-later: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
+
+void emit(std::FILE* stream, const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), stream);
+    std::fflush(stream);
+}
+
+// The second line of every usage error.
+void pointToHelp(const char* invokedAs) {
+    std::fprintf(stderr, "Try '%s --help' for more information.\n", invokedAs);
+}
+
+// "  -p, --port=DEVICE" or "      --printer=DEST", padded to the help column.
+std::string optionColumn(const char* name, char letter, const char* argument) {
+    std::string column = letter != 0 ? std::string("  -") + letter + ", " : std::string(6, ' ');
+    column += "--";
+    column += name;
+    if (argument != nullptr) column += std::string("=") + argument;
+    constexpr std::size_t kHelpColumn = 24;
+    column += column.size() + 2 <= kHelpColumn ? std::string(kHelpColumn - column.size(), ' ')
+                                               : std::string("\n") + std::string(kHelpColumn, ' ');
+    return column;
+}
+
+}  // namespace
+
+std::string helpText(const Program& program, std::span<const Option> options) {
+    std::string text = std::string("Usage: ") + program.name + " [OPTION]...";
+    if (*program.operands != '\0') text += std::string(" ") + program.operands;
+    text += "\n";
+    if (*program.summary != '\0') text += std::string(program.summary) + "\n";
+    text += "\nOptions:\n";
+    for (const Option& o : options)
+        text += optionColumn(o.name, o.letter, o.argument) + o.help + "\n";
+    text += optionColumn("help", 'h', nullptr) + "show this help and exit\n";
+    text += optionColumn("version", 'V', nullptr) + "show the version and exit\n";
+    if (*program.epilogue != '\0') text += std::string("\n") + program.epilogue;
+    text += std::string("\nThe manual page tells more: man ") + program.name + "\n";
+    return text;
+}
+
+std::string versionText(const Program& program) {
+    return std::string(program.name) + " (rtty) " RTTY_VERSION "\n" + kLicence;
+}
+
+Parsed parse(const Program& program, std::span<const Option> options, int argc, char** argv) {
+    // getopt's own messages are the GNU form: "baud: unrecognized option '--x'".
+    std::string letters = "hV";
+    std::vector<option> table;
+    for (std::size_t i = 0; i < options.size(); ++i) {
+        const Option& o = options[i];
+        const int has = o.argument != nullptr ? required_argument : no_argument;
+        const int value = o.letter != 0 ? o.letter : kFirstUnlettered + static_cast<int>(i);
+        table.push_back({o.name, has, nullptr, value});
+        if (o.letter != 0) letters += std::string(1, o.letter) + (o.argument ? ":" : "");
+    }
+    table.push_back({"help", no_argument, nullptr, kHelp});
+    table.push_back({"version", no_argument, nullptr, kVersion});
+    table.push_back({nullptr, 0, nullptr, 0});
+
+    const auto byValue = [&](int value) -> const Option* {
+        for (std::size_t i = 0; i < options.size(); ++i) {
+            const Option& o = options[i];
+            if (value == (o.letter != 0 ? o.letter : kFirstUnlettered + static_cast<int>(i)))
+                return &o;
+        }
+        return nullptr;
+    };
+
+    Parsed parsed;
+    optind = 0;  // start afresh (GNU), also when parse runs more than once
+    opterr = 1;
+    bool help = false, version = false;
+    for (;;) {
+        const int c = getopt_long(argc, argv, letters.c_str(), table.data(), nullptr);
+        if (c == -1) break;
+        if (c == 'h' || c == kHelp) {
+            help = true;
+        } else if (c == 'V' || c == kVersion) {
+            version = true;
+        } else if (c == '?') {
+            // getopt has told what is wrong, naming the program and the option.
+            pointToHelp(argv[0]);
+            parsed.status = 2;
+            return parsed;
+        } else if (const Option* o = byValue(c)) {
+            o->take(o->argument != nullptr ? optarg : nullptr);
+        }
+    }
+    if (help || version) {
+        // --help wins over --version, as in GNU programs; the rest is not looked at.
+        emit(stdout, help ? helpText(program, options) : versionText(program));
+        parsed.status = 0;
+        return parsed;
+    }
+    for (int i = optind; i < argc; ++i) parsed.operands.emplace_back(argv[i]);
+    if (parsed.operands.size() > program.maxOperands) {
+        std::fprintf(stderr, "%s: extra operand '%s'\n", argv[0],
+                     parsed.operands[program.maxOperands].c_str());
+        pointToHelp(argv[0]);
+        parsed.status = 2;
+    }
+    return parsed;
+}
+
+bool enterDirectory(const char* invokedAs, const std::string& directory) {
+    if (::chdir(directory.c_str()) == 0) return true;
+    std::fprintf(stderr, "%s: cannot change to directory '%s': %s\n", invokedAs, directory.c_str(),
+                 std::strerror(errno));
+    return false;
+}
+
+}  // namespace cli

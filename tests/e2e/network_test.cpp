@@ -1,0 +1,229 @@
+// COM1 as a network port, end to end: baud and ia5term in tmux with RTTY_COM1 naming
+// a private ser2net on the loopback, a pty (or rtty-sim) behind it.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "faults_support.hpp"
+#include "platform/posix/network_port.hpp"
+#include "support/pty_pair.hpp"
+#include "support/ser2net_server.hpp"
+#include "tmux_session.hpp"
+
+namespace e2e {
+namespace {
+
+using testing_support::pollUntil;
+using testing_support::PtyPair;
+using testing_support::Ser2netServer;
+using Clock = std::chrono::steady_clock;
+
+const std::string kBaud = std::string(RTTY_BIN_DIR) + "/baud";
+const std::string kIa5term = std::string(RTTY_BIN_DIR) + "/ia5term";
+const std::string kSim = std::string(RTTY_BIN_DIR) + "/rtty-sim";
+constexpr const char* kRfc2217 = "telnet(rfc2217),tcp(nodelay)";
+
+SessionOptions withPort(const std::string& name) {
+    SessionOptions o;
+    o.environment = {{"RTTY_COM1", name}};
+    return o;
+}
+
+bool showsStatus(const Capture& c) { return c.row(22).find("Chrx=>") != std::string::npos; }
+bool twoStopBits(const PtyPair& pty) { return (pty.line().c_cflag & CSTOPB) != 0; }
+std::string counterText(int n) {
+    std::string digits = std::to_string(n);
+    return "Chrx=>" + std::string(5 - digits.size(), ' ') + digits;
+}
+int counter(const Capture& c) {
+    const std::string field = c.row(22, 71, 75);
+    return std::atoi(field.c_str());
+}
+
+struct RateStep {
+    const char* key;
+    unsigned rate;
+    bool twoStops;
+};
+
+// F10 opens the port at the start speed, then each key sets its rate, read back on the
+// pty behind the server; the prompt line never tells of a refusal.
+void checkRates(const std::string& program, std::initializer_list<RateStep> steps) {
+    PtyPair pty;
+    ASSERT_TRUE(pty.ok());
+    Ser2netServer server(kRfc2217, pty.slave());
+    ASSERT_TRUE(server.ok()) << server.log();
+    TmuxSession s("exec " + shellQuote(program), withPort("rfc2217://" + server.address()));
+    ASSERT_TRUE(s.started()) << s.error();
+    ASSERT_TRUE(s.waitFor(showsStatus));
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.key);
+        ASSERT_TRUE(s.sendKeys({step.key}));
+        EXPECT_TRUE(pollUntil([&] {
+            return pty.slaveOpen() && pty.rate() == step.rate && twoStopBits(pty) == step.twoStops;
+        })) << pty.rate();
+        EXPECT_FALSE(s.capture().row(24).find(" COM1 ") != std::string::npos) << s.capture().text();
+    }
+}
+
+TEST(NetworkCom1, BaudSetsEveryRateThroughSer2net) {
+    checkRates(kBaud, {{"F10", 50, false},
+                       {"F1", 45, false},
+                       {"F3", 57, false},
+                       {"F4", 75, false},
+                       {"F2", 50, false}});
+}
+
+TEST(NetworkCom1, Ia5termSetsBothRatesThroughSer2net) {
+    checkRates(kIa5term, {{"F10", 110, true}, {"F2", 300, true}, {"F1", 110, true}});
+}
+
+// rtty-sim behind ser2net paces its text at the rate the terminal set through it.
+TEST(NetworkCom1, BaudShowsTheSimulatorsTextAt45BaudSixCharactersASecond) {
+    const std::string folder = testing::TempDir() + "rtty-net-sim-" + std::to_string(::getpid());
+    std::filesystem::create_directories(folder);
+    const std::string link = folder + "/com1";
+    const pid_t sim = ::fork();
+    if (sim == 0) {
+        ::freopen("/dev/null", "w", stdout);
+        ::freopen("/dev/null", "w", stderr);
+        ::execl(kSim.c_str(), "rtty-sim", "--link", link.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ASSERT_GT(sim, 0);
+    struct Stop {
+        pid_t pid;
+        std::string folder;
+        ~Stop() {
+            ::kill(pid, SIGTERM);
+            ::waitpid(pid, nullptr, 0);
+            std::error_code ec;
+            std::filesystem::remove_all(folder, ec);
+        }
+    } stop{sim, folder};
+    ASSERT_TRUE(pollUntil([&] { return std::filesystem::exists(link); }));
+    Ser2netServer server(kRfc2217, link);
+    ASSERT_TRUE(server.ok()) << server.log();
+    TmuxSession s("exec " + shellQuote(kBaud), withPort("rfc2217://" + server.address()));
+    ASSERT_TRUE(s.started()) << s.error();
+    ASSERT_TRUE(s.waitFor(showsStatus));
+    ASSERT_TRUE(s.sendKeys({"F1", "F10"}));
+    auto first = s.waitFor([](const Capture& c) { return c.row(2, 1, 8) == "RYRYRYRY"; }, 10s);
+    ASSERT_TRUE(first) << s.capture().text();
+
+    // The pace: characters counted over about three seconds of reception.
+    const int from = counter(*first);
+    const auto start = Clock::now();
+    auto later = s.waitFor([&](const Capture& c) { return counter(c) >= from + 18; }, 10s);
+    ASSERT_TRUE(later) << s.capture().text();
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const double perSecond = (counter(*later) - from) / seconds;
+    EXPECT_GT(perSecond, 4.5);
+    EXPECT_LT(perSecond, 7.5);
+    EXPECT_EQ(later->row(2, 1, 24), "RYRYRYRYRYRYRYRYRYRYRYRY") << later->text();
+}
+
+// The server goes in the middle of reception: what was received stays, the prompt
+// line says why and that it retries; when the server is back the rate is set again.
+TEST(NetworkCom1, ServerKilledMidReceptionKeepsTheTextAndReconnects) {
+    PtyPair pty;
+    ASSERT_TRUE(pty.ok());
+    auto server = std::make_unique<Ser2netServer>(kRfc2217, pty.slave());
+    ASSERT_TRUE(server->ok()) << server->log();
+    const std::string address = server->address();
+    const unsigned number = server->port();
+    TmuxSession s("exec " + shellQuote(kBaud), withPort("rfc2217://" + address));
+    ASSERT_TRUE(s.started()) << s.error();
+    ASSERT_TRUE(s.waitFor(showsStatus));
+    ASSERT_TRUE(s.sendKeys({"F1", "F10"}));
+    ASSERT_TRUE(pollUntil([&] { return pty.slaveOpen() && pty.rate() == 45; })) << pty.rate();
+    ASSERT_TRUE(pty.write("\x0a\x15\x0a\x15\x08\x02"));  // RYRY CR LF
+    ASSERT_TRUE(s.waitFor([](const Capture& c) {
+        return c.row(2, 1, 4) == "RYRY" && c.row(22, 65, 75) == counterText(6);
+    })) << s.capture().text();
+
+    ::kill(server->pid(), SIGKILL);
+    server.reset();
+    auto gone = s.waitForText(" COM1 " + address + ": connessione chiusa dal server, riprovo");
+    ASSERT_TRUE(gone) << s.capture().text();
+    EXPECT_EQ(gone->row(2, 1, 4), "RYRY");
+    EXPECT_EQ(gone->row(22, 65, 75), counterText(6));
+    EXPECT_EQ(gone->row(22, 47, 50), "ON  ");
+
+    // A measurement window, not a wait: while it retries, the program does not spin.
+    const double cpuBefore = faults::cpuSeconds(s.pid());
+    std::this_thread::sleep_for(2s);
+    EXPECT_LT(faults::cpuSeconds(s.pid()) - cpuBefore, 0.1);
+
+    termios reset = pty.line();
+    ::cfsetispeed(&reset, B9600);
+    ::cfsetospeed(&reset, B9600);
+    ::tcsetattr(pty.master(), TCSANOW, &reset);
+    server = std::make_unique<Ser2netServer>(kRfc2217, pty.slave(), "", number);
+    ASSERT_TRUE(server->ok()) << server->log();
+    ASSERT_TRUE(
+        pollUntil([&] { return pty.slaveOpen() && pty.rate() == 45; }, std::chrono::seconds(30)))
+        << pty.rate();
+    // Back: the legend returns in place of the message, and reception goes on.
+    ASSERT_TRUE(s.waitFor([](const Capture& c) {
+        return c.row(24).find("F1-F4=Speed") != std::string::npos;
+    })) << s.capture().text();
+    ASSERT_TRUE(pty.write("\x03\x03"));  // AA
+    EXPECT_TRUE(s.waitFor([](const Capture& c) {
+        return c.row(2, 1, 4) == "RYRY" && c.row(3, 1, 2) == "AA" &&
+               c.row(22, 65, 75) == counterText(8);
+    })) << s.capture().text();
+}
+
+// What the user is told at the open, each told as a local port's failure is.
+TEST(NetworkCom1, RefusalsAreToldOnThePromptLine) {
+    PtyPair pty;
+    ASSERT_TRUE(pty.ok());
+    Ser2netServer busy(kRfc2217, pty.slave());
+    ASSERT_TRUE(busy.ok()) << busy.log();
+    platform::posix::NetworkSerial first(platform::posix::NetworkSerial::Protocol::Rfc2217,
+                                         busy.address());
+    ASSERT_TRUE(first.open("com1:110,n,8,2"));
+    Ser2netServer raw("tcp(nodelay)", pty.slave());  // the same pty: only its open matters
+    ASSERT_TRUE(raw.ok()) << raw.log();
+    Ser2netServer closed(kRfc2217, pty.slave());
+    ASSERT_TRUE(closed.ok()) << closed.log();
+    const std::string nothing = closed.address();
+    closed.stop();
+
+    struct Case {
+        std::string name;
+        std::string port;
+        std::string told;
+    };
+    const Case cases[] = {
+        {"a second client", "rfc2217://" + busy.address(),
+         " COM1 " + busy.address() + ": Port already in use"},
+        {"nothing listening", "rfc2217://" + nothing,
+         " COM1 " + nothing + ": connessione rifiutata"},
+        {"a raw port", "tcp://" + raw.address(),
+         " COM1 " + raw.address() + ": la velocita' la fissa il server (tcp)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TmuxSession s("exec " + shellQuote(kBaud), withPort(c.port));
+        ASSERT_TRUE(s.started()) << s.error();
+        ASSERT_TRUE(s.waitFor(showsStatus));
+        ASSERT_TRUE(s.sendKeys({"F10"}));
+        auto told = s.waitForText(c.told);
+        EXPECT_TRUE(told) << s.capture().text();
+        if (told) {
+            EXPECT_EQ(told->row(22, 47, 50), "ON  ");
+        }
+    }
+}
+
+}  // namespace
+}  // namespace e2e
