@@ -35,6 +35,10 @@ public:
         check();
         FakeConsole::idle();
     }
+    void idleFor(int milliseconds) override {
+        check();
+        FakeConsole::idleFor(milliseconds);
+    }
 
 private:
     void check() const {

@@ -3,6 +3,7 @@
 #include "platform/byte_file.hpp"
 #include "shell/screen_ops.hpp"
 #include "shell/status_area.hpp"
+#include "shell/terminal_log.hpp"
 #include "shell/title.hpp"
 
 namespace shell {
@@ -83,7 +84,10 @@ int runMainLoop(Terminal& t) {
         if (next == Next::RedrawStatus) redrawStatus(t);
         const platform::Key key = keyLoop(t);
         next = handleKey(t, key);
-        if (next == Next::Exit) return 0;
+        if (next == Next::Exit) {
+            logStopped(t);
+            return 0;
+        }
     }
 }
 
@@ -106,7 +110,10 @@ Next handleKey(Terminal& t, const platform::Key& key) {
         case 9:
             if (t.desc.hasShift) t.figuresShift = t.figuresShift == 1 ? 0 : 1;
             break;
-        case 10: t.rxMode = t.rxMode == RxMode::On ? RxMode::Off : RxMode::On; break;
+        case 10:
+            t.rxMode = t.rxMode == RxMode::On ? RxMode::Off : RxMode::On;
+            if (t.rxMode == RxMode::Off) logStopped(t);
+            break;
         default: break;  // 0 or less: no action
     }
     return Next::RedrawStatus;
@@ -117,6 +124,7 @@ platform::Key receiveLoop(Terminal& t) {
     for (;;) {
         platform::Key key = console.readKey();
         if (!key.empty()) {
+            logFlush(t);
             if (t.lineMessageShown) {
                 // The line's message stood until this key: the legend comes back.
                 clearPromptLine(t);
@@ -131,7 +139,10 @@ platform::Key receiveLoop(Terminal& t) {
         }
         if (t.buffer.rxRead != t.buffer.rxWrite) busy = true;
         t.desc.line->decodeOne(t);
-        if (!busy) console.idle();
+        if (busy)
+            tickLogBusy(t);
+        else
+            waitLogged(t);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "shell/screen_ops.hpp"
 #include "shell/status_area.hpp"
+#include "shell/terminal_log.hpp"
 
 namespace shell {
 
@@ -19,6 +20,7 @@ bool enterReceiveWindow(Terminal& t, std::string_view settingsText) {
         t.lineMessage = opened.reason;
         return false;
     }
+    logReceiving(t);
     return true;
 }
 
@@ -44,6 +46,7 @@ void showDecoded(Terminal& t, Decoded kind, std::uint8_t ch) {
     screen.locate(t.cursorRow, t.cursorColumn);
     screen.showCursor(true);
     t.buffer.storeText(ch);
+    logShown(t, ch);
     drawCounter(t);
 }
 

@@ -122,7 +122,11 @@ void showPromptMessage(Terminal& t, std::string_view text) {
 namespace shell {
 
 void showLineMessage(Terminal& t, std::string_view reason) {
-    showPromptMessage(t, std::string(" COM1 ") + std::string(reason));
+    showReceiveMessage(t, std::string(" COM1 ") + std::string(reason));
+}
+
+void showReceiveMessage(Terminal& t, std::string_view text) {
+    showPromptMessage(t, text);
     t.lineMessageShown = true;
     auto& screen = t.io.screen;
     screen.setWindow(kTextTop, kTextBottom);

@@ -22,4 +22,7 @@ namespace shell {
 // The line's message (the port could not be opened or set): " COM1 " and the reason
 // on the prompt line until the next key; the receive cursor is then put back.
 void showLineMessage(Terminal& t, std::string_view reason);
+// A message about reception on the prompt line until the next key, the receive
+// cursor put back after it.
+void showReceiveMessage(Terminal& t, std::string_view text);
 }  // namespace shell

@@ -15,6 +15,7 @@
 namespace shell {
 
 struct Terminal;
+class ReceiveLog;
 
 // The serial line of a terminal: how it enters receive mode and decodes one raw cell.
 class Line {
@@ -77,6 +78,8 @@ struct Terminal {
     bool lineMessageShown = false;
     // The last message of the line since the port was opened, so it is told once.
     std::string lineMessage;
+    // The receive log, when one was asked for; none: nothing is logged.
+    ReceiveLog* log = nullptr;
 };
 
 }  // namespace shell

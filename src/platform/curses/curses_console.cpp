@@ -249,8 +249,9 @@ struct CursesConsole::State {
         std::_Exit(128 + SIGHUP);
     }
 
-    // Block until the keyboard, the serial port or a resize has something.
-    void waitEvent() {
+    // Block until the keyboard, the serial port or a resize has something, or until
+    // `timeoutMs` have passed (-1: no limit).
+    void waitEvent(int timeoutMs = -1) {
         if (resizeSignalled) {
             syncSize();
             return;
@@ -263,7 +264,7 @@ struct CursesConsole::State {
         if (serialFd != ignoredSerialFd) ignoredSerialFd = -1;
         if (serialFd >= 0 && serialFd != ignoredSerialFd) fds[count++] = {serialFd, POLLIN, 0};
 
-        if (::poll(fds.data(), count, -1) < 0) return;  // EINTR: the caller looks again
+        if (::poll(fds.data(), count, timeoutMs) <= 0) return;  // EINTR: the caller looks again
 
         if (fds[1].revents & POLLIN) {
             char sink[64];
@@ -385,6 +386,13 @@ void CursesConsole::idle() {
     s_->flush();
     if (s_->keyReady()) return;
     s_->waitEvent();
+}
+
+void CursesConsole::idleFor(int milliseconds) {
+    if (!s_->active) return;
+    s_->flush();
+    if (s_->keyReady()) return;
+    s_->waitEvent(std::max(milliseconds, 0));
 }
 
 void CursesConsole::beep() {

@@ -17,6 +17,7 @@ std::array<std::atomic<CleanupFn>, kMaxCleanups> cleanups{};
 std::array<std::atomic<bool>, kMaxCleanups> done{};
 std::atomic<int> count{0};
 
+constexpr std::array kStopSignals{SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 constexpr std::array kFatalSignals{SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV,
                                    SIGABRT, SIGBUS, SIGFPE, SIGILL};
 
@@ -65,5 +66,14 @@ void installSignalHandlers() {
 
     std::atexit(atExit);
 }
+
+StopSignalsHeld::StopSignalsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (int sig : kStopSignals) sigaddset(&held, sig);
+    pthread_sigmask(SIG_BLOCK, &held, &previous_);
+}
+
+StopSignalsHeld::~StopSignalsHeld() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
 
 }  // namespace platform::posix

@@ -1,0 +1,106 @@
+#include "platform/posix/log_folder.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+
+#include "platform/posix/cleanup.hpp"
+
+namespace platform::posix {
+
+namespace {
+
+// What the exit path reads: the text and the file it goes to. A single log per
+// program; the descriptor is set with the stop signals held.
+std::atomic<PendingText*> exitPending{nullptr};
+std::atomic<int> exitFd{-1};
+
+void writeAll(int fd, const char* data, std::size_t length) {
+    while (length > 0) {
+        const ssize_t n = ::write(fd, data, length);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        data += n;
+        length -= static_cast<std::size_t>(n);
+    }
+}
+
+// Async-signal-safe: write(2) of the fixed buffer into the open file.
+void writePendingOnExit() {
+    PendingText* pending = exitPending.exchange(nullptr);
+    const int fd = exitFd.load();
+    if (pending == nullptr || fd < 0) return;
+    const int saved = errno;
+    const std::string_view text = pending->view();
+    writeAll(fd, text.data(), text.size());
+    if (pending->lineOpen.load()) writeAll(fd, "\n", 1);
+    errno = saved;
+}
+
+}  // namespace
+
+LogFolder::LogFolder(std::string folder) : folder_(std::move(folder)) {}
+
+LogFolder::~LogFolder() {
+    keepOnExit(nullptr);
+    close();
+}
+
+void LogFolder::close() {
+    if (fd_ < 0) return;
+    {
+        StopSignalsHeld held;
+        exitFd.store(-1);
+    }
+    ::close(fd_);
+    fd_ = -1;
+    openName_.clear();
+}
+
+void LogFolder::keepOnExit(PendingText* pending) {
+    static bool registered = false;
+    if (!registered && pending != nullptr) {
+        addCleanup(writePendingOnExit);
+        registered = true;
+    }
+    exitPending.store(pending);
+}
+
+Result LogFolder::write(std::string_view name, PendingText& pending) {
+    if (fd_ >= 0 && name != openName_) close();
+    const std::string path = folder_ + "/" + std::string(name);
+    if (fd_ < 0) {
+        int fd = -1;
+        do {
+            fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+        } while (fd < 0 && errno == EINTR);
+        if (fd < 0) return Result::failure(systemReason(errno) + ": " + path);
+        StopSignalsHeld held;
+        fd_ = fd;
+        openName_ = name;
+        exitFd.store(fd);
+    }
+    while (!pending.empty()) {
+        // A written part leaves the buffer before a signal can write it a second time.
+        StopSignalsHeld held;
+        const std::string_view text = pending.view();
+        const ssize_t n = ::write(fd_, text.data(), text.size());
+        if (n > 0) {
+            pending.drop(static_cast<std::size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        const int err = n < 0 ? errno : ENOSPC;
+        // Opened again at the next try: the folder may have come back meanwhile.
+        ::close(fd_);
+        fd_ = -1;
+        openName_.clear();
+        exitFd.store(-1);
+        return Result::failure(systemReason(err) + ": " + path);
+    }
+    return Result::success();
+}
+
+}  // namespace platform::posix
