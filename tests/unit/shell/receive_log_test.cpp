@@ -137,6 +137,22 @@ TEST_F(ReceiveLogCore, DayFileSwitchedAtUtcMidnightWithoutLosingOrRepeating) {
                                                        "--- OFF 45.45 Baudot - 60 wpm\n");
 }
 
+TEST_F(ReceiveLogCore, TextKeptOverMidnightGoesIntoTheFileOfItsDay) {
+    clock.utc = kBeforeMidnight;
+    log.receiving(kLabel);
+    folder.failure = "No space left on device";
+    show("LATE\r");
+    folder.failure.reset();
+    clock.utc += 1000;
+    show("EARLY\r");
+    const std::string yesterday = "2026-12-20T23:59:59Z ";
+    const std::string today = "2026-12-21T00:00:00Z ";
+    EXPECT_EQ(folder.files["baud-2026-12-20.log"],
+              yesterday + "--- ON 45.45 Baudot - 60 wpm\n" + yesterday + "LATE\n");
+    EXPECT_EQ(folder.files["baud-2026-12-21.log"],
+              today + "--- ON 45.45 Baudot - 60 wpm\n" + today + "EARLY\n");
+}
+
 TEST_F(ReceiveLogCore, FailingFolderToldOnceRetriedAtTheNextLineAndNothingLost) {
     struct Case {
         const char* name;
