@@ -64,6 +64,10 @@ void ReceiveLog::beginLine(platform::UtcMilliseconds now) {
 }
 
 void ReceiveLog::endLine() {
+    if (brokenByEvent_) {
+        brokenByEvent_ = false;
+        return;
+    }
     if (!lineOpen_) beginLine(clock_.utcNow());
     closeLine();
     write();
@@ -79,6 +83,7 @@ void ReceiveLog::closeLine() {
 
 void ReceiveLog::event(std::string_view word) {
     const platform::UtcMilliseconds now = clock_.utcNow();
+    brokenByEvent_ = brokenByEvent_ || lineOpen_;
     closeLine();
     switchDay(now, false);
     put(logStamp(now) + "--- " + std::string(word) + label_ + "\n");

@@ -40,6 +40,9 @@ class ReceiveLog {
     void shown(std::uint8_t ch) {
         if (ch == 13) {
             endLine();
+        } else if (brokenByEvent_ && ch >= 32 && ch <= 127) {
+            brokenByEvent_ = false;
+            putFirst(static_cast<char>(ch));
         } else if (ch >= 32 && ch <= 127) {
             if (!lineOpen_ || !pendingSince_) {
                 putFirst(static_cast<char>(ch));
@@ -90,6 +93,8 @@ class ReceiveLog {
     std::string label_;
     bool on_ = false;
     bool lineOpen_ = false;
+    // A speed or stop line ended the open line: its line break has been logged.
+    bool brokenByEvent_ = false;
     bool failing_ = false;
     int busyPasses_ = 0;
     std::optional<platform::UtcMilliseconds> pendingSince_;

@@ -84,6 +84,7 @@ TEST_F(ReceiveLogCore, StartSpeedAndStopOnLinesOfTheirOwn) {
     const std::string speed = stamp();
     log.receiving(kOtherLabel);  // the same speed again: nothing
     clock.utc += 1000;
+    show("\r");  // the end of the line the speed line broke: ended already
     show("QRZ");
     const std::string again = stamp();
     log.stopped();
