@@ -17,7 +17,7 @@ std::optional<ProgramOptions> readProgramOptions(int argc, char** argv, std::str
     static const option kLongOptions[] = {{"log", required_argument, nullptr, 'l'},
                                           {nullptr, 0, nullptr, 0}};
     bool understood = true;
-    optind = 1;
+    optind = 0;  // a fresh scan (GNU getopt starts over at 0)
     for (int opt; (opt = getopt_long(argc, argv, "", kLongOptions, nullptr)) != -1;) {
         if (opt == 'l')
             options.logFolder = optarg;

@@ -6,7 +6,7 @@
 namespace platform {
 
 PendingText::PendingText(std::size_t capacity)
-    : data_(std::make_unique<char[]>(capacity)), capacity_(capacity) {}
+    : data_(std::make_unique_for_overwrite<char[]>(capacity)), capacity_(capacity) {}
 
 bool PendingText::append(std::string_view text) {
     const std::size_t end = end_.load(std::memory_order_relaxed);

@@ -57,7 +57,7 @@ void ReceiveLog::putFirst(char ch) {
 
 void ReceiveLog::beginLine(platform::UtcMilliseconds now) {
     switchDay(now, true);
-    if (!put(logStamp(now))) return;  // the stamp was lost: so is the line
+    if (!put(stampOf(now))) return;  // the stamp was lost: so is the line
     lineOpen_ = true;
     pending_.lineOpen = true;
     if (!pendingSince_) pendingSince_ = now;
@@ -70,7 +70,10 @@ void ReceiveLog::endLine() {
     }
     if (!lineOpen_) beginLine(clock_.utcNow());
     closeLine();
-    write();
+    // Written as soon as the loop has nothing more to show, so that a burst of lines
+    // costs one write; a large burst is written on the way.
+    lineEnded_ = true;
+    if (pending_.size() >= kLogBatchBytes) write();
 }
 
 void ReceiveLog::closeLine() {
@@ -86,7 +89,7 @@ void ReceiveLog::event(std::string_view word) {
     brokenByEvent_ = brokenByEvent_ || lineOpen_;
     closeLine();
     switchDay(now, false);
-    put(logStamp(now) + "--- " + std::string(word) + label_ + "\n");
+    put(std::string(stampOf(now)) + "--- " + std::string(word) + label_ + "\n");
     write();
 }
 
@@ -99,7 +102,17 @@ void ReceiveLog::switchDay(platform::UtcMilliseconds now, bool forText) {
     day_ = day;
     dayFile_ = fileName(now);
     // A day file begins with the state of reception.
-    if (forText && on_) put(logStamp(now) + "--- ON" + label_ + "\n");
+    if (forText && on_) put(std::string(stampOf(now)) + "--- ON" + label_ + "\n");
+}
+
+std::string_view ReceiveLog::stampOf(platform::UtcMilliseconds now) {
+    // A burst of lines shares its second: the stamp is made once for it.
+    const platform::UtcMilliseconds second = now - (now % 1000 + 1000) % 1000;
+    if (second != stampSecond_) {
+        stampSecond_ = second;
+        stamp_ = logStamp(second);
+    }
+    return stamp_;
 }
 
 bool ReceiveLog::put(std::string_view text) {
@@ -115,6 +128,7 @@ void ReceiveLog::overflow() {
 
 void ReceiveLog::write() {
     pendingSince_.reset();
+    lineEnded_ = false;
     if (pending_.empty() || dayFile_.empty()) return;
     if (platform::Result written = file_.write(dayFile_, pending_); !written) {
         if (!failing_) failureToTell_ = written.reason;
@@ -125,12 +139,22 @@ void ReceiveLog::write() {
 }
 
 std::optional<int> ReceiveLog::tick() {
+    if (lineEnded_) {
+        // Also while failing: that is the retry at the next line.
+        write();
+        return std::nullopt;
+    }
     if (failing_ || !pendingSince_) return std::nullopt;
     const platform::UtcMilliseconds now = clock_.utcNow();
     const platform::UtcMilliseconds due = *pendingSince_ + kLogDelayMs;
     if (now < due) return static_cast<int>(due - now);
     write();
     return std::nullopt;
+}
+
+void ReceiveLog::tickBusy() {
+    if (failing_ || !pendingSince_) return;
+    if (clock_.utcNow() >= *pendingSince_ + kLogDelayMs) write();
 }
 
 void ReceiveLog::flush() { write(); }

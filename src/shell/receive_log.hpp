@@ -1,8 +1,9 @@
 // The receive log: every character the text window shows, as a save writes it, in
 // day files "<program>-YYYY-MM-DD.log" (UTC), each line begun with the UTC time it
 // began, and a line of its own when reception starts, stops or changes speed. Text
-// waits in a buffer and is written at a line end or once it is a second old; what
-// cannot be written is kept (up to 1 MiB) and written first at the next line.
+// waits in a buffer and is written when the receive loop has shown a line end and
+// nothing more waits, or once it is a second old; what cannot be written is kept
+// (up to 1 MiB) and written first at the next line.
 #pragma once
 
 #include <cstddef>
@@ -20,6 +21,7 @@ namespace shell {
 inline constexpr std::size_t kLogKeptBytes = 1024 * 1024;
 inline constexpr int kLogDelayMs = 1000;  // the longest a shown character waits
 inline constexpr int kBusyPassesPerTick = 1024;
+inline constexpr std::size_t kLogBatchBytes = 64 * 1024;  // written even while a burst goes on
 
 class ReceiveLog {
   public:
@@ -54,11 +56,14 @@ class ReceiveLog {
         }
     }
 
-    // Write what has waited a second. The milliseconds until that is due again, or
-    // none when nothing waits for the clock.
+    // The receive loop has nothing more to show: write what ended a line, or what has
+    // waited a second. The milliseconds until a write is due, or none when nothing
+    // waits for the clock.
     std::optional<int> tick();
+    // The receive loop is busy: write only what has waited a second.
+    void tickBusy();
     // A pass of a busy receive loop, which waits nowhere: true every so often, when
-    // it is time to tick().
+    // it is time to tickBusy().
     bool busyPass() {
         if (++busyPasses_ < kBusyPassesPerTick) return false;
         busyPasses_ = 0;
@@ -82,6 +87,7 @@ class ReceiveLog {
     void switchDay(platform::UtcMilliseconds now, bool forText);
     // All of `text` while it leaves the closing line end room; else it is lost.
     bool put(std::string_view text);
+    std::string_view stampOf(platform::UtcMilliseconds now);
     void closeLine();
     void overflow();
     void write();
@@ -96,10 +102,13 @@ class ReceiveLog {
     // A speed or stop line ended the open line: its line break has been logged.
     bool brokenByEvent_ = false;
     bool failing_ = false;
+    bool lineEnded_ = false;  // a line end waits to be written
     int busyPasses_ = 0;
     std::optional<platform::UtcMilliseconds> pendingSince_;
     std::optional<std::int64_t> day_;
     std::string dayFile_;
+    std::optional<platform::UtcMilliseconds> stampSecond_;
+    std::string stamp_;
     std::optional<std::string> failureToTell_;
 };
 

@@ -37,7 +37,7 @@ void waitLogged(Terminal& t) {
 
 void tickLogBusy(Terminal& t) {
     if (!t.log || !t.log->busyPass()) return;
-    t.log->tick();
+    t.log->tickBusy();
     tellLogFailure(t);
 }
 

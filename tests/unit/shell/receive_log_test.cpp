@@ -42,6 +42,11 @@ class ReceiveLogCore : public testing::Test {
     void show(std::string_view text) {
         for (char ch : text) log.shown(static_cast<std::uint8_t>(ch));
     }
+    // A burst of text, after which the receive loop has nothing more to show.
+    void receive(std::string_view text) {
+        show(text);
+        log.tick();
+    }
     std::string stamp() const { return logStamp(clock.utc); }
     const std::string& today() { return folder.files[log.fileName(clock.utc)]; }
 
@@ -68,7 +73,7 @@ TEST_F(ReceiveLogCore, TextAsTheSaveWritesItEachLineWithItsTime) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         clock.utc += 1500;
-        show(c.shown);
+        receive(c.shown);
         expected += stamp() + c.logged;
         EXPECT_EQ(today(), expected);
     }
@@ -95,7 +100,7 @@ TEST_F(ReceiveLogCore, StartSpeedAndStopOnLinesOfTheirOwn) {
                            again + "--- OFF 75.00 Baudot -100 wpm\n");
 }
 
-TEST_F(ReceiveLogCore, WrittenAtOnceAtALineEndElseWhenASecondOld) {
+TEST_F(ReceiveLogCore, WrittenAfterALineEndOrWhenASecondOldNeverPerCharacter) {
     log.receiving(kLabel);
     EXPECT_EQ(folder.writes, 1);
     show("ABC");
@@ -105,18 +110,28 @@ TEST_F(ReceiveLogCore, WrittenAtOnceAtALineEndElseWhenASecondOld) {
     EXPECT_EQ(log.tick(), 600);
     clock.utc += 599;
     EXPECT_EQ(log.tick(), 1);
+    log.tickBusy();
     EXPECT_EQ(folder.writes, 1);
     clock.utc += 1;
-    EXPECT_EQ(log.tick(), std::nullopt);
+    log.tickBusy();
     EXPECT_EQ(folder.writes, 2);
     EXPECT_TRUE(today().ends_with(" ABCD")) << today();
     EXPECT_EQ(log.tick(), std::nullopt) << "nothing waits";
     show("E");
     EXPECT_EQ(log.tick(), 1000) << "the second counts from the first character that waits";
-    show("\r");
+    show("\rNEXT\r");
+    log.tickBusy();
+    EXPECT_EQ(folder.writes, 2) << "a busy loop writes a line end only when a second old";
+    EXPECT_EQ(log.tick(), std::nullopt) << "nothing more to show: written now";
     EXPECT_EQ(folder.writes, 3);
-    EXPECT_TRUE(today().ends_with(" ABCDE\n")) << today();
-    EXPECT_EQ(log.tick(), std::nullopt);
+    EXPECT_TRUE(today().ends_with(" ABCDE\n" + stamp() + "NEXT\n")) << today();
+    // A long burst of lines is written on the way, in large parts.
+    const std::string line(60, 'X');
+    for (int i = 0; i < 3000; ++i) show(line + "\r");
+    EXPECT_GE(folder.writes, 3 + 2);
+    EXPECT_LE(folder.writes, 3 + 4);
+    log.tick();
+    EXPECT_TRUE(today().ends_with(stamp() + line + "\n"));
 }
 
 TEST_F(ReceiveLogCore, DayFileSwitchedAtUtcMidnightWithoutLosingOrRepeating) {
@@ -142,10 +157,10 @@ TEST_F(ReceiveLogCore, TextKeptOverMidnightGoesIntoTheFileOfItsDay) {
     clock.utc = kBeforeMidnight;
     log.receiving(kLabel);
     folder.failure = "No space left on device";
-    show("LATE\r");
+    receive("LATE\r");
     folder.failure.reset();
     clock.utc += 1000;
-    show("EARLY\r");
+    receive("EARLY\r");
     const std::string yesterday = "2026-12-20T23:59:59Z ";
     const std::string today = "2026-12-21T00:00:00Z ";
     EXPECT_EQ(folder.files["baud-2026-12-20.log"],
@@ -172,7 +187,7 @@ TEST_F(ReceiveLogCore, FailingFolderToldOnceRetriedAtTheNextLineAndNothingLost) 
         log.receiving(kLabel);
         std::string expected = stamp() + "--- ON" + std::string(kLabel) + "\n";
         c.fail();
-        show("FIRST LINE\r");
+        receive("FIRST LINE\r");
         expected += stamp() + "FIRST LINE\n";
         const auto told = log.takeFailure();
         ASSERT_TRUE(told);
@@ -182,13 +197,13 @@ TEST_F(ReceiveLogCore, FailingFolderToldOnceRetriedAtTheNextLineAndNothingLost) 
         const int writes = folder.writes;
         EXPECT_EQ(log.tick(), std::nullopt) << "no retry while the line goes on";
         EXPECT_EQ(folder.writes, writes);
-        show(" LINE\r");  // the next line end: tried again, and failing still
+        receive(" LINE\r");  // the next line end: tried again, and failing still
         expected += logStamp(clock.utc - 5000) + "SECOND LINE\n";
         EXPECT_EQ(folder.writes, writes + 1);
         EXPECT_FALSE(log.hasFailure()) << "told once";
         folder.failure.reset();
         folder.room.reset();
-        show("THIRD\r");
+        receive("THIRD\r");
         expected += stamp() + "THIRD\n";
         EXPECT_EQ(today(), expected);
         EXPECT_FALSE(log.hasFailure());
@@ -205,12 +220,17 @@ TEST(ReceiveLogKept, AtMostItsBufferThenTheBrokenLineEndsAndTheTextGoesOn) {
     log.receiving(" Ascii 110-N-8-2");
     folder.failure = "No space left on device";
     const std::string first = "0123456789012345678901234567890123456789";
-    for (char ch : first + "ABCDEFGHIJKLMNOPQRSTUVWXYZ\r") log.shown(static_cast<std::uint8_t>(ch));
+    const auto receive = [&](const std::string& text) {
+        for (char ch : text) log.shown(static_cast<std::uint8_t>(ch));
+        log.tick();
+    };
+    receive(first + "ABCDEFGHIJKLMNOPQRSTUVWXYZ\r");
     // The stamp (21 bytes) and the first 43 characters fill the 64 bytes; the rest is lost.
     EXPECT_EQ(log.takeFailure(), "No space left on device");
     folder.failure.reset();
     // Still full until the next line end writes it out: this line is lost too.
-    for (char ch : std::string("LOST\rBACK\r")) log.shown(static_cast<std::uint8_t>(ch));
+    receive("LOST\r");
+    receive("BACK\r");
     EXPECT_EQ(folder.files["ia5term-2026-12-20.log"],
               s + "--- ON Ascii 110-N-8-2\n" + s + first + "ABC\n" + s + "BACK\n");
 }
