@@ -153,21 +153,23 @@ std::string asciiLoad(std::size_t bytes) {
     return text + '~';
 }
 
-int codeOf(const std::array<std::string, 32>& table, std::string_view entry) {
+// The code of a letter in the letters case.
+int letterCode(char letter) {
+    const baudot::Ita2Entry entry{baudot::Ita2Kind::Character, letter};
     for (int code = 0; code < 32; ++code)
-        if (table[static_cast<std::size_t>(code)] == entry) return code;
-    fail("no ITA2 code for \"" + std::string(entry) + "\"");
+        if (baudot::kLetters[static_cast<std::size_t>(code)] == entry) return code;
+    fail("no ITA2 code for \"" + std::string(1, letter) + "\"");
 }
 
 // Exactly `count` ITA2 codes of text without Y and Z, the last one a Z in the letters case.
-std::string ita2Load(const baudot::Ita2Tables& tables, std::size_t count) {
-    sim::Ita2Encoder encoder(tables);
+std::string ita2Load(std::size_t count) {
+    sim::Ita2Encoder encoder;
     const auto codes =
         encoder.encode(sampleText(count + count / 4, "ABCDEFGHIJKLMNOPQRSTUVWX", false));
     if (codes.size() < count) fail("sample text too short for the ITA2 load");
     std::string out(codes.begin(), codes.begin() + static_cast<std::ptrdiff_t>(count - 2));
     out += static_cast<char>(baudot::kLettersShiftCode);
-    out += static_cast<char>(codeOf(tables.letters, "Z"));
+    out += static_cast<char>(letterCode('Z'));
     return out;
 }
 
@@ -560,19 +562,19 @@ struct BaudFigures {
     std::uintmax_t logBytes = 0;
 };
 
-BaudFigures runBaud(const Options& o, const fs::path& folder, const baudot::Ita2Tables& tables) {
+BaudFigures runBaud(const Options& o, const fs::path& folder) {
     const auto command = commandOf(o, (fs::path(o.bin) / "baud").string());
     BaudFigures f;
     f.start = measureStartUp(command, {folder, ""}, o.starts);
 
-    const std::string lineEnd{static_cast<char>(codeOf(tables.letters, baudot::kCarriageReturn)),
-                              static_cast<char>(codeOf(tables.letters, baudot::kLineFeed))};
+    const std::string lineEnd{static_cast<char>(baudot::kCarriageReturnCode),
+                              static_cast<char>(baudot::kLineFeedCode)};
     std::vector<Probe> letters;
-    for (const char* l : {"Q", "W", "E", "R", "T", "A", "U", "I", "O", "P", "K", "J", "N", "V"})
-        letters.push_back({std::string(1, static_cast<char>(codeOf(tables.letters, l))), l});
+    for (const char l : std::string_view("QWERTAUIOPKJNV"))
+        letters.push_back({std::string(1, static_cast<char>(letterCode(l))), std::string(1, l)});
     const auto start = [&](const std::string& name, const std::vector<std::string>& argv) {
         Contender c = startContender(name, argv, folder, o.record, stopSignalOf(o), lineEnd);
-        c.mark = {std::string(1, static_cast<char>(codeOf(tables.letters, "Y"))), "Y"};
+        c.mark = {std::string(1, static_cast<char>(letterCode('Y'))), "Y"};
         receiveOn(*c.session, *c.line, kBaudOpenRate, name);
         return c;
     };
@@ -591,7 +593,7 @@ BaudFigures runBaud(const Options& o, const fs::path& folder, const baudot::Ita2
     Contender logged = start("baud-log", withLog(command, logFolder));
     f.latencyLogged = latencyOf(logged);
 
-    const auto feeds = alternateFeeds({&c, &logged}, ita2Load(tables, o.codes), "Z", o.runs);
+    const auto feeds = alternateFeeds({&c, &logged}, ita2Load(o.codes), "Z", o.runs);
     f.feed = feeds[0];
     f.feedLogged = feeds[1];
     c.child->stop();
@@ -806,7 +808,7 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
 
     if (o.part("baud")) {
-        printBaud(o, runBaud(o, work / "baud", baudot::loadIta2Tables()));
+        printBaud(o, runBaud(o, work / "baud"));
         std::printf("\n");
         std::fflush(stdout);
     }

@@ -3,6 +3,6 @@
 #include "support/key_driver.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const ascii::AsciiLine line;
+    ascii::AsciiLine line;
     return fuzzing::fuzzKeys(line, ascii::describeAscii(line), data, size);
 }

@@ -3,6 +3,6 @@
 #include "support/receive_stream.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const baudot::BaudotLine line;
+    baudot::BaudotLine line;
     return fuzzing::fuzzReceiveStream(line, baudot::describeBaudot(line), data, size);
 }

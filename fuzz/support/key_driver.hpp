@@ -87,7 +87,7 @@ inline const std::vector<KeyGroup>& terminalKeys() {
 // One input: a header byte chooses the faults (bit 7: the printer fails at the line
 // of bits 0 to 3; bit 6: "b.tty" is /dev/full, so that saving to "b" fails; bit 5:
 // "ab.tty" is a directory), the rest is the script of serial bytes and keys.
-inline int fuzzKeys(const shell::Line& line, shell::TerminalDescription desc, const std::uint8_t* data,
+inline int fuzzKeys(shell::Line& line, shell::TerminalDescription desc, const std::uint8_t* data,
                     std::size_t size) {
     scratchDir();
     emptyScratchDir();

@@ -1,6 +1,6 @@
 // The serial stream through the receive loop of a terminal: F10, then the input's
-// bytes and keys through the fake platform. A line wrapper checks the shift state,
-// the receive cursor, the buffer indices and the display text after every pass.
+// bytes and keys through the fake platform. A line wrapper checks the receive cursor,
+// the buffer indices and the display text after every pass.
 #pragma once
 
 #include <cstddef>
@@ -41,9 +41,13 @@ inline int ringStep(std::int16_t before, std::int16_t after) {
 
 class CheckedLine : public shell::Line {
 public:
-    explicit CheckedLine(const shell::Line& real) : real_(real) {}
+    explicit CheckedLine(shell::Line& real) : real_(real) {}
 
-    void enterReceive(shell::Terminal& t) const override {
+    void reset() override { real_.reset(); }
+    void toggleShift() override { real_.toggleShift(); }
+    std::string_view shiftLabel() const override { return real_.shiftLabel(); }
+
+    void enterReceive(shell::Terminal& t) override {
         // Keys ran since the last pass: only F8 may have moved the indices, all to 0.
         const auto& b = t.buffer;
         const bool same = b.rxWrite == counts_.rxWrite && b.rxRead == counts_.rxRead &&
@@ -56,7 +60,7 @@ public:
         requireFrame(t.io.screen);
     }
 
-    void decodeOne(shell::Terminal& t) const override {
+    void decodeOne(shell::Terminal& t) override {
         const auto& b = t.buffer;
         // Before the decode: the pass has stored at most one raw character.
         const long written = absoluteWrite(b);
@@ -92,8 +96,8 @@ public:
             // characters.
             const auto& s = t.io.screen;
             FUZZ_REQUIRE(s.windowTop() == 1 && s.windowBottom() == 20);
-            FUZZ_REQUIRE(s.cursorRow() == t.cursorRow && s.cursorColumn() == t.cursorColumn);
-            if ((b.cells[last] == shell::kLineBreak && t.cursorRow == 20) || counts_.text % 64 == 0) {
+            FUZZ_REQUIRE(s.cursorRow() == t.cursor.row && s.cursorColumn() == t.cursor.column);
+            if ((b.cells[last] == shell::kLineBreak && t.cursor.row == 20) || counts_.text % 64 == 0) {
                 requireFrame(s);
                 FUZZ_REQUIRE(s.rowText(22, 65, 70) == "Chrx=>");
             }
@@ -109,8 +113,8 @@ public:
     }
 
 private:
-    const shell::Line& real_;
-    mutable StreamCounts counts_;
+    shell::Line& real_;
+    StreamCounts counts_;
 };
 
 // Keys the stream is mixed with: speeds, shift, receive mode, clear with either answer,
@@ -130,7 +134,7 @@ inline const std::vector<KeyGroup>& receiveKeys() {
 }
 
 // One input through a terminal whose line is checked; 0 for libFuzzer.
-inline int fuzzReceiveStream(const shell::Line& realLine, shell::TerminalDescription desc,
+inline int fuzzReceiveStream(shell::Line& realLine, shell::TerminalDescription desc,
                              const std::uint8_t* data, std::size_t size) {
     scratchDir();
     CheckedLine line(realLine);

@@ -27,7 +27,7 @@ inline void requireFrame(const platform::Screen& s) {
     }
 }
 
-// The shift state, the receive cursor and the buffer indices within their ranges.
+// The receive cursor and the buffer indices within their ranges.
 // An index may stand at bufferLast + 1 only after a reorder that copied every cell.
 // The marks are review positions, which may lie past the text and the ring: from -1
 // (an empty first line) to a row's width past the spare cells; a save that starts
@@ -35,9 +35,8 @@ inline void requireFrame(const platform::Screen& s) {
 inline void requireStateRanges(const shell::Terminal& t) {
     using shell::kBufferLast;
     const auto& b = t.buffer;
-    FUZZ_REQUIRE(t.figuresShift == 0 || t.figuresShift == 1);
-    FUZZ_REQUIRE(t.cursorRow >= 1 && t.cursorRow <= 20);
-    FUZZ_REQUIRE(t.cursorColumn >= 1 && t.cursorColumn <= 79);
+    FUZZ_REQUIRE(t.cursor.row >= 1 && t.cursor.row <= 20);
+    FUZZ_REQUIRE(t.cursor.column >= 1 && t.cursor.column <= 79);
     for (int index : {b.rxWrite, b.rxRead, b.textEnd})
         FUZZ_REQUIRE(index >= 0 && index <= kBufferLast + 1);
     for (int position : {b.saveFrom, b.markStart, b.markEnd})

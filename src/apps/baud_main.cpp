@@ -10,13 +10,13 @@
 int main(int argc, char** argv) {
     const auto options = apps::readProgramOptions(argc, argv, "baud", std::getenv("RTTY_LOG"));
     if (!options) return 2;
-    platform::posix::LinuxPlatform linux;
-    const baudot::BaudotLine line;
+    platform::posix::LinuxPlatform machine;
+    baudot::BaudotLine line;
     shell::TerminalDescription description = baudot::describeBaudot(line);
     description.tools = tools::standardTools();
-    shell::Terminal terminal{linux.io(), description};
-    const apps::TerminalLog log(*options, "baud", linux.io().clock, terminal);
+    shell::Terminal terminal{machine.io(), description};
+    const apps::TerminalLog log(*options, "baud", machine.io().clock, terminal);
     const int status = shell::runTerminal(terminal);
-    linux.finish();
+    machine.finish();
     return status;
 }

@@ -10,13 +10,13 @@
 int main(int argc, char** argv) {
     const auto options = apps::readProgramOptions(argc, argv, "ia5term", std::getenv("RTTY_LOG"));
     if (!options) return 2;
-    platform::posix::LinuxPlatform linux;
-    const ascii::AsciiLine line;
+    platform::posix::LinuxPlatform machine;
+    ascii::AsciiLine line;
     shell::TerminalDescription description = ascii::describeAscii(line);
     description.tools = tools::standardTools();
-    shell::Terminal terminal{linux.io(), description};
-    const apps::TerminalLog log(*options, "ia5term", linux.io().clock, terminal);
+    shell::Terminal terminal{machine.io(), description};
+    const apps::TerminalLog log(*options, "ia5term", machine.io().clock, terminal);
     const int status = shell::runTerminal(terminal);
-    linux.finish();
+    machine.finish();
     return status;
 }

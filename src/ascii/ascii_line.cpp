@@ -14,12 +14,12 @@ constexpr std::uint8_t kFirstPrintable = 32;
 
 }  // namespace
 
-void AsciiLine::enterReceive(Terminal& t) const {
+void AsciiLine::enterReceive(Terminal& t) {
     // Speed and frame come from the settings text alone; no UART register is touched.
-    shell::enterReceiveWindow(t, kOpenStrings[t.speedIndex == 1 ? 1 : 0]);
+    shell::enterReceiveWindow(t, kOpenStrings[t.rx.speedIndex == 1 ? 1 : 0]);
 }
 
-void AsciiLine::decodeOne(Terminal& t) const {
+void AsciiLine::decodeOne(Terminal& t) {
     std::uint8_t raw = 0;
     if (!t.buffer.takeRaw(raw)) return;
     // Bit 7 of a character received with 8 data bits is dropped. The full-line test
@@ -35,18 +35,17 @@ void AsciiLine::decodeOne(Terminal& t) const {
         shell::showDecoded(t, shell::Decoded::Printable, ch);  // 127 shows as its glyph
 }
 
-shell::TerminalDescription describeAscii(const AsciiLine& line) {
+shell::TerminalDescription describeAscii(AsciiLine& line) {
     shell::TerminalDescription d;
     d.speedLabels = {" Ascii 110-N-8-2", " Ascii 300-E-7-2"};
     d.startSpeed = 0;
     d.rxModeText = " F10 => RX mode = ";
     d.legend = "F1-F2=Speed   F5=Edit   F6=File   F7=Save   F8=Clear Buffer   ";
-    d.hasShift = false;
     d.reviewLegendTail = " <I> <F> per marcare,     Esc=fine";
     d.colourFile = "asccol.val";
     d.extension = ".asc";
     d.listPattern = "*.asc";
-    d.storedTitle = shell::storeTitle("   OMBRA Strumentale  -  RTTY ASCII  IA5  ");
+    d.title = "   OMBRA Strumentale  -  RTTY ASCII  IA5  ";
     d.line = &line;
     return d;
 }

@@ -15,11 +15,11 @@ inline constexpr std::array<std::string_view, 2> kOpenStrings = {"com1:110,n,8,2
 
 class AsciiLine : public shell::Line {
   public:
-    void enterReceive(shell::Terminal& t) const override;
-    void decodeOne(shell::Terminal& t) const override;
+    void enterReceive(shell::Terminal& t) override;
+    void decodeOne(shell::Terminal& t) override;
 };
 
 // The description of `ia5term`: its speeds, texts and files; the tools are added by the program.
-shell::TerminalDescription describeAscii(const AsciiLine& line);
+shell::TerminalDescription describeAscii(AsciiLine& line);
 
 }  // namespace ascii

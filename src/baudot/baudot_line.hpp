@@ -16,20 +16,26 @@ inline constexpr std::string_view kOpenSettings = "com1:150,n,5,1";
 inline constexpr std::array<std::uint8_t, 4> kDivisorLow = {230, 0, 233, 0};
 inline constexpr std::array<std::uint8_t, 4> kDivisorHigh = {9, 9, 7, 6};
 
+enum class Shift { Letters, Figures };
+
 class BaudotLine : public shell::Line {
 public:
-    BaudotLine() : tables_(loadIta2Tables()) {}
-    void enterReceive(shell::Terminal& t) const override;
-    void decodeOne(shell::Terminal& t) const override;
+    void enterReceive(shell::Terminal& t) override;
+    void decodeOne(shell::Terminal& t) override;
+    void reset() override { shift_ = Shift::Letters; }
+    void toggleShift() override;
+    std::string_view shiftLabel() const override;
+
+    Shift shift() const { return shift_; }
 
     // Write the divisor of the selected speed into the UART's latch.
     static void programDivisor(shell::Terminal& t);
 
 private:
-    Ita2Tables tables_;
+    Shift shift_ = Shift::Letters;
 };
 
 // The description of `baud`: its speeds, texts and files; the tools are added by the program.
-shell::TerminalDescription describeBaudot(const BaudotLine& line);
+shell::TerminalDescription describeBaudot(BaudotLine& line);
 
 }  // namespace baudot

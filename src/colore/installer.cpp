@@ -231,7 +231,7 @@ private:
         screen_.print(target.fileName);
         for (const std::string& text : entryTexts) {
             if (auto written = file.writeLine(text); !written) {
-                file.close();
+                (void)file.close();  // the failed write is the reason told
                 return written;
             }
         }

@@ -8,10 +8,11 @@
 
 namespace platform {
 
-ByteFile::~ByteFile() { close(); }
+// Nobody is left to be told of a failed close.
+ByteFile::~ByteFile() { (void)close(); }
 
 Result ByteFile::open(const std::string& name) {
-    if (fd_ >= 0) close();
+    if (fd_ >= 0) (void)close();  // the file before is done with; the new open is what counts
     int fd;
     do {
         fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
@@ -36,6 +37,20 @@ Result ByteFile::writeByte(long offset, std::uint8_t value) {
     } while (n < 0 && errno == EINTR);
     if (n == 1) return Result::success();
     return Result::failure(systemReason(n < 0 ? errno : EIO));
+}
+
+Result ByteFile::writeAt(long offset, std::span<const std::uint8_t> bytes) {
+    if (fd_ < 0) return Result::failure("file non aperto");
+    if (offset < 0) return Result::failure(systemReason(EINVAL));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done,
+                                   offset + static_cast<long>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return Result::failure(systemReason(n < 0 ? errno : EIO));
+        done += static_cast<std::size_t>(n);
+    }
+    return Result::success();
 }
 
 std::optional<std::uint8_t> ByteFile::readByte(long offset) {

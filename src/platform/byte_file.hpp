@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "platform/result.hpp"
@@ -19,6 +20,8 @@ public:
 
     Result open(const std::string& name);
     Result writeByte(long offset, std::uint8_t value);
+    // The bytes from offset on, in one write (more only when the system takes part of them).
+    Result writeAt(long offset, std::span<const std::uint8_t> bytes);
     std::optional<std::uint8_t> readByte(long offset);
     Result close();
 

@@ -14,6 +14,7 @@ inline bool isExtended(const Key& key) { return key.size() == 2 && key[0] == '\0
 
 namespace scan {
 inline constexpr std::uint8_t kF1 = 59;  // F1..F10 are 59..68
+inline constexpr std::uint8_t kF10 = 68;
 inline constexpr std::uint8_t kHome = 71;
 inline constexpr std::uint8_t kUp = 72;
 inline constexpr std::uint8_t kPgUp = 73;
@@ -31,5 +32,17 @@ inline constexpr std::uint8_t kF12 = 134;
 inline Key functionKey(int n) { return extendedKey(static_cast<std::uint8_t>(scan::kF1 + n - 1)); }
 
 inline constexpr char kEsc = 27;
+
+// An ordinary key that is the character ch.
+inline bool isChar(const Key& key, char ch) { return key.size() == 1 && key[0] == ch; }
+inline bool isEsc(const Key& key) { return isChar(key, kEsc); }
+// The answer to a yes/no question: only "S" or "s" means yes.
+inline bool isYes(const Key& key) { return isChar(key, 'S') || isChar(key, 's'); }
+// n for the function key Fn (F1..F10), 0 for every other key.
+inline int functionKeyNumber(const Key& key) {
+    if (!isExtended(key)) return 0;
+    const auto code = static_cast<std::uint8_t>(key[1]);
+    return code >= scan::kF1 && code <= scan::kF10 ? code - scan::kF1 + 1 : 0;
+}
 
 }  // namespace platform

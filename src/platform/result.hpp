@@ -7,7 +7,7 @@
 
 namespace platform {
 
-struct Result {
+struct [[nodiscard]] Result {
     bool ok = true;
     std::string reason;  // empty when ok
 

@@ -26,13 +26,14 @@ TextFile::TextFile(TextFile&& other) noexcept { moveFrom(other); }
 
 TextFile& TextFile::operator=(TextFile&& other) noexcept {
     if (this != &other) {
-        close();
+        (void)close();  // the file replaced is done with; nobody is left to be told
         moveFrom(other);
     }
     return *this;
 }
 
-TextFile::~TextFile() { close(); }
+// Nobody is left to be told of a failed close.
+TextFile::~TextFile() { (void)close(); }
 
 void TextFile::moveFrom(TextFile& other) noexcept {
     fd_ = other.fd_;
@@ -50,7 +51,7 @@ void TextFile::moveFrom(TextFile& other) noexcept {
 }
 
 Result TextFile::open(const std::string& name, FileMode mode) {
-    if (fd_ >= 0) close();
+    if (fd_ >= 0) (void)close();  // the file before is done with; the new open is what counts
     mode_ = mode;
     name_ = name;
     buffer_.clear();

@@ -36,7 +36,8 @@ ColourSet readColourFile(const std::string& fileName) {
     if (!file.open(fileName, platform::FileMode::Read)) {
         // Missing: write the defaults and try once more; a disk that takes neither
         // gets the defaults without a file.
-        writeDefaultColours(fileName);
+        // The second open tells whether the defaults were written.
+        (void)writeDefaultColours(fileName);
         if (!file.open(fileName, platform::FileMode::Read)) return ColourSet{};
     }
 
@@ -60,7 +61,7 @@ ColourSet readColourFile(const std::string& fileName) {
         if (value > field.clamp) value = field.clamp;
         colours.*field.member = value;
     }
-    file.close();
+    (void)file.close();  // read only: closing it can lose nothing
     return colours;
 }
 

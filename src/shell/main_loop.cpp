@@ -1,5 +1,7 @@
 #include "shell/main_loop.hpp"
 
+#include <array>
+
 #include "platform/byte_file.hpp"
 #include "shell/screen_ops.hpp"
 #include "shell/status_area.hpp"
@@ -14,11 +16,9 @@ constexpr std::string_view kClearQuestion = " Cancello anche lo schermo ? (S/N).
 constexpr std::string_view kReordering = " Riordino il buffer !!! ";
 constexpr const char* kScratchFile = "RTTY.tmp";
 
-bool isYes(const platform::Key& key) { return key == "S" || key == "s"; }
-
 platform::Key keyLoop(Terminal& t) {
     for (;;) {
-        if (t.rxMode == RxMode::On && t.desc.line) {
+        if (t.rx.on() && t.desc.line) {
             t.desc.line->enterReceive(t);
             return receiveLoop(t);
         }
@@ -28,14 +28,12 @@ platform::Key keyLoop(Terminal& t) {
     }
 }
 
-void selectSpeed(Terminal& t, int s) {
+void selectSpeed(ReceiveLine& rx, platform::SerialPort& serial, const TerminalDescription& desc,
+                 int s) {
     // A terminal with fewer speeds ignores the keys beyond them.
-    if (s >= static_cast<int>(t.desc.speedLabels.size()) || s == t.speedIndex) return;
-    if (t.rxMode == RxMode::On) {
-        t.io.serial.close();
-        t.portOpen = 0;
-    }
-    t.speedIndex = static_cast<std::int16_t>(s);
+    if (s >= static_cast<int>(desc.speedLabels.size()) || s == rx.speedIndex) return;
+    if (rx.on()) rx.closePort(serial);
+    rx.speedIndex = static_cast<std::int16_t>(s);
 }
 
 void runTool(Terminal& t, void (*tool)(Terminal&)) {
@@ -44,14 +42,24 @@ void runTool(Terminal& t, void (*tool)(Terminal&)) {
 
 // Rotate the ring through the scratch file "RTTY.tmp". The rotation itself is done in
 // memory, so a scratch file that cannot be written never costs the buffer a cell.
-void unrollBuffer(Terminal& t) {
+void unrollBuffer(ReceiveBuffer& buffer) {
+    std::array<std::uint8_t, kBufferLast + 1> ring;
+    for (int p = 0; p <= kBufferLast; ++p) ring[p] = static_cast<std::uint8_t>(buffer.cells[p]);
+    // The scratch file only keeps a copy of the ring: whether it could be written changes nothing.
     platform::ByteFile scratch;
     if (scratch.open(kScratchFile)) {
-        for (int p = 0; p <= kBufferLast; ++p)
-            if (!scratch.writeByte(p, static_cast<std::uint8_t>(t.buffer.cells[p]))) break;
-        scratch.close();
+        (void)scratch.writeAt(0, ring);
+        (void)scratch.close();
     }
-    t.buffer.rotateToTextEnd();
+    buffer.rotateToTextEnd();
+}
+
+// What changes before the status area is drawn again: the port closes once receive
+// mode is off, the legend takes the place of a line message, the counter counts.
+void prepareStatus(Terminal& t) {
+    if (!t.rx.on() && t.rx.port != PortState::Closed) t.rx.closePort(t.io.serial);
+    t.rx.messageShown = false;
+    t.counter.update(t.buffer);
 }
 
 }  // namespace
@@ -62,26 +70,27 @@ void startUp(Terminal& t) {
     screen.clearAll();
 
     t.buffer.reset();
-    t.speedIndex = t.desc.startSpeed;
-    t.rxMode = RxMode::Off;
-    t.portOpen = 0;
-    t.figuresShift = 0;
-    t.receiveCount = 0;
-    t.screenSaved = false;
+    t.rx = ReceiveLine{};
+    t.rx.speedIndex = t.desc.startSpeed;
+    if (t.desc.line) t.desc.line->reset();
+    t.counter = Counter{};
+    t.window = TextWindowCopy{};
     t.colours = readColourFile(t.desc.colourFile);
-    t.cursorColumn = 1;
-    t.cursorRow = 1;
+    t.cursor = ReceiveCursor{};
 
-    menuColours(t);
+    menuColours(t.canvas());
     screen.clearAll();
-    drawFrame(t);
-    firstScreen(t);
+    drawFrame(t.canvas());
+    firstScreen(t.canvas(), t.cursor, t.desc.title);
 }
 
 int runMainLoop(Terminal& t) {
     Next next = Next::RedrawStatus;
     for (;;) {
-        if (next == Next::RedrawStatus) redrawStatus(t);
+        if (next == Next::RedrawStatus) {
+            prepareStatus(t);
+            redrawStatus(t);
+        }
         const platform::Key key = keyLoop(t);
         next = handleKey(t, key);
         if (next == Next::Exit) {
@@ -97,22 +106,22 @@ int runTerminal(Terminal& t) {
 }
 
 Next handleKey(Terminal& t, const platform::Key& key) {
-    if (key.size() == 1 && key[0] == platform::kEsc && confirmExit(t)) return Next::Exit;
+    if (platform::isEsc(key) && confirmExit(t.canvas(), t.io.console)) return Next::Exit;
     if (key.size() != 2) return Next::KeyLoop;
-    const int functionKeyNumber = static_cast<std::uint8_t>(key[1]) - 58;
-    if (functionKeyNumber > 10) return Next::KeyLoop;
-    switch (functionKeyNumber) {
-        case 1: case 2: case 3: case 4: selectSpeed(t, functionKeyNumber - 1); break;
+    // Two-character keys past F10 are ignored; those before F1 only redraw the status.
+    if (static_cast<std::uint8_t>(key[1]) > platform::scan::kF10) return Next::KeyLoop;
+    switch (const int n = platform::functionKeyNumber(key)) {
+        case 1: case 2: case 3: case 4: selectSpeed(t.rx, t.io.serial, t.desc, n - 1); break;
         case 5: runTool(t, t.desc.tools.review); break;
         case 6: runTool(t, t.desc.tools.fileMenu); break;
         case 7: runTool(t, t.desc.tools.save); break;
         case 8: clearBuffer(t); break;
         case 9:
-            if (t.desc.hasShift) t.figuresShift = t.figuresShift == 1 ? 0 : 1;
+            if (t.desc.line) t.desc.line->toggleShift();
             break;
         case 10:
-            t.rxMode = t.rxMode == RxMode::On ? RxMode::Off : RxMode::On;
-            if (t.rxMode == RxMode::Off) logStopped(t);
+            t.rx.toggleMode();
+            if (!t.rx.on()) logStopped(t);
             break;
         default: break;  // 0 or less: no action
     }
@@ -125,16 +134,17 @@ platform::Key receiveLoop(Terminal& t) {
         platform::Key key = console.readKey();
         if (!key.empty()) {
             logFlush(t);
-            if (t.lineMessageShown) {
+            if (t.rx.messageShown) {
                 // The line's message stood until this key: the legend comes back.
-                clearPromptLine(t);
-                drawLegend(t);
+                clearPromptLine(t.canvas());
+                drawLegend(t.canvas(), t.desc);
+                t.rx.messageShown = false;
             }
             return key;
         }
         bool busy = false;
         if (t.io.serial.waiting() > 0) {
-            readOneRaw(t);
+            readOneRaw(t.io.serial, t.buffer);
             busy = true;
         }
         if (t.buffer.rxRead != t.buffer.rxWrite) busy = true;
@@ -146,24 +156,25 @@ platform::Key receiveLoop(Terminal& t) {
     }
 }
 
-void readOneRaw(Terminal& t) {
-    if (auto ch = t.io.serial.readByte()) t.buffer.storeRaw(*ch);
+void readOneRaw(platform::SerialPort& serial, ReceiveBuffer& buffer) {
+    if (auto ch = serial.readByte()) buffer.storeRaw(*ch);
 }
 
 void clearBuffer(Terminal& t) {
     t.buffer.clearIndices();
-    clearPromptLine(t);
+    clearPromptLine(t.canvas());
     t.io.screen.print(kClearQuestion);
     t.io.screen.showCursor(true);
-    if (isYes(t.io.console.waitKey())) firstScreen(t);
+    if (platform::isYes(t.io.console.waitKey()))
+        firstScreen(t.canvas(), t.cursor, t.desc.title);
 }
 
-void reorderBuffer(Terminal& t) {
-    for (int c = 2; c <= 78; ++c) printAt(t, kPromptRow, c, " ");
-    menuColours(t);
-    printAt(t, kPromptRow, 4, kReordering);
-    if (t.buffer.wrapCount > 0) unrollBuffer(t);
-    t.buffer.compact();
+void reorderBuffer(Canvas c, ReceiveBuffer& buffer) {
+    for (int col = 2; col <= 78; ++col) printAt(c.screen, kPromptRow, col, " ");
+    menuColours(c);
+    printAt(c.screen, kPromptRow, 4, kReordering);
+    if (buffer.wrapCount > 0) unrollBuffer(buffer);
+    buffer.compact();
 }
 
 }  // namespace shell

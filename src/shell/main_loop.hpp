@@ -22,11 +22,11 @@ Next handleKey(Terminal& t, const platform::Key& key);
 // The receive loop's pass: a key ends it and is returned.
 platform::Key receiveLoop(Terminal& t);
 // Move one waiting serial character into the buffer.
-void readOneRaw(Terminal& t);
+void readOneRaw(platform::SerialPort& serial, ReceiveBuffer& buffer);
 
 // F8: clear the buffer (and, on "S", the screen).
 void clearBuffer(Terminal& t);
 // Compact the buffer before review mode, with its message on row 24.
-void reorderBuffer(Terminal& t);
+void reorderBuffer(Canvas c, ReceiveBuffer& buffer);
 
 }  // namespace shell

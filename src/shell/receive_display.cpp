@@ -7,47 +7,43 @@
 namespace shell {
 
 bool enterReceiveWindow(Terminal& t, std::string_view settingsText) {
-    auto& screen = t.io.screen;
-    screen.setWindow(kTextTop, kTextBottom);
-    screen.locate(t.cursorRow, t.cursorColumn);
-    screen.showCursor(true);
-    textColours(t);
-    if (t.portOpen == 1) return false;
-    t.lineMessage.clear();
-    t.portOpen = 1;
+    placeReceiveCursor(t.canvas(), t.cursor);
+    if (t.rx.port != PortState::Closed) return false;
+    t.rx.message.clear();
     if (auto opened = t.io.serial.open(settingsText); !opened) {
-        showLineMessage(t, opened.reason);
-        t.lineMessage = opened.reason;
+        t.rx.port = PortState::OpenFailed;
+        showLineMessage(t.canvas(), t.rx, t.cursor, opened.reason);
+        t.rx.message = opened.reason;
         return false;
     }
+    t.rx.port = PortState::Open;
     logReceiving(t);
     return true;
 }
 
 void showDecoded(Terminal& t, Decoded kind, std::uint8_t ch) {
     auto& screen = t.io.screen;
-    if (t.cursorColumn >= 79) {
+    if (t.cursor.column >= 79) {
         // The line is full: the character is dropped and a line break takes its place.
-        t.cursorColumn = 1;
+        t.cursor.column = 1;
         kind = Decoded::LineFeed;
     }
     switch (kind) {
         case Decoded::LineFeed:
             ch = static_cast<std::uint8_t>(kLineBreak);
             screen.newline();
-            screen.locate(screen.cursorRow(), t.cursorColumn);
+            screen.locate(screen.cursorRow(), t.cursor.column);
             break;
-        case Decoded::CarriageReturn: t.cursorColumn = 1; return;
+        case Decoded::CarriageReturn: t.cursor.column = 1; return;
         case Decoded::Invisible: return;
         case Decoded::Printable: screen.print(ch); break;
     }
-    t.cursorColumn = static_cast<std::int16_t>(screen.cursorColumn());
-    t.cursorRow = static_cast<std::int16_t>(screen.cursorRow());
-    screen.locate(t.cursorRow, t.cursorColumn);
-    screen.showCursor(true);
+    t.cursor.column = static_cast<std::int16_t>(screen.cursorColumn());
+    t.cursor.row = static_cast<std::int16_t>(screen.cursorRow());
+    placeReceiveCursor(t.canvas(), t.cursor);
     t.buffer.storeText(ch);
     logShown(t, ch);
-    drawCounter(t);
+    drawCounter(t.canvas(), t.counter.update(t.buffer), t.rx, t.cursor);
 }
 
 }  // namespace shell

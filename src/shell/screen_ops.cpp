@@ -21,94 +21,92 @@ std::string frameRow(std::uint8_t left, std::uint8_t fill, std::uint8_t right) {
 
 }  // namespace
 
-void statusColours(Terminal& t) {
-    t.io.screen.setWindow(kStatusTop, kStatusBottom);
-    menuColours(t);
+void statusColours(Canvas c) {
+    c.screen.setWindow(kStatusTop, kStatusBottom);
+    menuColours(c);
 }
 
-void menuColours(Terminal& t) {
-    t.io.screen.setColours(t.colours.menuColour, t.colours.screenBackground);
+void menuColours(Canvas c) { c.screen.setColours(c.colours.menuColour, c.colours.screenBackground); }
+void textColours(Canvas c) { c.screen.setColours(c.colours.textColour, c.colours.screenBackground); }
+void highlightColours(Canvas c) {
+    c.screen.setColours(c.colours.textColour, c.colours.highlightBackground);
 }
-void textColours(Terminal& t) {
-    t.io.screen.setColours(t.colours.textColour, t.colours.screenBackground);
-}
-void highlightColours(Terminal& t) {
-    t.io.screen.setColours(t.colours.textColour, t.colours.highlightBackground);
-}
-void markColours(Terminal& t) {
-    t.io.screen.setColours(t.colours.textColour, t.colours.markBackground);
+void markColours(Canvas c) { c.screen.setColours(c.colours.textColour, c.colours.markBackground); }
+
+void printAt(platform::Screen& screen, int row, int column, std::string_view text) {
+    screen.locate(row, column);
+    screen.print(text);
 }
 
-void printAt(Terminal& t, int row, int column, std::string_view text) {
-    t.io.screen.locate(row, column);
-    t.io.screen.print(text);
+void clearPromptLine(Canvas c) {
+    statusColours(c);
+    printAt(c.screen, kPromptRow, kPromptColumn, std::string(kPromptWidth, ' '));
+    c.screen.locate(kPromptRow, kPromptColumn);
+    c.screen.showCursor(true);
 }
 
-void clearPromptLine(Terminal& t) {
-    statusColours(t);
-    printAt(t, kPromptRow, kPromptColumn, std::string(kPromptWidth, ' '));
-    t.io.screen.locate(kPromptRow, kPromptColumn);
-    t.io.screen.showCursor(true);
+void drawBottomFrameLine(Canvas c) {
+    statusColours(c);
+    printAt(c.screen, kStatusBottom, 1, frameRow(kBottomLeft, kHorizontal, kBottomRight));
 }
 
-void drawBottomFrameLine(Terminal& t) {
-    statusColours(t);
-    printAt(t, kStatusBottom, 1, frameRow(kBottomLeft, kHorizontal, kBottomRight));
-}
-
-void clearTextWindow(Terminal& t) {
-    auto& screen = t.io.screen;
+void clearTextWindow(Canvas c) {
+    auto& screen = c.screen;
     screen.setWindow(kTextTop, kTextBottom);
     // The blanks take the screen background; the foreground is the one in effect.
-    screen.setColours(screen.colours().fg, t.colours.screenBackground);
+    screen.setColours(screen.colours().fg, c.colours.screenBackground);
     screen.clearWindow();
-    drawBottomFrameLine(t);
+    drawBottomFrameLine(c);
     screen.setWindow(kTextTop, kTextBottom);
-    textColours(t);
+    textColours(c);
 }
 
-void saveTextWindow(Terminal& t) {
-    auto& screen = t.io.screen;
+void saveTextWindow(Canvas c, TextWindowCopy& copy, std::string_view title) {
+    auto& screen = c.screen;
     screen.setWindow(kTextTop, kTextBottom);
     screen.showCursor(false);
     for (int r = kTextTop; r <= kTextBottom; ++r)
-        for (int c = 1; c <= platform::kColumns; ++c)
-            t.screenCopy[80 * (r - 1) + (c - 1)] = screen.codeAt(r, c);
-    t.screenSaved = true;
+        for (int col = 1; col <= platform::kColumns; ++col)
+            copy.cells[80 * (r - 1) + (col - 1)] = screen.codeAt(r, col);
+    copy.saved = true;
+    copy.titleShown = titleShown(screen, title);
 }
 
-void restoreTextWindow(Terminal& t) {
-    if (!t.screenSaved) return;
-    auto& screen = t.io.screen;
-    clearTextWindow(t);
-    t.screenSaved = false;
+void restoreTextWindow(Canvas c, TextWindowCopy& copy, std::string_view title) {
+    if (!copy.saved) return;
+    auto& screen = c.screen;
+    clearTextWindow(c);
+    copy.saved = false;
     screen.showCursor(false);
     screen.locate(1, 1);
-    textColours(t);
+    textColours(c);
     // Each cell back to its own place; the last one ends at row 20, column 80 without scrolling.
-    for (int i = 0; i < kScreenCopyCells; ++i) screen.print(t.screenCopy[i]);
-    std::string marker;
-    for (int i = 22; i <= 26; ++i) marker += static_cast<char>(t.screenCopy[i]);
-    if (marker == "OMBRA") drawTitle(t);
+    for (std::uint8_t code : copy.cells) screen.print(code);
+    if (copy.titleShown) drawTitle(c, title);
 }
 
-void firstScreen(Terminal& t) {
-    clearTextWindow(t);
-    t.cursorRow = 2;
-    t.cursorColumn = 1;
-    drawTitle(t);
-    drawBottomFrameLine(t);
+void firstScreen(Canvas c, ReceiveCursor& cursor, std::string_view title) {
+    clearTextWindow(c);
+    cursor = ReceiveCursor{2, 1};
+    drawTitle(c, title);
+    drawBottomFrameLine(c);
 }
 
-void drawFrame(Terminal& t) {
-    auto& screen = t.io.screen;
-    screen.setWindow(1, platform::kRows);
-    menuColours(t);
+void drawFrame(Canvas c) {
+    c.screen.setWindow(1, platform::kRows);
+    menuColours(c);
     const std::string rows[5] = {
         frameRow(kTopLeft, kHorizontal, kTopRight), frameRow(kVertical, ' ', kVertical),
         frameRow(kLeftTee, kHorizontal, kRightTee), frameRow(kVertical, ' ', kVertical),
         frameRow(kBottomLeft, kHorizontal, kBottomRight)};
-    for (int i = 0; i < 5; ++i) printAt(t, kStatusTop + i, 1, rows[i]);
+    for (int i = 0; i < 5; ++i) printAt(c.screen, kStatusTop + i, 1, rows[i]);
+}
+
+void placeReceiveCursor(Canvas c, const ReceiveCursor& cursor) {
+    c.screen.setWindow(kTextTop, kTextBottom);
+    textColours(c);
+    c.screen.locate(cursor.row, cursor.column);
+    c.screen.showCursor(true);
 }
 
 }  // namespace shell

@@ -19,22 +19,27 @@ inline constexpr int kPromptColumn = 5;
 inline constexpr int kPromptWidth = 73;  // columns 5..77
 
 // Colour pairs of the terminal; a pair the screen cannot take keeps the one in effect.
-void statusColours(Terminal& t);  // window 21..25, menu colour on screen background
-void textColours(Terminal& t);    // text colour on screen background
-void highlightColours(Terminal& t);
-void markColours(Terminal& t);
-void menuColours(Terminal& t);
+void statusColours(Canvas c);  // window 21..25, menu colour on screen background
+void textColours(Canvas c);    // text colour on screen background
+void highlightColours(Canvas c);
+void markColours(Canvas c);
+void menuColours(Canvas c);
 
-void clearPromptLine(Terminal& t);
-void drawBottomFrameLine(Terminal& t);
-void clearTextWindow(Terminal& t);
-void saveTextWindow(Terminal& t);
-void restoreTextWindow(Terminal& t);
-void firstScreen(Terminal& t);
+void clearPromptLine(Canvas c);
+void drawBottomFrameLine(Canvas c);
+void clearTextWindow(Canvas c);
+// Copy the text window, noting whether the title stands on row 1.
+void saveTextWindow(Canvas c, TextWindowCopy& copy, std::string_view title);
+// The saved copy back in place, with the title when it stood there; nothing without a copy.
+void restoreTextWindow(Canvas c, TextWindowCopy& copy, std::string_view title);
+// A cleared text window with the title, the receive cursor at row 2, column 1.
+void firstScreen(Canvas c, ReceiveCursor& cursor, std::string_view title);
 // The five frame rows of the status area, drawn over the whole screen.
-void drawFrame(Terminal& t);
+void drawFrame(Canvas c);
+// The screen's cursor at the receive cursor: receive window, text colours, visible.
+void placeReceiveCursor(Canvas c, const ReceiveCursor& cursor);
 
 // Print at (row, column) of the screen.
-void printAt(Terminal& t, int row, int column, std::string_view text);
+void printAt(platform::Screen& screen, int row, int column, std::string_view text);
 
 }  // namespace shell

@@ -22,7 +22,6 @@ constexpr StatusColumns kColumns{};
 
 constexpr std::string_view kExitHint = " Esc= FINE !";
 constexpr std::string_view kCounterLabel = "Chrx=>";
-constexpr std::string_view kF9Labels[2] = {"F9=LET/NUM", "F9=NUM/LET"};
 constexpr std::string_view kOffOnly = " Questa funzione e' utilizzabile solo nel modo OFF !!! ";
 constexpr std::string_view kBufferEmpty = " BUFFER VUOTO!!!! ";
 constexpr std::string_view kAnyKey = "dai un tasto per continuare";
@@ -47,92 +46,75 @@ std::string_view counterText(int count, std::array<char, 32>& out) {
 
 }  // namespace
 
-void redrawStatus(Terminal& t) {
+void redrawStatus(const Terminal& t) {
     auto& screen = t.io.screen;
-    statusColours(t);
+    const Canvas c{screen, t.colours};
+    statusColours(c);
     screen.showCursor(false);
     const auto& labels = t.desc.speedLabels;
-    if (t.speedIndex >= 0 && t.speedIndex < static_cast<int>(labels.size()))
-        printAt(t, kStatusRow, kColumns.speedLabel, labels[t.speedIndex]);
+    if (t.rx.speedIndex >= 0 && t.rx.speedIndex < static_cast<int>(labels.size()))
+        printAt(screen, kStatusRow, kColumns.speedLabel, labels[t.rx.speedIndex]);
     screen.showCursor(false);
-    printAt(t, kStatusRow, kColumns.rxModeText, t.desc.rxModeText);
-    const bool on = t.rxMode == RxMode::On;
+    printAt(screen, kStatusRow, kColumns.rxModeText, t.desc.rxModeText);
+    const bool on = t.rx.on();
     screen.print(on ? "ON" : "OFF");
     screen.print(" ");
     if (on) screen.print(" ");
     screen.print(kExitHint);
     screen.print("   ");
-    if (!on && t.portOpen > 0) {
-        t.io.serial.close();
-        t.portOpen = 0;
-    }
-    drawLegend(t);
-    drawCounter(t);
+    drawLegend(c, t.desc);
+    drawCounter(c, t.counter.shown, t.rx, t.cursor);
 }
 
-void drawLegend(Terminal& t) {
-    printAt(t, kPromptRow, kColumns.legend, t.desc.legend);
-    if (t.desc.hasShift) t.io.screen.print(kF9Labels[t.figuresShift == 1 ? 1 : 0]);
-    t.lineMessageShown = false;
+void drawLegend(Canvas c, const TerminalDescription& desc) {
+    printAt(c.screen, kPromptRow, kColumns.legend, desc.legend);
+    if (desc.line) c.screen.print(desc.line->shiftLabel());
 }
 
-void drawCounter(Terminal& t) {
-    auto& screen = t.io.screen;
-    statusColours(t);
+void drawCounter(Canvas c, std::int16_t count, const ReceiveLine& rx, const ReceiveCursor& cursor) {
+    auto& screen = c.screen;
+    statusColours(c);
     screen.showCursor(false);
     screen.locate(kStatusRow, kColumns.counter);
-    // Counted in 16 bits: once the count no longer fits, it keeps its last value.
-    const long count = static_cast<long>(kBufferLast) * t.buffer.wrapCount + t.buffer.rxWrite;
-    if (count <= 32767) t.receiveCount = static_cast<std::int16_t>(count);
     std::array<char, 32> text;
-    screen.print(counterText(t.receiveCount, text));
-    if (t.rxMode == RxMode::Off) return;
-    screen.setWindow(kTextTop, kTextBottom);
-    textColours(t);
-    screen.locate(t.cursorRow, t.cursorColumn);
-    screen.showCursor(true);
+    screen.print(counterText(count, text));
+    if (rx.on()) placeReceiveCursor(c, cursor);
 }
 
-void showOffOnly(Terminal& t) {
-    t.io.console.beep();
-    clearPromptLine(t);
-    t.io.screen.print(kOffOnly);
-    t.io.console.waitKey();
+void showOffOnly(Canvas c, platform::Console& console) {
+    console.beep();
+    clearPromptLine(c);
+    c.screen.print(kOffOnly);
+    console.waitKey();
 }
 
-void showBufferEmpty(Terminal& t) {
-    clearPromptLine(t);
-    t.io.screen.print(kBufferEmpty);
-    t.io.screen.print(kAnyKey);
-    t.io.console.waitKey();
+void showBufferEmpty(Canvas c, platform::Console& console) {
+    clearPromptLine(c);
+    c.screen.print(kBufferEmpty);
+    c.screen.print(kAnyKey);
+    console.waitKey();
 }
 
-void waitAnyKey(Terminal& t) {
-    t.io.screen.print(kAnyKey);
-    t.io.console.waitKey();
+void waitAnyKey(platform::Screen& screen, platform::Console& console) {
+    screen.print(kAnyKey);
+    console.waitKey();
 }
 
-void showPromptMessage(Terminal& t, std::string_view text) {
-    clearPromptLine(t);
-    t.io.screen.print(text.substr(0, kPromptWidth));
+void showPromptMessage(Canvas c, std::string_view text) {
+    clearPromptLine(c);
+    c.screen.print(text.substr(0, kPromptWidth));
 }
 
-}  // namespace shell
-
-namespace shell {
-
-void showLineMessage(Terminal& t, std::string_view reason) {
-    showReceiveMessage(t, std::string(" COM1 ") + std::string(reason));
+void showLineMessage(Canvas c, ReceiveLine& rx, const ReceiveCursor& cursor,
+                     std::string_view reason) {
+    showReceiveMessage(c, rx, cursor, std::string(" COM1 ") + std::string(reason));
 }
 
-void showReceiveMessage(Terminal& t, std::string_view text) {
-    showPromptMessage(t, text);
-    t.lineMessageShown = true;
-    auto& screen = t.io.screen;
-    screen.setWindow(kTextTop, kTextBottom);
-    textColours(t);
-    screen.locate(t.cursorRow, t.cursorColumn);
-    screen.showCursor(true);
+void showReceiveMessage(Canvas c, ReceiveLine& rx, const ReceiveCursor& cursor,
+                        std::string_view text) {
+    showPromptMessage(c, text);
+    rx.messageShown = true;
+    placeReceiveCursor(c, cursor);
 }
 
 }  // namespace shell

@@ -1,28 +1,34 @@
 // The status line (row 22), the key legend (row 24), the character counter, and the
-// prompt-line messages of the tools.
+// prompt-line messages of the tools. Drawing them reads the terminal's state and
+// changes none of it.
 #pragma once
+
+#include <cstdint>
+#include <string_view>
 
 #include "shell/terminal.hpp"
 
 namespace shell {
 
-void redrawStatus(Terminal& t);
-void drawLegend(Terminal& t);
-void drawCounter(Terminal& t);
+void redrawStatus(const Terminal& t);
+// The legend, with the line's F9 label after it.
+void drawLegend(Canvas c, const TerminalDescription& desc);
+// The count (see Counter); in receive mode the receive cursor is then put back.
+void drawCounter(Canvas c, std::int16_t count, const ReceiveLine& rx, const ReceiveCursor& cursor);
 
-void showOffOnly(Terminal& t);
-void showBufferEmpty(Terminal& t);
-void waitAnyKey(Terminal& t);
+void showOffOnly(Canvas c, platform::Console& console);
+void showBufferEmpty(Canvas c, platform::Console& console);
+void waitAnyKey(platform::Screen& screen, platform::Console& console);
 // A message on the prompt line in the status colours (cut to the prompt line's width).
-void showPromptMessage(Terminal& t, std::string_view text);
+void showPromptMessage(Canvas c, std::string_view text);
 
-}  // namespace shell
-
-namespace shell {
 // The line's message (the port could not be opened or set): " COM1 " and the reason
 // on the prompt line until the next key; the receive cursor is then put back.
-void showLineMessage(Terminal& t, std::string_view reason);
-// A message about reception on the prompt line until the next key, the receive
-// cursor put back after it.
-void showReceiveMessage(Terminal& t, std::string_view text);
+void showLineMessage(Canvas c, ReceiveLine& rx, const ReceiveCursor& cursor,
+                     std::string_view reason);
+// A message about reception on the prompt line until the next key; the receive cursor
+// is then put back.
+void showReceiveMessage(Canvas c, ReceiveLine& rx, const ReceiveCursor& cursor,
+                        std::string_view text);
+
 }  // namespace shell

@@ -1,5 +1,6 @@
 // One terminal's description (its speeds, texts, files and line) and the program
-// state that the shell, the line and the buffer tools share for the whole run.
+// state that the shell, the line and the buffer tools share for the whole run, each
+// part with the rules of its own.
 #pragma once
 
 #include <array>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "platform/platform.hpp"
+#include "shell/canvas.hpp"
 #include "shell/colour_set.hpp"
 #include "shell/receive_buffer.hpp"
 
@@ -17,14 +19,21 @@ namespace shell {
 struct Terminal;
 class ReceiveLog;
 
-// The serial line of a terminal: how it enters receive mode and decodes one raw cell.
+// The serial line of a terminal: how it enters receive mode and decodes one raw cell,
+// and the shift state of a line that has one.
 class Line {
 public:
     virtual ~Line() = default;
     // Open the port when it is not open and set the line up; the cursor is placed.
-    virtual void enterReceive(Terminal& t) const = 0;
+    virtual void enterReceive(Terminal& t) = 0;
     // Decode, show and store at most one raw cell.
-    virtual void decodeOne(Terminal& t) const = 0;
+    virtual void decodeOne(Terminal& t) = 0;
+    // Start-up: the line's own state back to its first value.
+    virtual void reset() {}
+    // F9: toggle the letters/figures shift of a line that has one.
+    virtual void toggleShift() {}
+    // The F9 label that follows the legend; empty for a line without a shift.
+    virtual std::string_view shiftLabel() const { return {}; }
 };
 
 // The buffer tools the function keys start (review F5, file menu F6, save F7).
@@ -34,50 +43,89 @@ struct Tools {
     void (*save)(Terminal&) = nullptr;
 };
 
+inline constexpr std::size_t kTitleWidth = 42;
+
 struct TerminalDescription {
     std::vector<std::string> speedLabels;  // indexed by speedIndex; F1.. select them
     std::int16_t startSpeed = 0;
     std::string rxModeText;                // printed at row 22, column 28, before the mode
     std::string legend;                    // row 24 from column 5
-    bool hasShift = false;                 // F9 toggles the shift and its label follows the legend
     std::string reviewLegendTail;          // second half of the review legend line
     std::string colourFile;                // "ttycol.val"
     std::string extension;                 // ".tty"
     std::string listPattern;               // "*.tty"
-    std::array<std::uint8_t, 42> storedTitle{};  // the title with every code raised by one
-    const Line* line = nullptr;
+    std::string title;                     // row 1 from column 20, blanks to kTitleWidth
+    Line* line = nullptr;
     Tools tools;
 };
 
-// The title stored with every code raised by one, from its plain text.
-std::array<std::uint8_t, 42> storeTitle(std::string_view plain);
-
 enum class RxMode { Off, On };
 
+// COM1 as receive mode left it: Open after an open that worked, OpenFailed after one
+// that did not (no new attempt until the port is closed), Closed otherwise.
+enum class PortState { Closed, Open, OpenFailed };
+
+// The receive line: the selected speed, receive mode, the port and the line's message.
+struct ReceiveLine {
+    std::int16_t speedIndex = 0;
+    RxMode mode = RxMode::Off;
+    PortState port = PortState::Closed;
+    // The last message of the line since the port was opened, so it is told once.
+    std::string message;
+    // A message of the line stands on the prompt line until the next key.
+    bool messageShown = false;
+
+    bool on() const { return mode == RxMode::On; }
+    void toggleMode() { mode = on() ? RxMode::Off : RxMode::On; }
+    void closePort(platform::SerialPort& serial) {
+        serial.close();
+        port = PortState::Closed;
+    }
+};
+
+// Where the next received character is shown in the text window.
+struct ReceiveCursor {
+    std::int16_t row = 1;
+    std::int16_t column = 1;
+};
+
 inline constexpr int kScreenCopyCells = 1600;
+
+// The copy of the text window's characters that the buffer tools take before they use
+// the window, and whether the title stood on row 1 then (it is drawn again in its colours).
+struct TextWindowCopy {
+    std::array<std::uint8_t, kScreenCopyCells> cells{};
+    bool saved = false;
+    bool titleShown = false;
+};
+
+// The character counter: counted in 16 bits, it keeps its last value once the count
+// no longer fits.
+struct Counter {
+    std::int16_t shown = 0;
+
+    std::int16_t update(const ReceiveBuffer& buffer) {
+        const long count = static_cast<long>(kBufferLast) * buffer.wrapCount + buffer.rxWrite;
+        if (count <= 32767) shown = static_cast<std::int16_t>(count);
+        return shown;
+    }
+};
 
 struct Terminal {
     Terminal(platform::Platform& platform, const TerminalDescription& description)
         : io(platform), desc(description) {}
+
+    Canvas canvas() { return {io.screen, colours}; }
 
     platform::Platform& io;
     const TerminalDescription& desc;
 
     ColourSet colours;
     ReceiveBuffer buffer;
-    std::int16_t speedIndex = 0;
-    RxMode rxMode = RxMode::Off;
-    std::int16_t portOpen = 0;
-    std::int16_t figuresShift = 0;
-    std::int16_t cursorRow = 1;
-    std::int16_t cursorColumn = 1;
-    std::int16_t receiveCount = 0;
-    std::array<std::uint8_t, kScreenCopyCells> screenCopy{};
-    bool screenSaved = false;
-    // A message of the line (the port could not be opened) stands on the prompt line.
-    bool lineMessageShown = false;
-    // The last message of the line since the port was opened, so it is told once.
-    std::string lineMessage;
+    ReceiveLine rx;
+    ReceiveCursor cursor;
+    TextWindowCopy window;
+    Counter counter;
     // The receive log, when one was asked for; none: nothing is logged.
     ReceiveLog* log = nullptr;
 };

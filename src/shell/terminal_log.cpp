@@ -5,12 +5,12 @@
 namespace shell {
 
 void tellLogFailure(Terminal& t) {
-    if (auto reason = t.log->takeFailure()) showReceiveMessage(t, " LOG " + *reason);
+    if (auto reason = t.log->takeFailure()) showReceiveMessage(t.canvas(), t.rx, t.cursor, " LOG " + *reason);
 }
 
 void logReceiving(Terminal& t) {
     if (!t.log) return;
-    t.log->receiving(t.desc.speedLabels[static_cast<std::size_t>(t.speedIndex)]);
+    t.log->receiving(t.desc.speedLabels[static_cast<std::size_t>(t.rx.speedIndex)]);
     tellLogFailure(t);
 }
 

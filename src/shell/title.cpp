@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/keys.hpp"
 #include "shell/screen_ops.hpp"
 
 namespace shell {
@@ -26,37 +27,51 @@ const std::array<std::string_view, 6> kExitBox = {
     "------------------------------------------",
 };
 
-void drawTitle(Terminal& t) {
-    auto& screen = t.io.screen;
-    screen.locate(kTitleRow, kTitleColumn);
-    highlightColours(t);
-    for (std::uint8_t stored : t.desc.storedTitle) screen.print(static_cast<std::uint8_t>(stored - 1));
-    menuColours(t);
+namespace {
+
+std::string titleRow(std::string_view title) {
+    std::string row(title.substr(0, kTitleWidth));
+    row.resize(kTitleWidth, ' ');
+    return row;
 }
 
-bool confirmExit(Terminal& t) {
-    auto& screen = t.io.screen;
-    statusColours(t);
-    for (int c = 2; c <= 78; ++c) t.screenCopy[c] = screen.codeAt(kPromptRow, c);
-    clearPromptLine(t);
+}  // namespace
+
+void drawTitle(Canvas c, std::string_view title) {
+    c.screen.locate(kTitleRow, kTitleColumn);
+    highlightColours(c);
+    c.screen.print(titleRow(title));
+    menuColours(c);
+}
+
+bool titleShown(const platform::Screen& screen, std::string_view title) {
+    return screen.rowText(kTitleRow, kTitleColumn, kTitleColumn + static_cast<int>(kTitleWidth) - 1) ==
+           titleRow(title);
+}
+
+bool confirmExit(Canvas c, platform::Console& console) {
+    auto& screen = c.screen;
+    statusColours(c);
+    // The prompt row's own copy, columns 2..78, given back when the answer is no.
+    std::array<std::uint8_t, 77> promptRow{};
+    for (int col = 2; col <= 78; ++col) promptRow[col - 2] = screen.codeAt(kPromptRow, col);
+    clearPromptLine(c);
     screen.showCursor(true);
-    highlightColours(t);
-    printAt(t, kPromptRow, kPromptColumn, kQuestion);
-    const platform::Key key = t.io.console.waitKey();
-    if (key == "S" || key == "s") {
-        closingScreen(t);
+    highlightColours(c);
+    printAt(screen, kPromptRow, kPromptColumn, kQuestion);
+    if (platform::isYes(console.waitKey())) {
+        closingScreen(screen);
         return true;
     }
     screen.locate(kPromptRow, 2);
-    menuColours(t);
-    for (int c = 2; c <= 78; ++c) screen.print(t.screenCopy[c]);
+    menuColours(c);
+    for (std::uint8_t code : promptRow) screen.print(code);
     screen.showCursor(false);
-    textColours(t);
+    textColours(c);
     return false;
 }
 
-void closingScreen(Terminal& t) {
-    auto& screen = t.io.screen;
+void closingScreen(platform::Screen& screen) {
     screen.setWindow(1, platform::kRows);
     screen.setColours(15, 1);
     screen.clearAll();

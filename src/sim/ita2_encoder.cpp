@@ -4,24 +4,25 @@ namespace sim {
 
 namespace {
 
-// The character a table entry stands for, 0 for none or a shift.
-char entryCharacter(const std::string& entry) {
-    if (entry == baudot::kCarriageReturn) return '\r';
-    if (entry == baudot::kLineFeed) return '\n';
-    if (entry == baudot::kBell) return '\a';
-    if (entry.size() != 1 || entry == baudot::kFiguresShift || entry == baudot::kLettersShift)
-        return 0;
-    return entry[0];
+// The character an entry stands for, 0 for none or a shift.
+char entryCharacter(const baudot::Ita2Entry& entry) {
+    switch (entry.kind) {
+        case baudot::Ita2Kind::Character: return entry.ch;
+        case baudot::Ita2Kind::CarriageReturn: return '\r';
+        case baudot::Ita2Kind::LineFeed: return '\n';
+        case baudot::Ita2Kind::Bell: return '\a';
+        default: return 0;
+    }
 }
 
 }  // namespace
 
-Ita2Encoder::Ita2Encoder(const baudot::Ita2Tables& tables) {
+Ita2Encoder::Ita2Encoder() {
     for (int code = 0; code < 32; ++code) {
-        const auto& letter = tables.letters[static_cast<std::size_t>(code)];
-        const auto& figure = tables.figures[static_cast<std::size_t>(code)];
-        if (letter == baudot::kLettersShift) lettersShift_ = code;
-        if (figure == baudot::kFiguresShift) figuresShift_ = code;
+        const auto& letter = baudot::kLetters[static_cast<std::size_t>(code)];
+        const auto& figure = baudot::kFigures[static_cast<std::size_t>(code)];
+        if (letter.kind == baudot::Ita2Kind::LettersShift) lettersShift_ = code;
+        if (figure.kind == baudot::Ita2Kind::FiguresShift) figuresShift_ = code;
         // The first code of a character wins (the figures case has two blanks).
         if (const char c = entryCharacter(letter);
             c && places_[static_cast<unsigned char>(c)].letters < 0)

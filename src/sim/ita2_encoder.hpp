@@ -14,7 +14,7 @@ namespace sim {
 
 class Ita2Encoder {
   public:
-    explicit Ita2Encoder(const baudot::Ita2Tables& tables);
+    Ita2Encoder();
 
     // Codes for a plain ASCII text. Lower case is sent as upper case, a tab as a space,
     // "\n" as CR LF, BEL as the figures bell; "\r" and characters without an ITA2 form

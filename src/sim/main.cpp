@@ -280,7 +280,7 @@ int main(int argc, char** argv) {
     if (options->ascii) {
         bytes.assign(lines.begin(), lines.end());
     } else {
-        sim::Ita2Encoder encoder(baudot::loadIta2Tables());
+        sim::Ita2Encoder encoder;
         bytes = encoder.encode(lines);
     }
     if (bytes.empty()) {

@@ -39,36 +39,35 @@ constexpr int kPauseErase = 28;
 constexpr int kPrinterFeed = 5;
 
 void keepTextWindow(shell::Terminal& t) {
-    if (!t.screenSaved) shell::saveTextWindow(t);
+    if (!t.window.saved) shell::saveTextWindow(t.canvas(), t.window, t.desc.title);
 }
 
-void drawFileMenu(shell::Terminal& t) {
-    shell::clearPromptLine(t);
-    t.io.screen.showCursor(true);
-    t.io.screen.print(kMenuLine);
+void drawFileMenu(shell::Canvas c) {
+    shell::clearPromptLine(c);
+    c.screen.showCursor(true);
+    c.screen.print(kMenuLine);
 }
 
-void showFileMissing(shell::Terminal& t) {
-    auto& screen = t.io.screen;
-    screen.locate(kMissingRow, 1);
-    screen.showCursor(false);
-    shell::highlightColours(t);
-    screen.print(kFileMissing);
-    shell::textColours(t);
+void showFileMissing(shell::Canvas c) {
+    c.screen.locate(kMissingRow, 1);
+    c.screen.showCursor(false);
+    shell::highlightColours(c);
+    c.screen.print(kFileMissing);
+    shell::textColours(c);
 }
 
 void listSavedFiles(shell::Terminal& t) {
     auto& screen = t.io.screen;
     keepTextWindow(t);
-    shell::clearTextWindow(t);
-    shell::highlightColours(t);
-    shell::printAt(t, kTitleRow, kTitleColumn, kSavedFilesTitle);
-    shell::textColours(t);
+    shell::clearTextWindow(t.canvas());
+    shell::highlightColours(t.canvas());
+    shell::printAt(screen, kTitleRow, kTitleColumn, kSavedFilesTitle);
+    shell::textColours(t.canvas());
     screen.locate(kListingRow, 1);
     // With nothing matching, the listing fails after its directory line; that is shown as is.
     (void)platform::printDirectoryListing(screen, t.desc.listPattern);
     const int row = screen.cursorRow();
-    if (row > 1) shell::printAt(t, row - 1, 1, std::string(kFreeSpaceErase, ' '));
+    if (row > 1) shell::printAt(screen, row - 1, 1, std::string(kFreeSpaceErase, ' '));
     screen.locate(kListingRow, 1);
     screen.showCursor(false);
     screen.print(std::string(kDirectoryLineErase, ' '));
@@ -76,41 +75,42 @@ void listSavedFiles(shell::Terminal& t) {
 
 // The prompt for a file name, with the extension shown after the typed text; the
 // name with the extension, or nothing when the answer was empty.
-std::string askFileName(shell::Terminal& t, std::string_view prompt) {
-    shell::clearPromptLine(t);
-    const std::string typed = platform::lineInput(t.io.screen, t.io.console, prompt,
-                                                  static_cast<int>(t.desc.extension.size()));
+std::string askFileName(shell::Canvas c, platform::Console& console, std::string_view prompt,
+                        const std::string& extension) {
+    shell::clearPromptLine(c);
+    const std::string typed =
+        platform::lineInput(c.screen, console, prompt, static_cast<int>(extension.size()));
     if (typed.empty()) return {};
-    t.io.screen.print(t.desc.extension);
-    return typed + t.desc.extension;
+    c.screen.print(extension);
+    return typed + extension;
 }
 
 // Open a saved file for reading into a cleared text window; false (with the missing-file
 // message shown) when it cannot be opened.
-bool openShown(shell::Terminal& t, platform::TextFile& file, const std::string& name) {
-    shell::clearTextWindow(t);
+bool openShown(shell::Canvas c, platform::TextFile& file, const std::string& name) {
+    shell::clearTextWindow(c);
     if (file.open(name, platform::FileMode::Read)) return true;
-    showFileMissing(t);
+    showFileMissing(c);
     return false;
 }
 
-void pause(shell::Terminal& t) {
-    auto& screen = t.io.screen;
-    shell::highlightColours(t);
+void pause(shell::Canvas c, platform::Console& console) {
+    auto& screen = c.screen;
+    shell::highlightColours(c);
     screen.print(kPause);
-    shell::textColours(t);
-    t.io.console.waitKey();
+    shell::textColours(c);
+    console.waitKey();
     const int row = screen.cursorRow();
-    shell::printAt(t, row, 1, std::string(kPauseErase, ' '));
+    shell::printAt(screen, row, 1, std::string(kPauseErase, ' '));
     screen.locate(row, 1);
 }
 
 void showFile(shell::Terminal& t) {
     keepTextWindow(t);
-    const std::string name = askFileName(t, kShowPrompt);
+    const std::string name = askFileName(t.canvas(), t.io.console, kShowPrompt, t.desc.extension);
     if (name.empty()) return;
     platform::TextFile file;
-    if (!openShown(t, file, name)) return;
+    if (!openShown(t.canvas(), file, name)) return;
     auto& screen = t.io.screen;
     std::int16_t shownLines = 0;
     while (!file.atEnd()) {
@@ -119,26 +119,26 @@ void showFile(shell::Terminal& t) {
         screen.print(*item);
         screen.newline();
         if (++shownLines >= kPauseAfter) {
-            pause(t);
+            pause(t.canvas(), t.io.console);
             shownLines = kShownAfterPause;
         }
     }
-    file.close();
+    (void)file.close();  // read only: closing it can lose nothing
 }
 
-void showPrinterError(shell::Terminal& t) {
-    shell::clearPromptLine(t);
-    t.io.screen.print(kPrinterError);
-    t.io.console.beep();
-    t.io.console.waitKey();
+void showPrinterError(shell::Canvas c, platform::Console& console) {
+    shell::clearPromptLine(c);
+    c.screen.print(kPrinterError);
+    console.beep();
+    console.waitKey();
 }
 
 void printFile(shell::Terminal& t) {
     keepTextWindow(t);
-    const std::string name = askFileName(t, kPrintPrompt);
+    const std::string name = askFileName(t.canvas(), t.io.console, kPrintPrompt, t.desc.extension);
     if (name.empty()) return;
     platform::TextFile file;
-    if (!openShown(t, file, name)) return;
+    if (!openShown(t.canvas(), file, name)) return;
     auto& printer = t.io.printer;
     // A printer that cannot start fails on the first line.
     bool failed = !printer.begin();
@@ -147,11 +147,12 @@ void printFile(shell::Terminal& t) {
         if (!item) break;
         failed = !printer.printLine(*item);
     }
-    if (failed) showPrinterError(t);
+    if (failed) showPrinterError(t.canvas(), t.io.console);
     // The rest of the file is not printed, but the paper is still fed.
     for (int i = 0; i < kPrinterFeed; ++i) (void)printer.printLine("");
-    if (!printer.end() && !failed) showPrinterError(t);
-    file.close();
+    if (!printer.end() && !failed) showPrinterError(t.canvas(), t.io.console);
+    // Read only: closing it can lose nothing.
+    (void)file.close();
 }
 
 using Action = void (*)(shell::Terminal&);
@@ -164,15 +165,15 @@ static_assert(std::size(kActions) == kFileMenuKeys.size());
 
 void fileMenu(shell::Terminal& t) {
     for (;;) {
-        if (t.rxMode == shell::RxMode::On) {
-            shell::showOffOnly(t);
+        if (t.rx.on()) {
+            shell::showOffOnly(t.canvas(), t.io.console);
             return;
         }
-        drawFileMenu(t);
+        drawFileMenu(t.canvas());
         for (;;) {
             const platform::Key key = t.io.console.waitKey();
-            if (key.empty() || (key.size() == 1 && key[0] == platform::kEsc)) {
-                shell::restoreTextWindow(t);
+            if (key.empty() || platform::isEsc(key)) {
+                shell::restoreTextWindow(t.canvas(), t.window, t.desc.title);
                 return;
             }
             const auto position =

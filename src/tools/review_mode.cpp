@@ -74,28 +74,28 @@ class Review {
 
 void Review::enter() {
     b_.markStart = b_.markEnd = shell::kNoMark;
-    shell::reorderBuffer(t_);
+    shell::reorderBuffer(t_.canvas(), b_);
     s_.pageAnchor = static_cast<std::int16_t>(b_.textEnd - 1);
     s_.atTop = 0;
     s_.atEnd = 1;
-    shell::saveTextWindow(t_);
-    for (int i = 0; i < t_.cursorRow; ++i) stepBack();
+    shell::saveTextWindow(t_.canvas(), t_.window, t_.desc.title);
+    for (int i = 0; i < t_.cursor.row; ++i) stepBack();
     drawPage();
     s_.reviewColumn = static_cast<std::int16_t>(screen_.cursorColumn());
     s_.reviewRow = static_cast<std::int16_t>(screen_.cursorRow());
     s_.pageEndRow = s_.reviewRow;
 
-    shell::clearPromptLine(t_);
+    shell::clearPromptLine(t_.canvas());
     if (b_.bufferEmpty()) {
         // The reorder dropped every cell: the empty page stays until Esc.
-        shell::showBufferEmpty(t_);
+        shell::showBufferEmpty(t_.canvas(), t_.io.console);
     } else {
         screen_.print(std::string_view(kArrows, sizeof kArrows));
         screen_.print(kLegendMiddle);
         screen_.print(t_.desc.reviewLegendTail);
     }
     screen_.setWindow(shell::kTextTop, shell::kTextBottom);
-    shell::textColours(t_);
+    shell::textColours(t_.canvas());
     screen_.locate(s_.reviewRow, s_.reviewColumn);
     screen_.showCursor(true);
     locateCursor();
@@ -109,8 +109,8 @@ void Review::run() {
             console.idle();
             continue;
         }
-        if (key.size() == 1 && key[0] == platform::kEsc) {
-            shell::restoreTextWindow(t_);
+        if (platform::isEsc(key)) {
+            shell::restoreTextWindow(t_.canvas(), t_.window, t_.desc.title);
             return;
         }
         if (key.size() > 2) continue;
@@ -153,14 +153,14 @@ void Review::stepForward() {
 
 void Review::drawPage() {
     if (s_.stepFound == 0) return;
-    shell::clearTextWindow(t_);
+    shell::clearTextWindow(t_.canvas());
     screen_.locate(1, 1);
     int i = s_.pageAnchor == 0 ? 0 : s_.pageAnchor + 1;
     while (screen_.cursorRow() < kPageRows) {
         if (b_.markStart <= i && i <= b_.markEnd)
-            shell::markColours(t_);
+            shell::markColours(t_.canvas());
         else
-            shell::textColours(t_);
+            shell::textColours(t_.canvas());
         const std::int16_t cell = b_.at(i);
         if (cell == shell::kLineBreak)
             screen_.newline();
@@ -175,7 +175,7 @@ void Review::drawPage() {
     }
     s_.atEnd = 0;
     s_.pageEndRow = kPageRows;
-    shell::textColours(t_);
+    shell::textColours(t_.canvas());
 }
 
 void Review::locateCursor() {
@@ -202,12 +202,12 @@ void Review::locateCursor() {
 }
 
 void Review::showPosition() {
-    shell::highlightColours(t_);
+    shell::highlightColours(t_.canvas());
     char field[16];
     std::snprintf(field, sizeof field, ">%4d<", static_cast<int>(s_.reviewPos));
     screen_.locate(kPageRows, kPositionColumn);
     screen_.print(field);
-    shell::textColours(t_);
+    shell::textColours(t_.canvas());
     if (s_.reviewColumn < 1) s_.reviewColumn = 1;
     screen_.locate(s_.reviewRow, s_.reviewColumn);
     screen_.showCursor(true);
@@ -278,12 +278,12 @@ void Review::endMark() {
 }  // namespace
 
 void reviewMode(shell::Terminal& t) {
-    if (t.rxMode == shell::RxMode::On) {
-        shell::showOffOnly(t);
+    if (t.rx.on()) {
+        shell::showOffOnly(t.canvas(), t.io.console);
         return;
     }
     if (t.buffer.bufferEmpty()) {
-        shell::showBufferEmpty(t);
+        shell::showBufferEmpty(t.canvas(), t.io.console);
         return;
     }
     Review review(t);

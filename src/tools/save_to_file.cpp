@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/keys.hpp"
 #include "platform/line_input.hpp"
 #include "platform/text_file.hpp"
 #include "shell/screen_ops.hpp"
@@ -26,8 +27,6 @@ constexpr std::string_view kRule = "-----------------------------";
 constexpr std::string_view kBlankLine = " ";
 constexpr std::string_view kTrailer = " -----FINE----";
 constexpr std::string_view kLineEnd = "\r\n";
-
-bool isYes(const platform::Key& key) { return key == "S" || key == "s"; }
 
 // The indices a save moves; taken before it writes, so a failed save can put them back.
 struct SavePoint {
@@ -81,22 +80,22 @@ std::string takeBody(shell::ReceiveBuffer& b) {
     return body;
 }
 
-std::string dateTimeLine(shell::Terminal& t) {
-    const platform::DateTime now = t.io.clock.now();
+std::string dateTimeLine(platform::Clock& clock) {
+    const platform::DateTime now = clock.now();
     return " " + platform::formatDate(now) + "   " + platform::formatTime(now);
 }
 
-std::string speedLabel(const shell::Terminal& t) {
-    const auto& labels = t.desc.speedLabels;
-    if (t.speedIndex < 0 || t.speedIndex >= static_cast<int>(labels.size())) return {};
-    return labels[t.speedIndex];
+std::string speedLabel(const shell::TerminalDescription& desc, int speedIndex) {
+    const auto& labels = desc.speedLabels;
+    if (speedIndex < 0 || speedIndex >= static_cast<int>(labels.size())) return {};
+    return labels[speedIndex];
 }
 
 // Header, body, trailer and last line, then the close; the first failure is returned.
-platform::Result writeSavedFile(platform::TextFile& file, shell::Terminal& t,
-                                std::string_view body) {
-    const std::string header[] = {std::string(kBanner), speedLabel(t), dateTimeLine(t),
-                                  std::string(kRule), std::string(kBlankLine)};
+platform::Result writeSavedFile(platform::TextFile& file, const std::string& speed,
+                                const std::string& dateTime, std::string_view body) {
+    const std::string header[] = {std::string(kBanner), speed, dateTime, std::string(kRule),
+                                  std::string(kBlankLine)};
     platform::Result result;
     const auto keep = [&result](platform::Result r) {
         if (result && !r) result = std::move(r);
@@ -111,11 +110,11 @@ platform::Result writeSavedFile(platform::TextFile& file, shell::Terminal& t,
     return result;
 }
 
-void showWriteFailed(shell::Terminal& t) {
-    t.io.console.beep();
-    shell::clearPromptLine(t);
-    t.io.screen.print(kWriteFailed);
-    shell::waitAnyKey(t);
+void showWriteFailed(shell::Canvas c, platform::Console& console) {
+    console.beep();
+    shell::clearPromptLine(c);
+    c.screen.print(kWriteFailed);
+    shell::waitAnyKey(c.screen, console);
 }
 
 }  // namespace
@@ -124,9 +123,9 @@ void saveToFile(shell::Terminal& t) {
     auto& screen = t.io.screen;
     auto& buffer = t.buffer;
     for (;;) {
-        shell::clearPromptLine(t);
+        shell::clearPromptLine(t.canvas());
         if (buffer.bufferEmpty()) {
-            shell::showBufferEmpty(t);
+            shell::showBufferEmpty(t.canvas(), t.io.console);
             return;
         }
         const bool marked = buffer.markStart <= kBufferLast;
@@ -140,15 +139,16 @@ void saveToFile(shell::Terminal& t) {
         // Any file that opens for reading exists; one that does not is created.
         platform::TextFile probe;
         if (probe.open(name, platform::FileMode::Read)) {
-            probe.close();
-            shell::clearPromptLine(t);
+            // Opened only to see that it exists.
+            (void)probe.close();
+            shell::clearPromptLine(t.canvas());
             screen.locate(shell::kPromptRow, shell::kPromptColumn);
             screen.showCursor(true);
             screen.print(kOverwriteQuestion);
             const platform::Key answer = t.io.console.waitKey();
-            if (!isYes(answer)) {
-                shell::clearPromptLine(t);
-                shell::waitAnyKey(t);
+            if (!platform::isYes(answer)) {
+                shell::clearPromptLine(t.canvas());
+                shell::waitAnyKey(screen, t.io.console);
                 return;
             }
             screen.print(answer);
@@ -161,9 +161,10 @@ void saveToFile(shell::Terminal& t) {
         }
         const SavePoint before = savePointOf(buffer);
         const std::string body = takeBody(buffer);
-        if (!writeSavedFile(file, t, body)) {
+        if (!writeSavedFile(file, speedLabel(t.desc, t.rx.speedIndex), dateTimeLine(t.io.clock),
+                            body)) {
             restoreSavePoint(buffer, before);
-            showWriteFailed(t);
+            showWriteFailed(t.canvas(), t.io.console);
             return;
         }
         buffer.markStart = shell::kNoMark;

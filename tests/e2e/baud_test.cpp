@@ -6,6 +6,7 @@
 
 #include "support/pty_pair.hpp"
 #include "tmux_session.hpp"
+#include "support/files.hpp"
 
 namespace e2e {
 namespace {
@@ -51,9 +52,7 @@ TEST(Baud, StartScreenInItsColoursAndExit) {
     EXPECT_EQ(c->dosBg(21, 1), 1);
     EXPECT_EQ(c->dosFg(1, 25), 15);
     EXPECT_EQ(c->dosBg(1, 25), 4);
-    std::ifstream colours(s.directory() + "/ttycol.val", std::ios::binary);
-    std::string content((std::istreambuf_iterator<char>(colours)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(content, "1\r\n4\r\n7\r\n15\r\n4\r\n");
+    EXPECT_EQ(testing_support::readFile(s.directory() + "/ttycol.val"), "1\r\n4\r\n7\r\n15\r\n4\r\n");
 
     ASSERT_TRUE(s.sendKeys({"Escape"}));
     ASSERT_TRUE(s.waitForText(" Sei SICURO ? (S/N) ")) << s.capture().text();

@@ -146,7 +146,7 @@ TEST_P(BusyDialog, PortIsDrainedAndTheRingHoldsTheLastCharacters) {
     ASSERT_TRUE(s.sendKeys({"Enter"}));
     std::string file;
     ASSERT_TRUE(pollUntil([&] {
-        file = fileBytes(std::filesystem::path(s.directory()) / "anello.asc");
+        file = readFile(std::filesystem::path(s.directory()) / "anello.asc");
         return file.ends_with(" -----FINE----\r\n \r\n");
     })) << s.capture().text();
     const auto body = savedBody(file);

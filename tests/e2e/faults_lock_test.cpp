@@ -18,7 +18,7 @@ std::string lockFile(const std::string& slave) {
 }
 
 long lockOwner(const std::string& path) {
-    const std::string text = fileBytes(path);
+    const std::string text = readFile(path);
     return text.empty() ? -1 : std::strtol(text.c_str(), nullptr, 10);
 }
 

@@ -101,7 +101,7 @@ TEST_P(Resize, ScreenAndBufferSurviveEverySize) {
             const auto saved = std::filesystem::path(s.directory()) / "nome.tty";
             std::string file;
             ASSERT_TRUE(pollUntil([&] {
-                file = fileBytes(saved);
+                file = readFile(saved);
                 return file.ends_with(" -----FINE----\r\n \r\n");
             })) << s.capture().text();
             // The four letters, the line break, and the cell at textEnd (a raw CR: nothing).

@@ -144,7 +144,7 @@ TEST_P(SaveFaults, FailureIsShownAndTheSameTextSavesElsewhere) {
     ASSERT_TRUE(s.sendKeys({"Enter"}));
     std::string file;
     ASSERT_TRUE(pollUntil([&] {
-        file = fileBytes(dir / "altrove.asc");
+        file = readFile(dir / "altrove.asc");
         return file.ends_with(" -----FINE----\r\n \r\n");
     })) << s.capture().text();
     const auto body = savedBody(file);

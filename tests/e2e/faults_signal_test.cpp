@@ -59,11 +59,11 @@ TEST_P(Signals, RestoreTheTerminalAndReleaseThePort) {
 
     ASSERT_EQ(::kill(program, GetParam().signal), 0);
     // The shell writes the exit status as soon as the program is gone.
-    ASSERT_TRUE(pollUntil([&] { return !fileBytes(dir / "uscita").empty(); }, 2s))
+    ASSERT_TRUE(pollUntil([&] { return !readFile(dir / "uscita").empty(); }, 2s))
         << "still running after 2 s";
-    EXPECT_EQ(std::stoi(fileBytes(dir / "uscita")), 128 + GetParam().signal);
-    ASSERT_TRUE(pollUntil([&] { return !fileBytes(dir / "dopo").empty(); }));
-    EXPECT_EQ(fileBytes(dir / "dopo"), fileBytes(dir / "prima"));
+    EXPECT_EQ(std::stoi(readFile(dir / "uscita")), 128 + GetParam().signal);
+    ASSERT_TRUE(pollUntil([&] { return !readFile(dir / "dopo").empty(); }));
+    EXPECT_EQ(readFile(dir / "dopo"), readFile(dir / "prima"));
     EXPECT_EQ(s.format("#{alternate_on}"), "0");
     if (lockFiles) {
         EXPECT_FALSE(fs::exists(lock));

@@ -26,6 +26,7 @@
 
 #include "support/pty_pair.hpp"
 #include "tmux_session.hpp"
+#include "support/files.hpp"
 
 namespace e2e::faults {
 
@@ -36,13 +37,14 @@ inline const std::string kBaud = std::string(RTTY_BIN_DIR) + "/baud";
 inline const std::string kIa5term = std::string(RTTY_BIN_DIR) + "/ia5term";
 
 using testing_support::pollUntil;
+using testing_support::readFile;
+using testing_support::writeFile;
 // A pseudo-terminal line: the test keeps the master, the program opens the slave.
 using Line = testing_support::PtyPair;
 
 // Seconds of CPU (user and system) a process has used.
 inline double cpuSeconds(int pid) {
-    std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
-    std::string stat((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
     const auto paren = stat.rfind(')');
     if (paren == std::string::npos) return -1;
     std::istringstream fields(stat.substr(paren + 2));
@@ -84,16 +86,6 @@ inline int childOf(int pid) {
 
 inline bool alive(int pid) { return pid > 0 && ::kill(pid, 0) == 0; }
 
-inline std::string fileBytes(const std::filesystem::path& path) {
-    std::ifstream f(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-}
-
-inline bool writeFile(const std::filesystem::path& path, std::string_view bytes) {
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(f);
-}
 
 // "Chrx=>" and the count right-aligned in five columns, as row 22 shows it.
 inline std::string counterText(long count) {

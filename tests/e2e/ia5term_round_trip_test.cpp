@@ -13,8 +13,9 @@
 #include <string>
 
 #include "ascii/real_text.hpp"
-#include "platform/linux/pty_pair.hpp"
+#include "support/pty_pair.hpp"
 #include "tmux_session.hpp"
+#include "support/files.hpp"
 
 namespace e2e {
 namespace {
@@ -34,7 +35,7 @@ bool pollUntil(const std::function<bool()>& holds, std::chrono::milliseconds tim
 
 // The slave side at this rate, raw, with two stop bits, read back from the master. A
 // pty keeps the speed and the stop bits; it always reports 8 data bits and no parity.
-bool lineAt(const platform::test::PtyPair& pty, unsigned rate) {
+bool lineAt(const testing_support::PtyPair& pty, unsigned rate) {
     const termios t = pty.line();
     return pty.rate() == rate && (t.c_cflag & CSTOPB) != 0 && (t.c_lflag & ICANON) == 0;
 }
@@ -59,7 +60,7 @@ TEST_P(Ia5termRealText, SavedFileHoldsTheTextByTheLineRules) {
     ASSERT_TRUE(text) << GetParam().path << " cannot be read";
     ASSERT_TRUE(ascii::testing::controlsOnlyInShortLines(text->lines));
 
-    platform::test::PtyPair pty;
+    testing_support::PtyPair pty;
     ASSERT_TRUE(pty.ok());
     SessionOptions options;
     options.environment = {{"RTTY_COM1", pty.slave()}};
@@ -92,7 +93,7 @@ TEST_P(Ia5termRealText, SavedFileHoldsTheTextByTheLineRules) {
     const std::filesystem::path saved = std::filesystem::path(s.directory()) / "licenza.asc";
     std::string file;
     ASSERT_TRUE(pollUntil([&] {
-        file = ascii::testing::fileBytes(saved);
+        file = testing_support::readFile(saved);
         return file.ends_with(ascii::testing::kSavedTrailer);
     })) << "saved so far: "
         << file.size() << " bytes";

@@ -9,16 +9,17 @@
 #include <regex>
 
 #include "faults_support.hpp"
+#include "support/files.hpp"
 
 namespace e2e {
 namespace {
 
 namespace fs = std::filesystem;
-using faults::fileBytes;
 using faults::kBaud;
 using faults::kIa5term;
 using faults::showsStatus;
 using testing_support::pollUntil;
+using testing_support::readFile;
 
 const std::string kSim = std::string(RTTY_BIN_DIR) + "/rtty-sim";
 
@@ -114,7 +115,7 @@ TEST(ReceiveLog, SimulatorReceptionReadBackLineByLineWithTimesAndSpeeds) {
     const std::time_t end = utcNow();
 
     EXPECT_FALSE(fs::exists(dir / "not-this")) << "the command line wins";
-    const auto lines = linesOf(fileBytes(dayFile(dir / "log", "baud")));
+    const auto lines = linesOf(readFile(dayFile(dir / "log", "baud")));
     ASSERT_GE(lines.size(), 5u);
     // The lines sent, over and over. A speed line either falls between two of them or
     // breaks one, and then the two halves are the line sent.
@@ -162,12 +163,12 @@ TEST(ReceiveLog, SigtermInTheMiddleOfALineLeavesItInTheFile) {
     ASSERT_TRUE(s.waitForText("MEZZA RI")) << s.capture().text();
     ASSERT_EQ(::kill(program, SIGTERM), 0);
     ASSERT_TRUE(s.waitExit());
-    const auto lines = linesOf(fileBytes(dayFile(s.directory(), "ia5term")));
+    const auto lines = linesOf(readFile(dayFile(s.directory(), "ia5term")));
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0].substr(21), "--- ON Ascii 110-N-8-2");
     EXPECT_EQ(lines[1].substr(21), "PRIMA RIGA");
     EXPECT_EQ(lines[2].substr(21), "MEZZA RI");
-    EXPECT_TRUE(fileBytes(dayFile(s.directory(), "ia5term")).ends_with("MEZZA RI\n"))
+    EXPECT_TRUE(readFile(dayFile(s.directory(), "ia5term")).ends_with("MEZZA RI\n"))
         << "the line it broke is ended";
 }
 

@@ -1,4 +1,5 @@
 #include "tmux_session.hpp"
+#include "support/files.hpp"
 
 #include <poll.h>
 #include <sys/wait.h>
@@ -98,11 +99,6 @@ std::string trimLineEnd(std::string s) {
     return s;
 }
 
-std::optional<std::string> readFile(const std::string& path) {
-    std::ifstream f(path);
-    if (!f) return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(f), {});
-}
 
 std::optional<int> number(std::string_view s) {
     if (s.empty()) return std::nullopt;
@@ -383,7 +379,7 @@ int TmuxSession::pid() {
     // The runner writes it as soon as it has started the command.
     const auto deadline = std::chrono::steady_clock::now() + 5s;
     for (;;) {
-        if (auto text = readFile(root_ + "/pid")) {
+        if (auto text = testing_support::readFileIfAny(root_ + "/pid")) {
             if (auto n = number(trimLineEnd(*text))) return *n;
         }
         if (std::chrono::steady_clock::now() >= deadline) return -1;
@@ -392,7 +388,7 @@ int TmuxSession::pid() {
 }
 
 std::optional<Exit> TmuxSession::exitState() {
-    const auto text = readFile(root_ + "/status");
+    const auto text = testing_support::readFileIfAny(root_ + "/status");
     if (!text) return std::nullopt;
     const std::string line = trimLineEnd(*text);
     Exit e;

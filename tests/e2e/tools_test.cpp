@@ -47,7 +47,7 @@ TEST(BaudTools, ReceiveSaveMarkSaveTheRegionAndShowIt) {
 
     ASSERT_TRUE(s.sendKeys({"F10"}));
     ASSERT_TRUE(pollUntil([&] { return pty.ready(); }));
-    sim::Ita2Encoder encoder(baudot::loadIta2Tables());
+    sim::Ita2Encoder encoder;
     const auto codes = encoder.encode("CQ CQ DE TEST\nSECOND LINE\n");
     ASSERT_TRUE(pty.write(std::string(codes.begin(), codes.end())));
     ASSERT_TRUE(s.waitFor(rowIs(3, 1, "SECOND LINE"))) << s.capture().text();

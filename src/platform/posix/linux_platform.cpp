@@ -12,8 +12,8 @@
 
 namespace platform::posix {
 
-struct LinuxPlatform::Parts {
-    Parts()
+struct LinuxPlatform::Devices {
+    Devices()
         : serial(makeSystemSerial()),
           console(screen, *serial),
           uart(*serial),
@@ -32,24 +32,24 @@ struct LinuxPlatform::Parts {
 
 LinuxPlatform::LinuxPlatform() {
     installSignalHandlers();
-    parts_ = std::make_unique<Parts>();
-    if (Result started = parts_->console.start(); !started) {
+    devices_ = std::make_unique<Devices>();
+    if (Result started = devices_->console.start(); !started) {
         std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, started.reason.c_str());
         std::exit(1);
     }
 }
 
 LinuxPlatform::~LinuxPlatform() {
-    if (!parts_->finished) parts_->serial->close();
+    if (!devices_->finished) devices_->serial->close();
 }
 
-Platform& LinuxPlatform::io() { return parts_->io; }
+Platform& LinuxPlatform::io() { return devices_->io; }
 
 void LinuxPlatform::finish() {
-    if (parts_->finished) return;
-    parts_->finished = true;
-    parts_->serial->close();
-    parts_->console.finish();
+    if (devices_->finished) return;
+    devices_->finished = true;
+    devices_->serial->close();
+    devices_->console.finish();
     runCleanups();
 }
 

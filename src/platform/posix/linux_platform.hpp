@@ -24,8 +24,9 @@ public:
     void finish();
 
 private:
-    struct Parts;
-    std::unique_ptr<Parts> parts_;
+    // The screen model, the console, COM1, the printer and the clock, built in that order.
+    struct Devices;
+    std::unique_ptr<Devices> devices_;
 };
 
 }  // namespace platform::posix

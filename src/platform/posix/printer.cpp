@@ -95,7 +95,8 @@ const CupsApi* loadCups(std::string& why) {
 DevicePrinter::DevicePrinter(std::string path, std::chrono::milliseconds stall)
     : path_(std::move(path)), stall_(stall) {}
 
-DevicePrinter::~DevicePrinter() { closeDevice(); }
+// Nobody is left to be told of a failed close.
+DevicePrinter::~DevicePrinter() { (void)closeDevice(); }
 
 Result DevicePrinter::closeDevice() {
     if (fd_ < 0) return Result::success();
@@ -110,7 +111,7 @@ Result DevicePrinter::closeDevice() {
 }
 
 Result DevicePrinter::begin() {
-    closeDevice();
+    (void)closeDevice();  // a job before is done with; the new one is what counts
     failed_ = false;
     // O_NONBLOCK stays on: every write below waits for the device with poll().
     int fd;

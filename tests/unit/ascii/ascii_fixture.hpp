@@ -11,6 +11,7 @@
 #include "platform/fake/fake_platform.hpp"
 #include "shell/main_loop.hpp"
 #include "support/temp_dir.hpp"
+#include "support/script_end.hpp"
 
 namespace ascii::testing {
 
@@ -27,11 +28,8 @@ struct AsciiTerminal {
 
     // Start the program and run it until the script is used up.
     void run() {
-        try {
-            shell::runTerminal(t);
+        if (testing_support::runTerminalToScriptEnd(t) != -1)
             ADD_FAILURE() << "the program ended before its script was used up";
-        } catch (const platform::fake::ScriptEnd&) {
-        }
     }
 
     std::string row(int r) const { return fake.screen.rowText(r); }

@@ -144,7 +144,7 @@ TEST(AsciiStatus, ReceiveModeOnKeepsTheColumns) {
 }
 
 TEST(AsciiStatus, DescriptionTexts) {
-    const AsciiLine line;
+    AsciiLine line;
     const auto d = describeAscii(line);
     EXPECT_EQ(d.rxModeText.size(), 18u);
     EXPECT_EQ(d.legend.size(), 62u);
@@ -153,7 +153,7 @@ TEST(AsciiStatus, DescriptionTexts) {
     EXPECT_EQ(d.colourFile, "asccol.val");
     EXPECT_EQ(d.extension, ".asc");
     EXPECT_EQ(d.listPattern, "*.asc");
-    EXPECT_FALSE(d.hasShift);
+    EXPECT_TRUE(line.shiftLabel().empty());  // no F9 shift
     EXPECT_EQ(d.line, &line);
 }
 
@@ -169,8 +169,8 @@ TEST(AsciiKeys, F3F4F9DoNothingInTheMainLoop) {
     term.fkey(9);
     term.run();
     for (int r = 1; r <= 25; ++r) EXPECT_EQ(term.row(r), before.row(r)) << "row " << r;
-    EXPECT_EQ(term.t.speedIndex, 0);
-    EXPECT_EQ(term.t.rxMode, shell::RxMode::Off);
+    EXPECT_EQ(term.t.rx.speedIndex, 0);
+    EXPECT_EQ(term.t.rx.mode, shell::RxMode::Off);
     EXPECT_TRUE(term.fake.serial.opens.empty());
 }
 
@@ -221,7 +221,7 @@ TEST(AsciiKeys, F1BackTo110AndF10ClosesThePort) {
               (std::vector<std::string>{"com1:300,e,7,2", "com1:110,n,8,2"}));
     EXPECT_EQ(term.fake.serial.closes, 2);
     EXPECT_FALSE(term.fake.serial.isOpen());
-    EXPECT_EQ(term.t.portOpen, 0);
+    EXPECT_EQ(term.t.rx.port, shell::PortState::Closed);
     EXPECT_EQ(term.row(22), statusRow(" Ascii 110-N-8-2", "OFF", "    0"));
 }
 
@@ -232,8 +232,8 @@ TEST(AsciiKeys, PortThatCannotOpenIsToldAndReceiveModeStaysOn) {
     term.bytes("lost");
     term.run();
     EXPECT_EQ(term.cells(24, 5, 48), " COM1 /dev/ttyS0: No such file or directory ");
-    EXPECT_EQ(term.t.rxMode, shell::RxMode::On);
-    EXPECT_EQ(term.t.portOpen, 1);
+    EXPECT_EQ(term.t.rx.mode, shell::RxMode::On);
+    EXPECT_EQ(term.t.rx.port, shell::PortState::OpenFailed);
     EXPECT_EQ(term.t.buffer.rxWrite, 0);
     // No retry while the mode stays ON: a key re-enters without opening again.
     AsciiTerminal again;

@@ -15,12 +15,13 @@
 
 #include "ascii/ascii_line.hpp"
 #include "platform/fake/fake_platform.hpp"
-#include "platform/linux/pty_pair.hpp"
+#include "support/pty_pair.hpp"
 #include "platform/posix/serial_port.hpp"
 #include "real_text.hpp"
 #include "shell/main_loop.hpp"
 #include "support/temp_dir.hpp"
 #include "tools/tools.hpp"
+#include "support/files.hpp"
 
 namespace ascii {
 namespace {
@@ -36,7 +37,7 @@ struct TimedOut {
 // fast as the pty takes the text, once the feed is allowed.
 class PtyConsole : public platform::Console {
   public:
-    PtyConsole(platform::posix::PosixSerial& serial, const platform::test::PtyPair& pty)
+    PtyConsole(platform::posix::PosixSerial& serial, const testing_support::PtyPair& pty)
         : serial_(serial), pty_(pty) {}
 
     void then(
@@ -86,7 +87,7 @@ class PtyConsole : public platform::Console {
     }
 
     platform::posix::PosixSerial& serial_;
-    const platform::test::PtyPair& pty_;
+    const testing_support::PtyPair& pty_;
     std::deque<Step> steps_;
     std::string toSend_;
     std::size_t sent_ = 0;
@@ -111,7 +112,7 @@ TEST_P(RealTextRoundTrip, SavedBodyIsTheTextByTheLineRules) {
     ASSERT_GT(text->sent.size(), 4000u);
 
     testing_support::TempDir dir;
-    platform::test::PtyPair pty;
+    testing_support::PtyPair pty;
     ASSERT_TRUE(pty.ok());
     platform::posix::PosixSerial serial(pty.slave(), dir.path().string());
     platform::Screen screen;
@@ -120,7 +121,7 @@ TEST_P(RealTextRoundTrip, SavedBodyIsTheTextByTheLineRules) {
     platform::fake::FakePrinter printer;
     platform::fake::FakeClock clock;
     platform::Platform io{screen, console, serial, uart, printer, clock};
-    const AsciiLine line;
+    AsciiLine line;
     shell::TerminalDescription description = describeAscii(line);
     description.tools = tools::standardTools();
     shell::Terminal t{io, description};
@@ -156,7 +157,7 @@ TEST_P(RealTextRoundTrip, SavedBodyIsTheTextByTheLineRules) {
     char counter[16];
     std::snprintf(counter, sizeof counter, "Chrx=>%5zu", rawCount);
     EXPECT_EQ(screen.rowText(22, 65, 75), counter);
-    const std::string file = testing::fileBytes(dir.path() / "licence.asc");
+    const std::string file = testing_support::readFile(dir.path() / "licence.asc");
     const auto saved = testing::splitSavedFile(file);
     ASSERT_TRUE(saved) << "no header and trailer in: " << file.substr(0, 200);
     EXPECT_EQ(saved->header[0], "----- Ombra Strumentale -----");

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "support/files.hpp"
+
 namespace ascii::testing {
 
 struct RealText {
@@ -20,18 +22,13 @@ struct RealText {
     std::string sent;                // the lines, each ended by CR LF
 };
 
-inline std::string fileBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // The last whole lines of a document whose CR LF form holds at most maxBytes bytes.
 // Nothing when the document cannot be read.
 inline std::optional<RealText> documentTail(const std::filesystem::path& path,
                                             std::size_t maxBytes) {
     if (!std::filesystem::exists(path)) return std::nullopt;
     std::vector<std::string> all;
-    std::istringstream in(fileBytes(path));
+    std::istringstream in(testing_support::readFile(path));
     for (std::string line; std::getline(in, line);) all.push_back(line);
     RealText text;
     std::size_t size = 0;

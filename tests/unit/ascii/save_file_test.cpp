@@ -8,14 +8,12 @@
 
 #include "ascii_fixture.hpp"
 #include "tools/tools.hpp"
+#include "support/files.hpp"
 
 namespace ascii {
 namespace {
 
-std::string fileText(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testing_support::readFile;
 
 TEST(AsciiSave, HeaderCarriesThe300BaudLabelAndTheNameGetsAsc) {
     testing::AsciiTerminal term;
@@ -32,7 +30,7 @@ TEST(AsciiSave, HeaderCarriesThe300BaudLabelAndTheNameGetsAsc) {
     EXPECT_FALSE(std::filesystem::exists(term.dir.path() / "log.tty"));
     // The body runs through the cell at textEnd, which holds the raw LF of the line
     // end (the CR before it took no text cell); an LF cell writes nothing.
-    EXPECT_EQ(fileText(saved),
+    EXPECT_EQ(readFile(saved),
               "----- Ombra Strumentale -----\r\n"
               " Ascii 300-E-7-2\r\n"
               " 12-20-2026   14:05:09\r\n"
@@ -51,7 +49,7 @@ TEST(AsciiSave, HeaderCarriesThe110BaudLabelAtStart) {
     term.fkey(7);
     term.fake.console.keys("x\r");
     term.run();
-    const std::string text = fileText(term.dir.path() / "x.asc");
+    const std::string text = readFile(term.dir.path() / "x.asc");
     EXPECT_EQ(text.substr(0, 52), "----- Ombra Strumentale -----\r\n Ascii 110-N-8-2\r\n 12");
 }
 

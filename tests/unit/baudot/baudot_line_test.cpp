@@ -7,13 +7,13 @@
 #include "platform/fake/fake_platform.hpp"
 #include "shell/main_loop.hpp"
 #include "support/temp_dir.hpp"
+#include "support/script_end.hpp"
 
 namespace baudot {
 namespace {
 
 using platform::functionKey;
 using platform::fake::FakePlatform;
-using platform::fake::ScriptEnd;
 
 std::string codes(std::initializer_list<int> list) {
     std::string s;
@@ -23,13 +23,7 @@ std::string codes(std::initializer_list<int> list) {
 
 class BaudotTerminal : public testing::Test {
 protected:
-    int run() {
-        try {
-            return shell::runTerminal(t);
-        } catch (const ScriptEnd&) {
-            return -1;
-        }
-    }
+    int run() { return testing_support::runTerminalToScriptEnd(t); }
     // Receive these raw bytes with receive mode ON.
     void receive(const std::string& bytes) {
         fake.console.key(functionKey(10));
@@ -82,10 +76,7 @@ TEST_F(BaudotTerminal, FunctionKeysChangeTheStatusArea) {
         FakePlatform f;
         shell::Terminal term{f.io, desc};
         for (const auto& k : c.keys) f.console.key(k);
-        try {
-            shell::runTerminal(term);
-        } catch (const ScriptEnd&) {
-        }
+        testing_support::runTerminalToScriptEnd(term);
         EXPECT_EQ(f.screen.rowText(22, 4, 25), c.label);
         EXPECT_EQ(f.screen.rowText(22, 47, 62), c.mode);
         EXPECT_EQ(f.screen.rowText(24, 63, 72), c.f9);
@@ -114,7 +105,7 @@ TEST_F(BaudotTerminal, MissingPortShowsWhyAndReceivesNothing) {
     fake.console.key(functionKey(10));
     run();
     EXPECT_EQ(fake.screen.rowText(24, 5, 16), " COM1 /dev/t");
-    EXPECT_EQ(t.rxMode, shell::RxMode::On);
+    EXPECT_EQ(t.rx.mode, shell::RxMode::On);
     EXPECT_EQ(t.buffer.rxWrite, 0);
 }
 
@@ -185,10 +176,7 @@ TEST_F(BaudotTerminal, NineteenthLineFeedScrollsTheTitleAway) {
         for (int i = 0; i < lineFeeds; ++i) input += codes({3, 2, 8});
         f.console.key(functionKey(10));
         f.console.bytes(input);
-        try {
-            shell::runTerminal(term);
-        } catch (const ScriptEnd&) {
-        }
+        testing_support::runTerminalToScriptEnd(term);
         EXPECT_EQ(f.screen.rowText(1, 20, 28) == "   OMBRA ", lineFeeds == 18) << lineFeeds;
         EXPECT_EQ(f.screen.codeAt(21, 1), 201);  // the status area never moves
     }
@@ -201,9 +189,9 @@ TEST_F(BaudotTerminal, AnyByteKeepsTheBufferRules) {
     receive(all);
     EXPECT_EQ(t.buffer.rxRead, t.buffer.rxWrite);
     EXPECT_GE(t.buffer.wrapCount, 1);
-    EXPECT_GE(t.cursorRow, 1);
-    EXPECT_LE(t.cursorRow, 20);
-    EXPECT_LE(t.cursorColumn, 79);
+    EXPECT_GE(t.cursor.row, 1);
+    EXPECT_LE(t.cursor.row, 20);
+    EXPECT_LE(t.cursor.column, 79);
     EXPECT_EQ(fake.screen.codeAt(21, 1), 201);
 }
 

@@ -14,30 +14,18 @@
 
 #include "colore/installer.hpp"
 #include "platform/fake/fake_platform.hpp"
+#include "support/files.hpp"
+#include "support/script_end.hpp"
+#include "support/temp_dir.hpp"
 
 namespace colore::testing {
 
-class ColoreTest : public ::testing::Test {
+class ColoreTest : public testing_support::InTempDir {
 protected:
-    void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "colore-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir_);
-    }
-    void TearDown() override {
-        std::filesystem::current_path(previous_);
-        std::filesystem::remove_all(dir_);
-    }
 
     // Until Esc ends the installer, or nothing when it waits past the end of the script.
     std::optional<Outcome> run() {
-        try {
-            return runInstaller(fp.io);
-        } catch (const platform::fake::ScriptEnd&) {
-            return std::nullopt;
-        }
+        return testing_support::untilScriptEnds([this] { return runInstaller(fp.io); });
     }
 
     void type(const std::string& chars) { fp.console.keys(chars); }
@@ -48,12 +36,10 @@ protected:
     }
 
     static std::optional<std::string> fileText(const std::string& name) {
-        std::ifstream in(name, std::ios::binary);
-        if (!in) return std::nullopt;
-        return std::string(std::istreambuf_iterator<char>(in), {});
+        return testing_support::readFileIfAny(name);
     }
     static void writeFile(const std::string& name, const std::string& text) {
-        std::ofstream(name, std::ios::binary) << text;
+        testing_support::writeFile(name, text);
     }
     static std::string crlfLines(const std::vector<std::string>& lines) {
         std::string text;
@@ -63,10 +49,6 @@ protected:
 
     platform::fake::FakePlatform fp;
     platform::Screen& screen = fp.screen;
-
-private:
-    std::filesystem::path dir_;
-    std::filesystem::path previous_;
 };
 
 // Names parameterised cases by their name field.

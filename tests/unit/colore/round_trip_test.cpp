@@ -37,8 +37,8 @@ TEST_P(RoundTrip, TerminalReadsTheChosenColours) {
 
     // The terminal itself starts in those colours: frame in the menu colour on the
     // screen background, the title in the text colour on the highlight background.
-    const baudot::BaudotLine baudotLine;
-    const ascii::AsciiLine asciiLine;
+    baudot::BaudotLine baudotLine;
+    ascii::AsciiLine asciiLine;
     const shell::TerminalDescription description = c.file == "ttycol.val"
                                                        ? baudot::describeBaudot(baudotLine)
                                                        : ascii::describeAscii(asciiLine);

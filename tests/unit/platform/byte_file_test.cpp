@@ -4,12 +4,12 @@
 
 #include <sys/stat.h>
 
-#include "temp_dir.hpp"
+#include "support/temp_dir.hpp"
 
 namespace platform {
 namespace {
 
-using ByteFileTest = test::InTempDir;
+using ByteFileTest = testing_support::InTempDir;
 
 TEST_F(ByteFileTest, CreatesAndReadsBackEveryOffset) {
     ByteFile file;

@@ -5,7 +5,7 @@
 #include <regex>
 #include <sys/stat.h>
 
-#include "temp_dir.hpp"
+#include "support/temp_dir.hpp"
 
 namespace platform {
 
@@ -15,7 +15,7 @@ void PrintTo(const DirectoryEntry& e, std::ostream* os) {
 
 namespace {
 
-class DirectoryTest : public test::InTempDir {
+class DirectoryTest : public testing_support::InTempDir {
 protected:
     void SetUp() override {
         InTempDir::SetUp();

@@ -10,14 +10,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "temp_dir.hpp"
+#include "support/temp_dir.hpp"
 
 namespace platform {
 namespace {
 
 using namespace std::string_literals;
 
-class TextFileTest : public test::InTempDir {
+class TextFileTest : public testing_support::InTempDir {
 protected:
     // Every item of a file holding `bytes`, read the way the programs read: items
     // until the end-of-file test says the end.

@@ -12,29 +12,30 @@
 #include "shell/screen_ops.hpp"
 #include "shell/status_area.hpp"
 #include "support/temp_dir.hpp"
+#include "support/script_end.hpp"
 
 namespace shell {
 namespace {
 
 using platform::functionKey;
 using platform::fake::FakePlatform;
-using platform::fake::ScriptEnd;
 
 class EchoLine : public Line {
 public:
-    void enterReceive(Terminal& t) const override {
-        if (t.portOpen != 1) {
-            if (auto r = t.io.serial.open("com1:300,e,7,2"); !r) showLineMessage(t, r.reason);
-            t.portOpen = 1;
+    void enterReceive(Terminal& t) override {
+        if (t.rx.port == PortState::Closed) {
+            auto r = t.io.serial.open("com1:300,e,7,2");
+            t.rx.port = r ? PortState::Open : PortState::OpenFailed;
+            if (!r) showLineMessage(t.canvas(), t.rx, t.cursor, r.reason);
         }
     }
-    void decodeOne(Terminal& t) const override {
+    void decodeOne(Terminal& t) override {
         std::uint8_t ch;
         if (!t.buffer.takeRaw(ch)) return;
         t.io.screen.print(ch);
-        t.cursorColumn = static_cast<std::int16_t>(t.io.screen.cursorColumn());
+        t.cursor.column = static_cast<std::int16_t>(t.io.screen.cursorColumn());
         t.buffer.storeText(ch);
-        drawCounter(t);
+        drawCounter(t.canvas(), t.counter.update(t.buffer), t.rx, t.cursor);
     }
 };
 
@@ -45,18 +46,12 @@ protected:
         desc.rxModeText = "  F10 => RX mode = ";
         desc.legend = "Legend";
         desc.colourFile = "test.val";
-        desc.storedTitle = storeTitle("   OMBRA test title");
+        desc.title = "   OMBRA test title";
         desc.line = &line;
     }
 
     // Run start-up and the loop until the script is used up; the exit code, or -1.
-    int run() {
-        try {
-            return runTerminal(t);
-        } catch (const ScriptEnd&) {
-            return -1;
-        }
-    }
+    int run() { return testing_support::runTerminalToScriptEnd(t); }
 
     testing_support::TempDir dir;
     FakePlatform fake;
@@ -83,8 +78,8 @@ TEST_F(MainLoop, StartScreenFrameAndStatus) {
     EXPECT_EQ(s.cell(21, 1).colour, (platform::Colour{7, 1}));
     EXPECT_EQ(s.cell(1, 23).colour, (platform::Colour{15, 4}));
     EXPECT_EQ(s.cell(10, 10).colour.bg, 1);
-    EXPECT_EQ(t.cursorRow, 2);
-    EXPECT_EQ(t.cursorColumn, 1);
+    EXPECT_EQ(t.cursor.row, 2);
+    EXPECT_EQ(t.cursor.column, 1);
 }
 
 TEST_F(MainLoop, ReceiveModeShowsOnAndCountsRawCells) {
@@ -101,7 +96,7 @@ TEST_F(MainLoop, ReceiveModeOffClosesThePort) {
     fake.console.key(functionKey(10));
     EXPECT_EQ(run(), -1);
     EXPECT_EQ(fake.serial.closes, 1);
-    EXPECT_EQ(t.portOpen, 0);
+    EXPECT_EQ(t.rx.port, PortState::Closed);
     EXPECT_NE(fake.screen.rowText(22, 47, 50).find("OFF"), std::string::npos);
 }
 
@@ -109,8 +104,8 @@ TEST_F(MainLoop, PortThatCannotOpenStaysOnAndSaysWhy) {
     fake.serial.failOpen = "/dev/ttyS0: accesso negato (Permission denied)";
     fake.console.key(functionKey(10));
     EXPECT_EQ(run(), -1);
-    EXPECT_EQ(t.rxMode, RxMode::On);
-    EXPECT_EQ(t.portOpen, 1);
+    EXPECT_EQ(t.rx.mode, RxMode::On);
+    EXPECT_EQ(t.rx.port, PortState::OpenFailed);
     EXPECT_EQ(fake.screen.rowText(24, 5, 56), " COM1 /dev/ttyS0: accesso negato (Permission denied)");
 }
 
@@ -120,7 +115,7 @@ TEST_F(MainLoop, SpeedKeysBeyondTheTerminalsSpeedsDoNothing) {
     fake.console.key(functionKey(1));  // already selected: the port stays open
     fake.console.key(functionKey(2));  // another speed: closed, then opened again
     EXPECT_EQ(run(), -1);
-    EXPECT_EQ(t.speedIndex, 1);
+    EXPECT_EQ(t.rx.speedIndex, 1);
     EXPECT_EQ(fake.serial.closes, 1);
     EXPECT_EQ(fake.serial.opens.size(), 2u);
     EXPECT_EQ(fake.screen.rowText(22, 4, 13), " Speed two");
@@ -135,7 +130,7 @@ TEST_F(MainLoop, CounterFollowsWrapsAndStopsBelow32768) {
     for (Case c : {Case{5, 123, 25123}, Case{6, 2767, 32767}, Case{7, 0, 32767}, Case{0, 9, 9}}) {
         t.buffer.wrapCount = static_cast<std::int16_t>(c.wraps);
         t.buffer.rxWrite = static_cast<std::int16_t>(c.rxWrite);
-        drawCounter(t);
+        drawCounter(t.canvas(), t.counter.update(t.buffer), t.rx, t.cursor);
         EXPECT_EQ(fake.screen.rowText(22, 65, 75), "Chrx=>" + std::string(5 - std::to_string(c.shown).size(), ' ') + std::to_string(c.shown));
         last = c.shown;
     }
@@ -156,16 +151,13 @@ TEST_F(MainLoop, ClearBufferKeepsOrClearsTheScreen) {
         f.console.keys(c.answer);
         std::string question;
         f.console.onWaitKey = [&] { question = f.screen.rowText(24, 5, 41); };
-        try {
-            runTerminal(term);
-        } catch (const ScriptEnd&) {
-        }
+        testing_support::runTerminalToScriptEnd(term);
         EXPECT_EQ(question, " Cancello anche lo schermo ? (S/N)...");
         EXPECT_EQ(f.screen.rowText(22, 65, 75), "Chrx=>    0");
         EXPECT_TRUE(term.buffer.bufferEmpty());
         EXPECT_EQ(term.buffer.at(0), 'A');  // the cells stay
         EXPECT_EQ(f.screen.rowText(2, 1, 3), c.screenCleared ? "   " : "ABC") << c.answer;
-        EXPECT_EQ(term.cursorColumn, c.screenCleared ? 1 : 4) << c.answer;
+        EXPECT_EQ(term.cursor.column, c.screenCleared ? 1 : 4) << c.answer;
     }
 }
 
@@ -175,12 +167,7 @@ TEST_F(MainLoop, ExitRefusedGivesRow24Back) {
         Terminal term{f.io, desc};
         f.console.keys("\x1b");
         f.console.keys(answer);
-        int code = 0;
-        try {
-            code = runTerminal(term);
-        } catch (const ScriptEnd&) {
-            code = -1;
-        }
+        const int code = testing_support::runTerminalToScriptEnd(term);
         EXPECT_EQ(code, -1) << "answer " << int(answer[0]);
         EXPECT_EQ(f.screen.rowText(24, 1, 80), std::string(1, '\xba') + "   Legend" + std::string(69, ' ') + '\xba');
         EXPECT_EQ(f.screen.cell(24, 5).colour, (platform::Colour{7, 1}));
@@ -206,7 +193,7 @@ TEST_F(MainLoop, ReorderOfAWrappedRingWritesTheScratchFile) {
     for (int i = 0; i <= kBufferLast; ++i) t.buffer.cells[i] = 'a' + i % 26;
     t.buffer.textEnd = 100;
     t.buffer.wrapCount = 2;
-    reorderBuffer(t);
+    reorderBuffer(t.canvas(), t.buffer);
     EXPECT_EQ(std::filesystem::file_size("RTTY.tmp"), 5001u);
     EXPECT_EQ(fake.screen.rowText(24, 4, 27), " Riordino il buffer !!! ");
     EXPECT_EQ(t.buffer.textEnd, kBufferLast + 1);
@@ -219,7 +206,7 @@ TEST_F(MainLoop, ReorderWithoutAScratchFileLosesNothing) {
     for (int i = 0; i <= kBufferLast; ++i) t.buffer.cells[i] = 'a' + i % 26;
     t.buffer.textEnd = 100;
     t.buffer.wrapCount = 1;
-    reorderBuffer(t);
+    reorderBuffer(t.canvas(), t.buffer);
     EXPECT_EQ(t.buffer.textEnd, kBufferLast + 1);
     for (int k = 0; k <= kBufferLast; ++k) ASSERT_EQ(t.buffer.at(k), 'a' + (100 + k) % 5001 % 26);
 }
@@ -228,25 +215,25 @@ TEST_F(MainLoop, SaveAndRestoreTextWindow) {
     EXPECT_EQ(run(), -1);
     auto& s = fake.screen;
     // The title is on row 1: it is drawn again after a restore.
-    saveTextWindow(t);
-    clearTextWindow(t);
-    restoreTextWindow(t);
+    saveTextWindow(t.canvas(), t.window, desc.title);
+    clearTextWindow(t.canvas());
+    restoreTextWindow(t.canvas(), t.window, desc.title);
     EXPECT_EQ(s.rowText(1, 20, 38), "   OMBRA test title");
     EXPECT_EQ(s.cell(1, 23).colour, (platform::Colour{15, 4}));
-    EXPECT_FALSE(t.screenSaved);
+    EXPECT_FALSE(t.window.saved);
 
     // Without the title, the cells come back in text colours only.
-    printAt(t, 1, 1, std::string(80, 'x'));
-    saveTextWindow(t);
-    clearTextWindow(t);
-    restoreTextWindow(t);
+    printAt(fake.screen, 1, 1, std::string(80, 'x'));
+    saveTextWindow(t.canvas(), t.window, desc.title);
+    clearTextWindow(t.canvas());
+    restoreTextWindow(t.canvas(), t.window, desc.title);
     EXPECT_EQ(s.rowText(1), std::string(80, 'x'));
     EXPECT_EQ(s.cell(1, 23).colour, (platform::Colour{15, 1}));
     EXPECT_EQ(s.codeAt(21, 1), 201);  // nothing scrolled
 
     // No saved copy: nothing changes.
     const auto before = s.rowText(1);
-    restoreTextWindow(t);
+    restoreTextWindow(t.canvas(), t.window, desc.title);
     EXPECT_EQ(s.rowText(1), before);
 }
 

@@ -13,6 +13,8 @@
 #include "shell/main_loop.hpp"
 #include "shell/receive_display.hpp"
 #include "shell/receive_log.hpp"
+#include "support/files.hpp"
+#include "support/script_end.hpp"
 #include "support/temp_dir.hpp"
 
 namespace shell {
@@ -20,15 +22,15 @@ namespace {
 
 using platform::functionKey;
 using platform::fake::FakePlatform;
-using platform::fake::ScriptEnd;
+using testing_support::readFile;
 
 constexpr platform::UtcMilliseconds kBeforeMidnight = 1'797'811'199'000;  // 2026-12-20T23:59:59Z
 
 // A line of plain bytes: LF, CR and printable ASCII as the ASCII terminal shows them.
 class PlainLine : public Line {
   public:
-    void enterReceive(Terminal& t) const override { enterReceiveWindow(t, "com1:300,e,7,2"); }
-    void decodeOne(Terminal& t) const override {
+    void enterReceive(Terminal& t) override { enterReceiveWindow(t, "com1:300,e,7,2"); }
+    void decodeOne(Terminal& t) override {
         std::uint8_t ch;
         if (!t.buffer.takeRaw(ch)) return;
         if (ch == '\n')
@@ -41,13 +43,6 @@ class PlainLine : public Line {
             showDecoded(t, Decoded::Printable, ch);
     }
 };
-
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream all;
-    all << in.rdbuf();
-    return all.str();
-}
 
 // The log's lines without their times, and whether each time is the one expected.
 std::vector<std::string> withoutStamps(const std::string& log) {
@@ -64,16 +59,11 @@ class TerminalLog : public testing::Test {
         desc.rxModeText = " F10 => RX mode = ";
         desc.legend = "F1-F2=Speed   Legend";
         desc.colourFile = "test.val";
-        desc.storedTitle = storeTitle("   OMBRA test title");
+        desc.title = "   OMBRA test title";
         desc.line = &line;
     }
 
-    void run() {
-        try {
-            runTerminal(t);
-        } catch (const ScriptEnd&) {
-        }
-    }
+    void run() { testing_support::runTerminalToScriptEnd(t); }
     std::string file(const char* name) { return fake.logFolder.files[name]; }
 
     testing_support::TempDir dir;

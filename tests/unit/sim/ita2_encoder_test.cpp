@@ -15,31 +15,27 @@ constexpr std::uint8_t FIGS = baudot::kFiguresShiftCode;
 
 // The receiving side, as a teleprinter decodes: the shifts switch the case, a blank
 // keeps it, CR and LF come out as themselves.
-std::string decode(const Codes& codes, const baudot::Ita2Tables& tables) {
+std::string decode(const Codes& codes) {
     bool figures = false;
     std::string out;
     for (const std::uint8_t code : codes) {
-        const std::string& entry = (figures ? tables.figures : tables.letters)[code & 31];
-        if (entry == baudot::kFiguresShift)
-            figures = true;
-        else if (entry == baudot::kLettersShift)
-            figures = false;
-        else if (entry == baudot::kCarriageReturn)
-            out += '\r';
-        else if (entry == baudot::kLineFeed)
-            out += '\n';
-        else if (entry == baudot::kBell)
-            out += '\a';
-        else
-            out += entry;
+        const baudot::Ita2Entry entry = (figures ? baudot::kFigures : baudot::kLetters)[code & 31];
+        switch (entry.kind) {
+            case baudot::Ita2Kind::FiguresShift: figures = true; break;
+            case baudot::Ita2Kind::LettersShift: figures = false; break;
+            case baudot::Ita2Kind::CarriageReturn: out += '\r'; break;
+            case baudot::Ita2Kind::LineFeed: out += '\n'; break;
+            case baudot::Ita2Kind::Bell: out += '\a'; break;
+            case baudot::Ita2Kind::Character: out += entry.ch; break;
+            case baudot::Ita2Kind::Nothing: break;
+        }
     }
     return out;
 }
 
 class Ita2EncoderTest : public ::testing::Test {
   protected:
-    baudot::Ita2Tables tables = baudot::loadIta2Tables();
-    Ita2Encoder encoder{tables};
+    Ita2Encoder encoder;
 };
 
 TEST_F(Ita2EncoderTest, RoundTripGivesTheUpperCaseTextWithCrLf) {
@@ -54,8 +50,9 @@ TEST_F(Ita2EncoderTest, RoundTripGivesTheUpperCaseTextWithCrLf) {
         {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", "ABCDEFGHIJKLMNOPQRSTUVWXYZ"},
     };
     for (const auto& [text, expected] : cases) {
+        SCOPED_TRACE(text);
         encoder.reset();
-        EXPECT_EQ(decode(encoder.encode(text), tables), expected) << text;
+        EXPECT_EQ(decode(encoder.encode(text)), expected);
     }
 }
 
@@ -72,8 +69,9 @@ TEST_F(Ita2EncoderTest, ShiftsOnlyWhereTheCaseChanges) {
         {"\a", {FIGS, 11}},  // the bell is a figure
     };
     for (const auto& [text, codes] : cases) {
+        SCOPED_TRACE(text);
         encoder.reset();
-        EXPECT_EQ(encoder.encode(text), codes) << text;
+        EXPECT_EQ(encoder.encode(text), codes);
     }
 }
 
@@ -86,7 +84,7 @@ TEST_F(Ita2EncoderTest, ShiftCarriesOverFromOneTextToTheNext) {
 }
 
 TEST_F(Ita2EncoderTest, CharactersWithoutAnItaForm) {
-    Ita2Encoder plain{tables};
+    Ita2Encoder plain;
     EXPECT_EQ(encoder.encode("A!B\"C@D*E_"), plain.encode("ABCDE")) << "left out";
     encoder.reset();
     EXPECT_EQ(encoder.encode("a\tb\r\nc"), (Codes{LTRS, 3, 4, 25, 8, 2, 14}))

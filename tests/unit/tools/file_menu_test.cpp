@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "tool_fixture.hpp"
+#include "support/script_end.hpp"
 
 namespace tools_test {
 namespace {
@@ -52,7 +53,7 @@ TEST_F(FileMenuTest, EscWithNoActionLeavesTheTextWindowAlone) {
     EXPECT_TRUE(fp.console.scriptDone());
     EXPECT_EQ(row(5, 1, 8), "received");
     EXPECT_EQ(colourAt(5, 1), (platform::Colour{3, 0}));
-    EXPECT_FALSE(t.screenSaved);
+    EXPECT_FALSE(t.window.saved);
 }
 
 TEST_F(FileMenuTest, EachMenuKeyStartsItsAction) {
@@ -69,7 +70,7 @@ TEST_F(FileMenuTest, EachMenuKeyStartsItsAction) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
-        t.screenSaved = false;
+        t.window.saved = false;
         key(platform::Key(1, c.key));
         ASSERT_FALSE(run(tools::fileMenu));
         EXPECT_EQ(row(c.row, c.column, c.column + static_cast<int>(c.shown.size()) - 1), c.shown);
@@ -77,12 +78,12 @@ TEST_F(FileMenuTest, EachMenuKeyStartsItsAction) {
 }
 
 TEST_F(FileMenuTest, RefusedInReceiveMode) {
-    t.rxMode = shell::RxMode::On;
+    t.rx.mode = shell::RxMode::On;
     keys("x");
     ASSERT_TRUE(run(tools::fileMenu));
     EXPECT_EQ(fp.console.beeps, 1);
     EXPECT_EQ(row(24, 5, 59), " Questa funzione e' utilizzabile solo nel modo OFF !!! ");
-    EXPECT_FALSE(t.screenSaved);
+    EXPECT_FALSE(t.window.saved);
 }
 
 TEST_F(FileMenuTest, DirListsTheSavedFilesFourToALine) {
@@ -243,7 +244,7 @@ TEST_F(FileMenuTest, EscAfterShowFilePutsTheReceivedTextAndTitleBack) {
     EXPECT_EQ(row(1), title);
     EXPECT_NE(title.find("OMBRA"), std::string::npos);
     EXPECT_EQ(colourAt(5, 1), textColour());
-    EXPECT_FALSE(t.screenSaved);
+    EXPECT_FALSE(t.window.saved);
 }
 
 TEST_F(FileMenuTest, PrintFileSendsTheItemsThenFiveEmptyLines) {
@@ -342,12 +343,10 @@ TEST_P(PrinterFailures, AreReportedOnceAndThePaperIsStillFed) {
     writeFile("msg.tty", numberedItems(3));
     keys("pmsg\r");
     keys("k");  // ends the wait after the message
-    bool returned = true;
-    try {
-        tools::fileMenu(pt);
-    } catch (const platform::fake::ScriptEnd&) {
-        returned = false;
-    }
+    const bool returned = testing_support::untilScriptEnds([&] {
+                              tools::fileMenu(pt);
+                              return true;
+                          }).has_value();
     EXPECT_FALSE(returned);
     EXPECT_TRUE(atMenu());
     EXPECT_EQ(fp.console.beeps, 1);

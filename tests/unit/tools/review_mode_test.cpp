@@ -30,7 +30,7 @@ class ReviewTest : public ToolTest {
     void load(std::string_view text, int receiveRow) {
         receive(text);
         t.buffer.cells[t.buffer.textEnd] = 0;
-        t.cursorRow = static_cast<std::int16_t>(receiveRow);
+        t.cursor.row = static_cast<std::int16_t>(receiveRow);
     }
     // Enter review mode, press the keys, and stop while it waits for the next one.
     void review(const std::vector<platform::Key>& pressed) {
@@ -64,7 +64,7 @@ TEST_F(ReviewTest, ShortTextStartsAtCellZeroWithTheCursorOnTheLastCharacter) {
 
 TEST_F(ReviewTest, TextEndingInALineBreakPutsTheCursorBelowTheLastLine) {
     receive("AB\nCD\n");  // the line break at textEnd adds one more
-    t.cursorRow = 5;
+    t.cursor.row = 5;
     review({});
     EXPECT_EQ(textRow(1), "AB");
     EXPECT_EQ(textRow(2), "CD");
@@ -268,7 +268,7 @@ TEST_F(ReviewTest, EndMarkWithoutStartMarkRefusedPastTheRing) {
     for (int i = 4995; i <= shell::kBufferLast; ++i) t.buffer.cells[i] = shell::kLineBreak;
     t.buffer.textEnd = 582;
     t.buffer.rxWrite = t.buffer.rxRead = 582;
-    t.cursorRow = 20;
+    t.cursor.row = 20;
     review({kRight, platform::Key("F")});
     EXPECT_GT(std::stoi(position().substr(1, 4)), shell::kBufferLast + 1);
     EXPECT_EQ(fp.console.beeps, 1);
@@ -290,7 +290,7 @@ TEST_F(ReviewTest, EscPutsTheTextWindowBackAndKeepsTheMarks) {
     EXPECT_EQ(row(5), before);
     EXPECT_EQ(row(1), title);
     EXPECT_NE(title.find("OMBRA"), std::string::npos);
-    EXPECT_FALSE(t.screenSaved);
+    EXPECT_FALSE(t.window.saved);
     EXPECT_EQ(t.buffer.markStart, 10);
 }
 
@@ -311,7 +311,7 @@ TEST_F(ReviewTest, EntryClearsOldMarksAndReordersTheBuffer) {
 TEST_F(ReviewTest, FullRingWithoutLineBreaksStaysWithinTheBuffer) {
     for (int i = 0; i <= shell::kBufferLast; ++i) t.buffer.cells[i] = 'x';
     t.buffer.wrapCount = 1;
-    t.cursorRow = 20;
+    t.cursor.row = 20;
     review(repeated(kDown, 3) + repeated(kRight, 90) + repeated(kUp, 25) + repeated(kLeft, 90));
     EXPECT_EQ(t.buffer.textEnd, shell::kBufferLast + 1);  // every ring cell was kept
     EXPECT_EQ(row(1), std::string(80, 'x'));
@@ -322,7 +322,7 @@ TEST_F(ReviewTest, FullRingWithoutLineBreaksStaysWithinTheBuffer) {
 TEST_F(ReviewTest, RefusedInReceiveModeWithoutTouchingTheBuffer) {
     load("AB\nCD", 5);
     t.buffer.markStart = 1;
-    t.rxMode = shell::RxMode::On;
+    t.rx.mode = shell::RxMode::On;
     const auto before = t.buffer.cells;
     keys("x");
     ASSERT_TRUE(run(tools::reviewMode));
@@ -340,7 +340,7 @@ TEST_F(ReviewTest, EmptyBufferIsReportedAndTheMarksStay) {
     EXPECT_TRUE(fp.console.scriptDone());
     EXPECT_EQ(row(24, 5, 49), " BUFFER VUOTO!!!! dai un tasto per continuare");
     EXPECT_EQ(t.buffer.markStart, 7);
-    EXPECT_FALSE(t.screenSaved);
+    EXPECT_FALSE(t.window.saved);
 }
 
 TEST_F(ReviewTest, BufferEmptiedByTheReorderStaysInReviewUntilEsc) {
@@ -350,7 +350,7 @@ TEST_F(ReviewTest, BufferEmptiedByTheReorderStaysInReviewUntilEsc) {
     ASSERT_FALSE(run(tools::reviewMode));
     EXPECT_TRUE(t.buffer.bufferEmpty());
     EXPECT_EQ(row(24, 5, 49), " BUFFER VUOTO!!!! dai un tasto per continuare");
-    EXPECT_TRUE(t.screenSaved);  // still in review mode
+    EXPECT_TRUE(t.window.saved);  // still in review mode
 }
 
 }  // namespace

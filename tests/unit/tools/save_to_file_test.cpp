@@ -169,7 +169,7 @@ TEST_P(SaveCases, WritesTheChosenCellsAndMovesTheSavePoint) {
 INSTANTIATE_TEST_SUITE_P(Save, SaveCases, ::testing::ValuesIn(kSaveCases), CaseName{});
 
 TEST_F(SaveTest, SavedFileHoldsHeaderBodyTrailerAndLastLine) {
-    t.speedIndex = 2;
+    t.rx.speedIndex = 2;
     receive("RYRY\nCQ CQ");
     save("log");
     EXPECT_EQ(readFile("log.tty"),

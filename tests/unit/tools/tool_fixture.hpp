@@ -16,6 +16,8 @@
 #include "shell/main_loop.hpp"
 #include "support/temp_dir.hpp"
 #include "tools/tools.hpp"
+#include "support/script_end.hpp"
+#include "support/files.hpp"
 
 namespace tools_test {
 
@@ -53,12 +55,10 @@ class ToolTest : public ::testing::Test {
 
     // Run a tool until it returns (true) or waits for a key the script no longer has (false).
     bool run(void (*tool)(shell::Terminal&)) {
-        try {
-            tool(t);
-            return true;
-        } catch (const platform::fake::ScriptEnd&) {
-            return false;
-        }
+        return testing_support::untilScriptEnds([&] {
+                   tool(t);
+                   return true;
+               }).has_value();
     }
 
     void keys(std::string_view chars) { fp.console.keys(chars); }
@@ -82,12 +82,10 @@ class ToolTest : public ::testing::Test {
     }
 
     static std::string readFile(const std::filesystem::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        return testing_support::readFile(path);
     }
     static void writeFile(const std::filesystem::path& path, std::string_view bytes) {
-        std::ofstream out(path, std::ios::binary);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        ASSERT_TRUE(testing_support::writeFile(path, bytes)) << path;
     }
 
     testing_support::TempDir dir;

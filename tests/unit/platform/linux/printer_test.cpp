@@ -9,7 +9,7 @@
 #include <optional>
 #include <unistd.h>
 
-#include "../temp_dir.hpp"
+#include "support/temp_dir.hpp"
 
 namespace platform::posix {
 namespace {
@@ -17,7 +17,7 @@ namespace {
 using namespace std::chrono_literals;
 
 // The environment the printers read, put back after each test.
-class PrinterTest : public test::InTempDir {
+class PrinterTest : public testing_support::InTempDir {
 protected:
     void TearDown() override {
         for (auto& [name, value] : saved_)

@@ -9,15 +9,14 @@
 #include <fstream>
 #include <iterator>
 
-#include "pty_pair.hpp"
+#include "support/pty_pair.hpp"
+#include "support/temp_dir.hpp"
 
 namespace platform::posix {
 namespace {
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testing_support::readFile;
+using testing_support::TempDir;
 
 std::string pidText(pid_t pid) {
     char text[16];
@@ -40,14 +39,14 @@ TEST(LockFileName, IsTheLastPartOfTheDevicePath) {
 }
 
 TEST(SerialLock, HoldsThePidInTenCharactersAndGoesOnRelease) {
-    test::TempFolder folder;
-    const std::string path = folder.path() + "/LCK..ttyS0";
+    TempDir folder{TempDir::Cwd::Stay};
+    const std::string path = folder.text() + "/LCK..ttyS0";
     SerialLock lock;
-    ASSERT_EQ(lock.take(folder.path(), "/dev/ttyS0"), SerialLock::Outcome::taken);
+    ASSERT_EQ(lock.take(folder.text(), "/dev/ttyS0"), SerialLock::Outcome::taken);
     EXPECT_TRUE(lock.held());
     EXPECT_EQ(lock.path(), path);
     EXPECT_EQ(readFile(path), pidText(::getpid()));
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1)
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.text()), {}), 1)
         << "no temporary file is left beside it";
     lock.release();
     EXPECT_FALSE(lock.held());
@@ -61,22 +60,22 @@ TEST(SerialLock, StaleOrUnreadableLockIsTakenOver) {
         {"no number", "garbage\n"},
     };
     for (const auto& [what, content] : cases) {
-        test::TempFolder folder;
-        const std::string path = folder.path() + "/LCK..ttyS0";
+        TempDir folder{TempDir::Cwd::Stay};
+        const std::string path = folder.text() + "/LCK..ttyS0";
         std::ofstream(path) << content;
         SerialLock lock;
-        EXPECT_EQ(lock.take(folder.path(), "/dev/ttyS0"), SerialLock::Outcome::taken) << what;
+        EXPECT_EQ(lock.take(folder.text(), "/dev/ttyS0"), SerialLock::Outcome::taken) << what;
         EXPECT_EQ(readFile(path), pidText(::getpid())) << what;
     }
 }
 
 TEST(SerialLock, LiveOwnerMeansInUseAndItsFileIsLeftAlone) {
-    test::TempFolder folder;
-    const std::string path = folder.path() + "/LCK..ttyS0";
+    TempDir folder{TempDir::Cwd::Stay};
+    const std::string path = folder.text() + "/LCK..ttyS0";
     const std::string init = pidText(1);
     std::ofstream(path) << init;
     SerialLock lock;
-    EXPECT_EQ(lock.take(folder.path(), "/dev/ttyS0"), SerialLock::Outcome::inUse);
+    EXPECT_EQ(lock.take(folder.text(), "/dev/ttyS0"), SerialLock::Outcome::inUse);
     EXPECT_FALSE(lock.held());
     lock.release();
     EXPECT_EQ(readFile(path), init);

@@ -14,13 +14,21 @@
 #include <vector>
 
 #include "platform/posix/cleanup.hpp"
-#include "pty_pair.hpp"
+#include "support/pty_pair.hpp"
+#include "support/temp_dir.hpp"
 
 namespace platform::posix {
 namespace {
 
-using test::PtyPair;
-using test::TempFolder;
+using testing_support::PtyPair;
+using testing_support::TempDir;
+
+int openDescriptorCount() {
+    int count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+        ++count;
+    return count;
+}
 
 // --- the line a settings value asks for, without a device -------------------------
 
@@ -94,10 +102,10 @@ class SerialOnPty : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(pty.ok());
-        ASSERT_FALSE(locks.path().empty());
+        ASSERT_FALSE(locks.text().empty());
     }
 
-    PosixSerial makePort() const { return PosixSerial(pty.slave(), locks.path()); }
+    PosixSerial makePort() const { return PosixSerial(pty.slave(), locks.text()); }
 
     // Poll and drain the port until it holds count bytes; false at the deadline.
     static bool waitFor(PosixSerial& port, std::size_t count) {
@@ -112,10 +120,10 @@ class SerialOnPty : public ::testing::Test {
         return true;
     }
 
-    std::string lockPath() const { return locks.path() + "/" + lockFileName(pty.slave()); }
+    std::string lockPath() const { return locks.text() + "/" + lockFileName(pty.slave()); }
 
     PtyPair pty;
-    TempFolder locks;
+    TempDir locks{TempDir::Cwd::Stay};
 };
 
 TEST_F(SerialOnPty, OpenSetsTheRequestedSpeedAndStopBitsOnTheLine) {
@@ -227,8 +235,7 @@ TEST_F(SerialOnPty, SecondOpenIsRefusedAsInUseUntilTheFirstCloses) {
 TEST_F(SerialOnPty, LockFileHoldsThePidWhileOpenAndGoesOnClose) {
     PosixSerial port = makePort();
     ASSERT_TRUE(port.open("com1:150,n,5,1"));
-    std::ifstream in(lockPath());
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string text = testing_support::readFile(lockPath());
     char expected[16];
     std::snprintf(expected, sizeof expected, "%10d\n", static_cast<int>(::getpid()));
     EXPECT_EQ(text, expected);
@@ -253,7 +260,7 @@ TEST_F(SerialOnPty, ExitCleanupRemovesTheLockAndRestoresTheLine) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        PosixSerial port(pty.slave(), locks.path());
+        PosixSerial port(pty.slave(), locks.text());
         if (!port.open("com1:150,n,5,1") || !port.setDivisor(2534)) ::_exit(2);
         runCleanups();  // what a signal handler does on the way out
         ::_exit(0);     // no destructor runs
@@ -272,7 +279,7 @@ TEST_F(SerialOnPty, StaleLockOfAKilledOwnerIsTakenOver) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        PosixSerial port(pty.slave(), locks.path());
+        PosixSerial port(pty.slave(), locks.text());
         const char answer = port.open("com1:150,n,5,1") ? 'y' : 'n';
         (void)!::write(ready[1], &answer, 1);
         ::pause();
@@ -293,8 +300,8 @@ TEST_F(SerialOnPty, StaleLockOfAKilledOwnerIsTakenOver) {
 }
 
 TEST(SerialOpen, MissingDeviceFailsWithItsReason) {
-    TempFolder locks;
-    PosixSerial port("/dev/rtty-no-such-device", locks.path());
+    TempDir locks{TempDir::Cwd::Stay};
+    PosixSerial port("/dev/rtty-no-such-device", locks.text());
     const Result r = port.open("com1:150,n,5,1");
     EXPECT_FALSE(r);
     EXPECT_FALSE(port.isOpen());
@@ -305,14 +312,14 @@ TEST(SerialOpen, MissingDeviceFailsWithItsReason) {
 }
 
 TEST(SerialOpen, AFileThatIsNoTtyIsRefused) {
-    TempFolder folder;
-    const std::string file = folder.path() + "/plain";
+    TempDir folder{TempDir::Cwd::Stay};
+    const std::string file = folder.text() + "/plain";
     std::ofstream(file) << "x";
-    PosixSerial port(file, folder.path());
+    PosixSerial port(file, folder.text());
     const Result r = port.open("com1:150,n,5,1");
     EXPECT_FALSE(r);
     EXPECT_EQ(r.reason, file + ": non e' una porta seriale (Inappropriate ioctl for device)");
-    EXPECT_FALSE(std::filesystem::exists(folder.path() + "/LCK..plain"));
+    EXPECT_FALSE(std::filesystem::exists(folder.text() + "/LCK..plain"));
 }
 
 TEST_F(SerialOnPty, MalformedSettingsFailWithoutTouchingTheDevice) {
@@ -349,12 +356,12 @@ TEST_F(SerialOnPty, DeviceGoneKeepsWhatWasReceivedAndStopsBeingPolled) {
 }
 
 TEST(SerialReopen, OffAndOnAfterTheDeviceWentAwayOpensTheNewOne) {
-    TempFolder folder;
-    const std::string link = folder.path() + "/com1";
+    TempDir folder{TempDir::Cwd::Stay};
+    const std::string link = folder.text() + "/com1";
     auto first = std::make_unique<PtyPair>();
     ASSERT_TRUE(first->ok());
     ASSERT_EQ(::symlink(first->slave().c_str(), link.c_str()), 0);
-    PosixSerial port(link, folder.path());
+    PosixSerial port(link, folder.text());
     ASSERT_TRUE(port.open("com1:150,n,5,1"));
     first.reset();  // unplugged
     port.drain();
@@ -375,7 +382,7 @@ TEST(SerialReopen, OffAndOnAfterTheDeviceWentAwayOpensTheNewOne) {
 TEST_F(SerialOnPty, HundredOpenCloseCyclesLeaveNoDescriptorBehind) {
     PosixSerial port = makePort();
     PosixSerial other = makePort();
-    const int before = test::openDescriptorCount();
+    const int before = openDescriptorCount();
     for (int i = 0; i < 100; ++i) {
         ASSERT_TRUE(port.open("com1:150,n,5,1"));
         ASSERT_TRUE(port.setDivisor(i % 2 ? 2534 : 1536));
@@ -383,7 +390,7 @@ TEST_F(SerialOnPty, HundredOpenCloseCyclesLeaveNoDescriptorBehind) {
         port.waiting();
         port.close();
     }
-    EXPECT_EQ(test::openDescriptorCount(), before);
+    EXPECT_EQ(openDescriptorCount(), before);
 }
 
 // More than the port's buffer is written while the port drains without the program
@@ -449,8 +456,8 @@ TEST_F(SerialOnPty, StreamLargerThanTheBufferArrivesWholeAndInOrder) {
 TEST(SerialOnUart, DivisorIsExactThroughTheCustomDivisorAndClearedOnClose) {
     const char* device = std::getenv("RTTY_TEST_UART");
     if (!device || !*device) GTEST_SKIP() << "set RTTY_TEST_UART to an 8250-class port";
-    TempFolder locks;
-    PosixSerial port(device, locks.path());
+    TempDir locks{TempDir::Cwd::Stay};
+    PosixSerial port(device, locks.text());
     const Result opened = port.open("com1:150,n,5,1");
     ASSERT_TRUE(opened) << opened.reason;
 
