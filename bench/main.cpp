@@ -506,6 +506,28 @@ Contender startContender(const std::string& name, const std::vector<std::string>
     return c;
 }
 
+// The latency of each contender, measured in rounds that go round all of them (so
+// that a change in the machine's load touches all alike); each round begins a line.
+std::vector<Spread> alternateLatency(const std::vector<Contender*>& contenders,
+                                     const std::vector<Probe>& alphabet,
+                                     const std::string& lineEnd, int probes) {
+    constexpr int kRounds = 10;
+    std::vector<std::vector<double>> all(contenders.size());
+    for (int round = 0; round < kRounds; ++round) {
+        for (std::size_t i = 0; i < contenders.size(); ++i) {
+            Contender& c = *contenders[i];
+            writeAll(c.line->master(), lineEnd);
+            c.session->settle(20ms, 1s);
+            const int count = probes / kRounds + (round < probes % kRounds ? 1 : 0);
+            const auto some = measureLatency(*c.session, *c.line, alphabet, lineEnd, count, 60);
+            all[i].insert(all[i].end(), some.begin(), some.end());
+        }
+    }
+    std::vector<Spread> spreads;
+    for (auto& values : all) spreads.push_back(spreadOf(values));
+    return spreads;
+}
+
 // Feed the same load `runs` times into each contender in turn (so that a change in
 // the machine's load touches all alike); the median of each figure, the highest peak.
 std::vector<FeedFigures> alternateFeeds(std::vector<Contender*> contenders, std::string_view load,
@@ -578,20 +600,17 @@ BaudFigures runBaud(const Options& o, const fs::path& folder) {
         receiveOn(*c.session, *c.line, kBaudOpenRate, name);
         return c;
     };
-    const auto latencyOf = [&](Contender& c) {
-        const char lettersShift = static_cast<char>(baudot::kLettersShiftCode);
-        writeAll(c.line->master(), std::string_view(&lettersShift, 1));
-        c.session->settle(20ms, 1s);
-        return spreadOf(measureLatency(*c.session, *c.line, letters, lineEnd, o.probes, 60));
-    };
     Contender c = start("baud", command);
     f.idle = measureIdle(*c.session, o.idleSeconds);
-    f.latency = latencyOf(c);
-    f.floor = spreadOf(measurePtyFloor(o.probes));
-
     const fs::path logFolder = folder / "log";
     Contender logged = start("baud-log", withLog(command, logFolder));
-    f.latencyLogged = latencyOf(logged);
+    const char lettersShift = static_cast<char>(baudot::kLettersShiftCode);
+    for (Contender* each : {&c, &logged})
+        writeAll(each->line->master(), std::string_view(&lettersShift, 1));
+    const auto latencies = alternateLatency({&c, &logged}, letters, lineEnd, o.probes);
+    f.latency = latencies[0];
+    f.latencyLogged = latencies[1];
+    f.floor = spreadOf(measurePtyFloor(o.probes));
 
     const auto feeds = alternateFeeds({&c, &logged}, ita2Load(o.codes), "Z", o.runs);
     f.feed = feeds[0];
@@ -633,11 +652,13 @@ AsciiRun runAscii(const Options& o, const fs::path& work, bool withIa5term, bool
             receiveOn(s, *c->line, kAsciiOpenRate, name);
             f.emplace();
             f->idle = measureIdle(s, o.idleSeconds);
-            f->latency = spreadOf(measureLatency(s, *c->line, letters, "\r\n", o.probes, 60));
             feeds.push_back(&*c);
         };
         start(ia5c, ia5, "ia5term", command);
         start(ia5LoggedC, ia5Logged, "ia5term-log", withLog(command, logFolder));
+        const auto latencies = alternateLatency(feeds, letters, "\r\n", o.probes);
+        ia5->latency = latencies[0];
+        ia5Logged->latency = latencies[1];
     }
     if (withPicocom) {
         auto command = commandOf(o, o.picocom);

@@ -1,5 +1,6 @@
 #include "shell/receive_log.hpp"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace shell {
@@ -150,6 +151,13 @@ std::optional<int> ReceiveLog::tick() {
     if (now < due) return static_cast<int>(due - now);
     write();
     return std::nullopt;
+}
+
+std::optional<int> ReceiveLog::dueIn() {
+    if (lineEnded_) return 0;
+    if (failing_ || !pendingSince_) return std::nullopt;
+    const platform::UtcMilliseconds left = *pendingSince_ + kLogDelayMs - clock_.utcNow();
+    return static_cast<int>(std::max<platform::UtcMilliseconds>(left, 0));
 }
 
 void ReceiveLog::tickBusy() {

@@ -60,6 +60,9 @@ class ReceiveLog {
     // waited a second. The milliseconds until a write is due, or none when nothing
     // waits for the clock.
     std::optional<int> tick();
+    // How long the receive loop may wait before tick() has something to write: 0 after
+    // a line end, none when nothing waits for the clock.
+    std::optional<int> dueIn();
     // The receive loop is busy: write only what has waited a second.
     void tickBusy();
     // A pass of a busy receive loop, which waits nowhere: true every so often, when

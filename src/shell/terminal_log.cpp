@@ -5,7 +5,8 @@
 namespace shell {
 
 void tellLogFailure(Terminal& t) {
-    if (auto reason = t.log->takeFailure()) showReceiveMessage(t.canvas(), t.rx, t.cursor, " LOG " + *reason);
+    if (auto reason = t.log->takeFailure())
+        showReceiveMessage(t.canvas(), t.rx, t.cursor, " LOG " + *reason);
 }
 
 void logReceiving(Terminal& t) {
@@ -23,16 +24,15 @@ void logFlush(Terminal& t) {
 }
 
 void waitLogged(Terminal& t) {
-    if (!t.log) {
+    const std::optional<int> due = t.log ? t.log->dueIn() : std::nullopt;
+    if (!due) {
         t.io.console.idle();
         return;
     }
-    const std::optional<int> due = t.log->tick();
+    // The screen is shown first (the wait does that), then the log is written.
+    t.io.console.idleFor(*due);
+    t.log->tick();
     tellLogFailure(t);
-    if (due)
-        t.io.console.idleFor(*due);
-    else
-        t.io.console.idle();
 }
 
 void tickLogBusy(Terminal& t) {

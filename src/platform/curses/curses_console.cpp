@@ -39,6 +39,7 @@ namespace platform::tui {
 namespace {
 
 using namespace std::chrono_literals;
+using posix::writeAll;
 
 constexpr auto kFlushInterval = 15ms;
 constexpr auto kKeyCheckInterval = 2ms;
@@ -56,16 +57,6 @@ std::atomic<bool> terminalTaken{false};
 // SIGWINCH: a flag and a byte into a pipe that the waiting poll() watches.
 volatile sig_atomic_t resizeSignalled = 0;
 int resizePipe[2] = {-1, -1};
-
-void writeAll(int fd, const char* data, std::size_t length) {
-    while (length > 0) {
-        const ssize_t n = ::write(fd, data, length);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        data += n;
-        length -= static_cast<std::size_t>(n);
-    }
-}
 
 // Async-signal-safe: only write(2) and tcsetattr(3), from what start() saved.
 void restoreTerminal() {

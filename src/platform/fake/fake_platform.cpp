@@ -37,9 +37,10 @@ void FakeConsole::idle() {
     if (!released_) takeStep();
 }
 
-void FakeConsole::idleFor(int) {
+void FakeConsole::idleFor(int milliseconds) {
     ++timedIdles;
-    FakeConsole::idle();
+    // No time passes in a wait of 0: nothing of the script happens in it.
+    if (milliseconds > 0) FakeConsole::idle();
 }
 
 Result FakeSerial::open(std::string_view settingsText) {

@@ -36,7 +36,7 @@ public:
     Key readKey() override;
     Key waitKey() override;
     void idle() override;
-    // As idle(): the script's next step is what ends the wait.
+    // As idle(): the script's next step is what ends the wait; a wait of 0 takes none.
     void idleFor(int milliseconds) override;
     void beep() override { ++beeps; }
 

@@ -1,9 +1,11 @@
 #include "platform/posix/cleanup.hpp"
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 
 namespace platform::posix {
@@ -65,6 +67,16 @@ void installSignalHandlers() {
     sigaction(SIGXFSZ, &ignore, nullptr);
 
     std::atexit(atExit);
+}
+
+void writeAll(int fd, const char* data, std::size_t length) {
+    while (length > 0) {
+        const ssize_t n = ::write(fd, data, length);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        data += n;
+        length -= static_cast<std::size_t>(n);
+    }
 }
 
 StopSignalsHeld::StopSignalsHeld() {

@@ -5,6 +5,8 @@
 
 #include <signal.h>
 
+#include <cstddef>
+
 namespace platform::posix {
 
 using CleanupFn = void (*)();
@@ -17,6 +19,10 @@ void runCleanups();
 // cleanups and end the program by the signal; SIGPIPE and SIGXFSZ are ignored so that
 // failing writes come back as errors.
 void installSignalHandlers();
+
+// write(2) of all `length` bytes, again after EINTR and a short write; stops at an
+// error. Async-signal-safe, for the cleanups.
+void writeAll(int fd, const char* data, std::size_t length);
 
 // While one lives, the signals sent to end the program (SIGTERM, SIGHUP, SIGINT,
 // SIGQUIT) wait: a step that a cleanup must see either undone or done runs inside.

@@ -17,16 +17,6 @@ namespace {
 std::atomic<PendingText*> exitPending{nullptr};
 std::atomic<int> exitFd{-1};
 
-void writeAll(int fd, const char* data, std::size_t length) {
-    while (length > 0) {
-        const ssize_t n = ::write(fd, data, length);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        data += n;
-        length -= static_cast<std::size_t>(n);
-    }
-}
-
 // Async-signal-safe: write(2) of the fixed buffer into the open file.
 void writePendingOnExit() {
     PendingText* pending = exitPending.exchange(nullptr);
