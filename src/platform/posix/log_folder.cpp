@@ -3,8 +3,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 
 #include "platform/posix/cleanup.hpp"
 
@@ -12,20 +14,26 @@ namespace platform::posix {
 
 namespace {
 
-// What the exit path reads: the text and the file it goes to. A single log per
-// program; the descriptor is set with the stop signals held.
+// What the exit path reads: the text, the open file, and the path of the file to open
+// when none is open (after a failure). A single log per program; the descriptor and
+// the path are set with the stop signals held.
 std::atomic<PendingText*> exitPending{nullptr};
 std::atomic<int> exitFd{-1};
+std::array<char, 4096> exitPath{};
 
-// Async-signal-safe: write(2) of the fixed buffer into the open file.
+// Async-signal-safe: open(2) and write(2) of the fixed buffer.
 void writePendingOnExit() {
     PendingText* pending = exitPending.exchange(nullptr);
-    const int fd = exitFd.load();
-    if (pending == nullptr || fd < 0) return;
+    if (pending == nullptr) return;
     const int saved = errno;
-    const std::string_view text = pending->view();
-    writeAll(fd, text.data(), text.size());
-    if (pending->lineOpen.load()) writeAll(fd, "\n", 1);
+    int fd = exitFd.load();
+    if (fd < 0 && exitPath[0] != '\0')
+        fd = ::open(exitPath.data(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+        const std::string_view text = pending->view();
+        writeAll(fd, text.data(), text.size());
+        if (pending->lineOpen.load()) writeAll(fd, "\n", 1);
+    }
     errno = saved;
 }
 
@@ -61,6 +69,10 @@ void LogFolder::keepOnExit(PendingText* pending) {
 Result LogFolder::write(std::string_view name, PendingText& pending) {
     if (fd_ >= 0 && name != openName_) close();
     const std::string path = folder_ + "/" + std::string(name);
+    if (path.size() < exitPath.size() && std::strcmp(exitPath.data(), path.c_str()) != 0) {
+        StopSignalsHeld held;
+        std::memcpy(exitPath.data(), path.c_str(), path.size() + 1);
+    }
     if (fd_ < 0) {
         int fd = -1;
         do {

@@ -98,6 +98,25 @@ TEST_F(TerminalLog, ReceptionAcrossUtcMidnightAsTheWindowShowsIt) {
               "2026-12-21T00:00:00Z --- OFF Ascii 300-E-7-2\n");
 }
 
+TEST_F(TerminalLog, LinesBrokenWhereTheWindowBreaksThem) {
+    ReceiveLog log("ia5term", fake.clock, fake.logFolder);
+    t.log = &log;
+    const std::string full(78, 'A');
+    fake.console.key(functionKey(10));
+    // The 79th character is lost for a line break; a line of exactly 78 followed by
+    // CR LF gives an empty line, as on the screen.
+    fake.console.bytes(full + "XY\r\n" + full + "\r\nZ\r\n");
+    fake.console.key(functionKey(10));
+    run();
+    EXPECT_EQ(fake.screen.rowText(2, 1, 80), full + "  ");
+    EXPECT_EQ(fake.screen.rowText(3, 1, 2), "Y ");
+    EXPECT_EQ(fake.screen.rowText(5, 1, 2), "  ");
+    EXPECT_EQ(fake.screen.rowText(6, 1, 2), "Z ");
+    EXPECT_EQ(withoutStamps(file("ia5term-2026-12-20.log")),
+              (std::vector<std::string>{"--- ON Ascii 110-N-8-2", full, "Y", full, "", "Z",
+                                        "--- OFF Ascii 110-N-8-2"}));
+}
+
 TEST_F(TerminalLog, PartOfALineWrittenWithinASecondWhileTheLoopWaits) {
     ReceiveLog log("ia5term", fake.clock, fake.logFolder);
     t.log = &log;
