@@ -25,7 +25,11 @@ std::string logStamp(platform::UtcMilliseconds moment) {
 
 ReceiveLog::ReceiveLog(std::string program, platform::Clock& clock, platform::LogFile& file,
                        std::size_t keptBytes)
-    : program_(std::move(program)), clock_(clock), file_(file), pending_(keptBytes + 1) {
+    : program_(std::move(program)),
+      clock_(clock),
+      file_(file),
+      pending_(keptBytes + 1),
+      batchBytes_(std::min(kLogBatchBytes, keptBytes / 2)) {
     file_.keepOnExit(&pending_);
 }
 
@@ -52,6 +56,7 @@ void ReceiveLog::stopped() {
 void ReceiveLog::putFirst(char ch) {
     const platform::UtcMilliseconds now = clock_.utcNow();
     if (!lineOpen_) beginLine(now);
+    if (!lineOpen_) return;  // no room for the line's time: the character is lost too
     if (!pendingSince_) pendingSince_ = now;
     put(std::string_view(&ch, 1));
 }
@@ -74,7 +79,7 @@ void ReceiveLog::endLine() {
     // Written as soon as the loop has nothing more to show, so that a burst of lines
     // costs one write; a large burst is written on the way.
     lineEnded_ = true;
-    if (pending_.size() >= kLogBatchBytes) write();
+    if (pending_.size() >= batchBytes_) write();
 }
 
 void ReceiveLog::closeLine() {

@@ -99,6 +99,7 @@ class ReceiveLog {
     platform::Clock& clock_;
     platform::LogFile& file_;
     platform::PendingText pending_;
+    std::size_t batchBytes_;  // written at a line end even while a burst goes on
     std::string label_;
     bool on_ = false;
     bool lineOpen_ = false;

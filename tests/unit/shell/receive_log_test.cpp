@@ -237,3 +237,45 @@ TEST(ReceiveLogKept, AtMostItsBufferThenTheBrokenLineEndsAndTheTextGoesOn) {
 
 }  // namespace
 }  // namespace shell
+
+namespace shell {
+namespace {
+
+TEST(ReceiveLogKept, NoLineWithoutItsTimeWhenTheTimeNoLongerFits) {
+    platform::fake::FakeClock clock;
+    platform::fake::FakeLogFile folder;
+    ReceiveLog log("ia5term", clock, folder, 64);
+    const auto receive = [&](const std::string& text) {
+        for (char ch : text) log.shown(static_cast<std::uint8_t>(ch));
+        log.tick();
+    };
+    const std::string s = logStamp(clock.utc);
+    log.receiving(" Ascii 110-N-8-2");
+    folder.failure = "No space left on device";
+    const std::string forty(40, 'N');
+    receive(forty + "\r");  // 62 of the 64 bytes
+    receive("AB\r");        // its time does not fit: lost, not written without it
+    folder.failure.reset();
+    receive("LOST\r");  // still full when it comes; its line end writes the rest
+    receive("BACK\r");
+    EXPECT_EQ(folder.files["ia5term-2026-12-20.log"],
+              s + "--- ON Ascii 110-N-8-2\n" + s + forty + "\n" + s + "BACK\n");
+}
+
+TEST(ReceiveLogKept, ALongBurstIsWrittenOnTheWayBeforeTheBufferFills) {
+    platform::fake::FakeClock clock;
+    platform::fake::FakeLogFile folder;
+    ReceiveLog log("ia5term", clock, folder, 256);
+    log.receiving(" Ascii 110-N-8-2");
+    std::string expected = logStamp(clock.utc) + "--- ON Ascii 110-N-8-2\n";
+    for (int i = 0; i < 50; ++i) {
+        const std::string line = "LINE " + std::to_string(i) + " OF A LONG BURST";
+        for (char ch : line + "\r") log.shown(static_cast<std::uint8_t>(ch));
+        expected += logStamp(clock.utc) + line + "\n";
+    }
+    log.tick();
+    EXPECT_EQ(folder.files["ia5term-2026-12-20.log"], expected);
+}
+
+}  // namespace
+}  // namespace shell
