@@ -1,6 +1,7 @@
 #include "platform/posix/log_folder.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -28,7 +29,7 @@ void writePendingOnExit() {
     const int saved = errno;
     int fd = exitFd.load();
     if (fd < 0 && exitPath[0] != '\0')
-        fd = ::open(exitPath.data(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+        fd = ::open(exitPath.data(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
     if (fd >= 0) {
         const std::string_view text = pending->view();
         writeAll(fd, text.data(), text.size());
@@ -76,9 +77,15 @@ Result LogFolder::write(std::string_view name, PendingText& pending) {
     if (fd_ < 0) {
         int fd = -1;
         do {
-            fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+            // Without waiting: a FIFO put in the file's place must not stop reception.
+            fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
         } while (fd < 0 && errno == EINTR);
         if (fd < 0) return Result::failure(systemReason(errno) + ": " + path);
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            return Result::failure("non e' un file normale: " + path);
+        }
         StopSignalsHeld held;
         fd_ = fd;
         openName_ = name;
