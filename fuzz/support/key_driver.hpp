@@ -14,6 +14,7 @@
 #include "shell/terminal.hpp"
 #include "support/check.hpp"
 #include "support/script.hpp"
+#include "support/script_end.hpp"
 #include "support/terminal_checks.hpp"
 #include "tools/tools.hpp"
 
@@ -127,11 +128,7 @@ inline int fuzzKeys(shell::Line& line, shell::TerminalDescription desc, const st
     }
     buildScript(fake.console, data, size, terminalKeys(), {0x20, 0x30, kSerialBytes});
     fake.console.terminal = &t;
-    bool exited = false;
-    try {
-        exited = shell::runTerminal(t) == 0;
-    } catch (const platform::fake::ScriptEnd&) {
-    }
+    const bool exited = testing_support::runTerminalToScriptEnd(t) == 0;
     fake.console.terminal = nullptr;
     requireStateRanges(t);
     requireLogLines(fake.logFolder);

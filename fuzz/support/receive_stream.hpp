@@ -11,6 +11,7 @@
 #include "shell/terminal.hpp"
 #include "support/check.hpp"
 #include "support/script.hpp"
+#include "support/script_end.hpp"
 #include "support/terminal_checks.hpp"
 
 namespace fuzzing {
@@ -144,11 +145,7 @@ inline int fuzzReceiveStream(shell::Line& realLine, shell::TerminalDescription d
     shell::Terminal t{fake.io, desc};
     fake.console.key(platform::functionKey(10));
     buildScript(fake.console, data, size, receiveKeys(), {0x80, 0xC0, kSerialBytes});
-    bool exited = false;
-    try {
-        exited = shell::runTerminal(t) == 0;
-    } catch (const platform::fake::ScriptEnd&) {
-    }
+    const bool exited = testing_support::runTerminalToScriptEnd(t) == 0;
     line.requireDisplayText(t);
     requireStateRanges(t);
     if (!exited) requireFrame(fake.screen);

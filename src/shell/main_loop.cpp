@@ -33,7 +33,7 @@ void selectSpeed(ReceiveLine& rx, platform::SerialPort& serial, const TerminalDe
     // A terminal with fewer speeds ignores the keys beyond them.
     if (s >= static_cast<int>(desc.speedLabels.size()) || s == rx.speedIndex) return;
     if (rx.on()) rx.closePort(serial);
-    rx.speedIndex = static_cast<std::int16_t>(s);
+    rx.speedIndex = s;
 }
 
 void runTool(Terminal& t, void (*tool)(Terminal&)) {
@@ -115,7 +115,7 @@ Next handleKey(Terminal& t, const platform::Key& key) {
         case 5: runTool(t, t.desc.tools.review); break;
         case 6: runTool(t, t.desc.tools.fileMenu); break;
         case 7: runTool(t, t.desc.tools.save); break;
-        case 8: clearBuffer(t); break;
+        case 8: clearBuffer(t.canvas(), t.io.console, t.buffer, t.cursor, t.desc.title); break;
         case 9:
             if (t.desc.line) t.desc.line->toggleShift();
             break;
@@ -160,13 +160,13 @@ void readOneRaw(platform::SerialPort& serial, ReceiveBuffer& buffer) {
     if (auto ch = serial.readByte()) buffer.storeRaw(*ch);
 }
 
-void clearBuffer(Terminal& t) {
-    t.buffer.clearIndices();
-    clearPromptLine(t.canvas());
-    t.io.screen.print(kClearQuestion);
-    t.io.screen.showCursor(true);
-    if (platform::isYes(t.io.console.waitKey()))
-        firstScreen(t.canvas(), t.cursor, t.desc.title);
+void clearBuffer(Canvas c, platform::Console& console, ReceiveBuffer& buffer,
+                 ReceiveCursor& cursor, std::string_view title) {
+    buffer.clearIndices();
+    clearPromptLine(c);
+    c.screen.print(kClearQuestion);
+    c.screen.showCursor(true);
+    if (platform::isYes(console.waitKey())) firstScreen(c, cursor, title);
 }
 
 void reorderBuffer(Canvas c, ReceiveBuffer& buffer) {

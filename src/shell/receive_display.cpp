@@ -38,8 +38,8 @@ void showDecoded(Terminal& t, Decoded kind, std::uint8_t ch) {
         case Decoded::Invisible: return;
         case Decoded::Printable: screen.print(ch); break;
     }
-    t.cursor.column = static_cast<std::int16_t>(screen.cursorColumn());
-    t.cursor.row = static_cast<std::int16_t>(screen.cursorRow());
+    t.cursor.column = screen.cursorColumn();
+    t.cursor.row = screen.cursorRow();
     placeReceiveCursor(t.canvas(), t.cursor);
     t.buffer.storeText(ch);
     logShown(t, ch);

@@ -47,7 +47,7 @@ inline constexpr std::size_t kTitleWidth = 42;
 
 struct TerminalDescription {
     std::vector<std::string> speedLabels;  // indexed by speedIndex; F1.. select them
-    std::int16_t startSpeed = 0;
+    int startSpeed = 0;
     std::string rxModeText;                // printed at row 22, column 28, before the mode
     std::string legend;                    // row 24 from column 5
     std::string reviewLegendTail;          // second half of the review legend line
@@ -67,7 +67,7 @@ enum class PortState { Closed, Open, OpenFailed };
 
 // The receive line: the selected speed, receive mode, the port and the line's message.
 struct ReceiveLine {
-    std::int16_t speedIndex = 0;
+    int speedIndex = 0;
     RxMode mode = RxMode::Off;
     PortState port = PortState::Closed;
     // The last message of the line since the port was opened, so it is told once.
@@ -85,8 +85,8 @@ struct ReceiveLine {
 
 // Where the next received character is shown in the text window.
 struct ReceiveCursor {
-    std::int16_t row = 1;
-    std::int16_t column = 1;
+    int row = 1;
+    int column = 1;
 };
 
 inline constexpr int kScreenCopyCells = 1600;

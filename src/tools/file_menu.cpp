@@ -38,8 +38,9 @@ constexpr int kShownAfterPause = 8;  // so each later pause comes 10 items on
 constexpr int kPauseErase = 28;
 constexpr int kPrinterFeed = 5;
 
-void keepTextWindow(shell::Terminal& t) {
-    if (!t.window.saved) shell::saveTextWindow(t.canvas(), t.window, t.desc.title);
+// The received text is copied before the first action takes the window.
+void keepTextWindow(shell::Canvas c, shell::TextWindowCopy& window, std::string_view title) {
+    if (!window.saved) shell::saveTextWindow(c, window, title);
 }
 
 void drawFileMenu(shell::Canvas c) {
@@ -58,7 +59,7 @@ void showFileMissing(shell::Canvas c) {
 
 void listSavedFiles(shell::Terminal& t) {
     auto& screen = t.io.screen;
-    keepTextWindow(t);
+    keepTextWindow(t.canvas(), t.window, t.desc.title);
     shell::clearTextWindow(t.canvas());
     shell::highlightColours(t.canvas());
     shell::printAt(screen, kTitleRow, kTitleColumn, kSavedFilesTitle);
@@ -106,7 +107,7 @@ void pause(shell::Canvas c, platform::Console& console) {
 }
 
 void showFile(shell::Terminal& t) {
-    keepTextWindow(t);
+    keepTextWindow(t.canvas(), t.window, t.desc.title);
     const std::string name = askFileName(t.canvas(), t.io.console, kShowPrompt, t.desc.extension);
     if (name.empty()) return;
     platform::TextFile file;
@@ -134,7 +135,7 @@ void showPrinterError(shell::Canvas c, platform::Console& console) {
 }
 
 void printFile(shell::Terminal& t) {
-    keepTextWindow(t);
+    keepTextWindow(t.canvas(), t.window, t.desc.title);
     const std::string name = askFileName(t.canvas(), t.io.console, kPrintPrompt, t.desc.extension);
     if (name.empty()) return;
     platform::TextFile file;

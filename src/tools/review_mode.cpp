@@ -35,9 +35,9 @@ struct ReviewState {
     std::int16_t reviewRow = 1;
     std::int16_t reviewColumn = 1;
     std::int16_t pageEndRow = 1;  // where the last page draw stopped
-    std::int16_t atTop = 0;
-    std::int16_t atEnd = 0;
-    std::int16_t stepFound = 0;  // the last line step found a line; only then a page is drawn
+    bool atTop = false;
+    bool atEnd = false;
+    bool stepFound = false;  // the last line step found a line; only then a page is drawn
 };
 
 class Review {
@@ -76,8 +76,8 @@ void Review::enter() {
     b_.markStart = b_.markEnd = shell::kNoMark;
     shell::reorderBuffer(t_.canvas(), b_);
     s_.pageAnchor = static_cast<std::int16_t>(b_.textEnd - 1);
-    s_.atTop = 0;
-    s_.atEnd = 1;
+    s_.atTop = false;
+    s_.atEnd = true;
     shell::saveTextWindow(t_.canvas(), t_.window, t_.desc.title);
     for (int i = 0; i < t_.cursor.row; ++i) stepBack();
     drawPage();
@@ -123,20 +123,20 @@ void Review::run() {
 
 void Review::stepBack() {
     do {
-        s_.stepFound = 0;
+        s_.stepFound = false;
         --s_.pageAnchor;
         if (s_.pageAnchor < 0) {
             s_.pageAnchor = 0;
-            s_.stepFound = 1;
+            s_.stepFound = true;
             return;
         }
     } while (!b_.isLineBreak(s_.pageAnchor));
-    s_.stepFound = 1;
+    s_.stepFound = true;
 }
 
 void Review::stepForward() {
     for (;;) {
-        s_.stepFound = 0;
+        s_.stepFound = false;
         ++s_.pageAnchor;
         if (s_.pageAnchor > b_.textEnd) {
             s_.pageAnchor = b_.textEnd;
@@ -145,14 +145,14 @@ void Review::stepForward() {
         // The closing line break is not a line to step to.
         if (s_.pageAnchor == b_.textEnd) return;
         if (b_.isLineBreak(s_.pageAnchor)) {
-            s_.stepFound = 1;
+            s_.stepFound = true;
             return;
         }
     }
 }
 
 void Review::drawPage() {
-    if (s_.stepFound == 0) return;
+    if (!s_.stepFound) return;
     shell::clearTextWindow(t_.canvas());
     screen_.locate(1, 1);
     int i = s_.pageAnchor == 0 ? 0 : s_.pageAnchor + 1;
@@ -169,11 +169,11 @@ void Review::drawPage() {
         ++i;
         // The end test comes first: a last line break that reaches row 20 still ends the text.
         if (i >= b_.textEnd) {
-            s_.atEnd = 1;
+            s_.atEnd = true;
             return;
         }
     }
-    s_.atEnd = 0;
+    s_.atEnd = false;
     s_.pageEndRow = kPageRows;
     shell::textColours(t_.canvas());
 }
@@ -214,11 +214,11 @@ void Review::showPosition() {
 }
 
 void Review::up() {
-    if (s_.reviewRow == 1 && s_.atTop == 1) return;
+    if (s_.reviewRow == 1 && s_.atTop) return;
     --s_.reviewRow;
     if (s_.reviewRow == 0) {
         stepBack();
-        s_.atTop = s_.pageAnchor == 0 ? 1 : 0;
+        s_.atTop = s_.pageAnchor == 0;
         drawPage();
         s_.reviewRow = 1;
     }
@@ -226,10 +226,10 @@ void Review::up() {
 }
 
 void Review::down() {
-    if (s_.atEnd == 1 && s_.pageEndRow == s_.reviewRow) return;
+    if (s_.atEnd && s_.pageEndRow == s_.reviewRow) return;
     ++s_.reviewRow;
-    if (s_.reviewRow >= kPageRows && s_.atEnd == 0) {
-        s_.atTop = 0;
+    if (s_.reviewRow >= kPageRows && !s_.atEnd) {
+        s_.atTop = false;
         stepForward();
         drawPage();
         s_.reviewRow = static_cast<std::int16_t>(screen_.cursorRow() - 1);
@@ -238,7 +238,7 @@ void Review::down() {
 }
 
 void Review::left() {
-    if (s_.atTop == 1 && s_.reviewColumn == 1) return;
+    if (s_.atTop && s_.reviewColumn == 1) return;
     if (s_.reviewColumn > 1) {
         --s_.reviewColumn;
         --s_.reviewPos;
@@ -257,7 +257,7 @@ void Review::right() {
 
 void Review::startMark() {
     b_.markStart = s_.reviewPos;
-    s_.stepFound = 1;
+    s_.stepFound = true;
     drawPage();
     locateCursor();
 }
@@ -270,7 +270,7 @@ void Review::endMark() {
         return;
     }
     b_.markEnd = s_.reviewPos;
-    s_.stepFound = 1;
+    s_.stepFound = true;
     drawPage();
     locateCursor();
 }

@@ -7,6 +7,7 @@
 #include "support/pty_pair.hpp"
 #include "tmux_session.hpp"
 #include "support/files.hpp"
+#include "support/e2e_start.hpp"
 
 namespace e2e {
 namespace {
@@ -22,7 +23,7 @@ SessionOptions withPort(const std::string& device) {
     return o;
 }
 
-bool showsStatus(const Capture& c) { return c.row(22).find("Chrx=>") != std::string::npos; }
+using testing_support::showsStatus;
 
 // The exit status, as the shell that ran the program wrote it into the session's folder.
 std::optional<int> writtenStatus(const TmuxSession& s) {

@@ -89,14 +89,9 @@ class BusyDialog : public ::testing::TestWithParam<DialogCase> {};
 TEST_P(BusyDialog, PortIsDrainedAndTheRingHoldsTheLastCharacters) {
     const DialogCase param = GetParam();
     Line line;
-    ASSERT_TRUE(line.ok());
-    SessionOptions options;
-    options.environment = {{"RTTY_COM1", line.slave()}};
-    TmuxSession s("exec " + shellQuote(kIa5term), options);
-    ASSERT_TRUE(s.started()) << s.error();
-    ASSERT_TRUE(s.waitFor(showsStatus)) << s.capture().text();
-    ASSERT_TRUE(s.sendKeys({"F10"}));
-    ASSERT_TRUE(pollUntil([&] { return line.ready(); })) << s.capture().text();
+    const auto session = testing_support::startReceiving(line, "exec " + shellQuote(kIa5term));
+    ASSERT_TRUE(session);
+    TmuxSession& s = *session;
 
     // The first few characters before the dialog: the save prompt needs a buffer
     // that is not empty.

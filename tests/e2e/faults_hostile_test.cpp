@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include "faults_support.hpp"
+#include "support/temp_dir.hpp"
 
 namespace e2e::faults {
 namespace {
@@ -16,18 +17,12 @@ namespace fs = std::filesystem;
 class WorkDir {
   public:
     WorkDir() {
-        char pattern[] = "/tmp/rtty-faults-XXXXXX";
-        if (::mkdtemp(pattern) != nullptr) path_ = pattern;
-        if (!path_.empty()) ::chmod(path_.c_str(), 0755);
+        if (!dir_.path().empty()) ::chmod(dir_.path().c_str(), 0755);
     }
-    ~WorkDir() {
-        std::error_code ec;
-        if (!path_.empty()) fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
+    const fs::path& path() const { return dir_.path(); }
 
   private:
-    fs::path path_;
+    testing_support::TempDir dir_{testing_support::TempDir::Cwd::Stay};
 };
 
 enum class Kind { Empty, Binary, LongLine, Fifo, DevZero, Directory, Unreadable };

@@ -41,22 +41,17 @@ TEST_P(SecondInstance, IsRefusedUntilTheFirstEnds) {
         std::snprintf(stale, sizeof stale, "%10ld\n", kDeadPid);
         ASSERT_TRUE(writeFile(lock, stale));
     }
-    SessionOptions options;
-    options.environment = {{"RTTY_COM1", line.slave()}};
-
-    TmuxSession first("exec " + shellQuote(kBaud), options);
-    ASSERT_TRUE(first.started()) << first.error();
-    ASSERT_TRUE(first.waitFor(showsStatus)) << first.capture().text();
-    ASSERT_TRUE(first.sendKeys({"F10"}));
-    ASSERT_TRUE(pollUntil([&] { return line.ready(); })) << first.capture().text();
+    const auto firstSession = testing_support::startReceiving(line, "exec " + shellQuote(kBaud));
+    ASSERT_TRUE(firstSession);
+    TmuxSession& first = *firstSession;
     const int firstPid = first.pid();
     if (lockFiles) {
         EXPECT_EQ(lockOwner(lock), firstPid);
     }
 
-    TmuxSession second("exec " + shellQuote(kBaud), options);
-    ASSERT_TRUE(second.started()) << second.error();
-    ASSERT_TRUE(second.waitFor(showsStatus)) << second.capture().text();
+    const auto secondSession = testing_support::startOnLine(line, "exec " + shellQuote(kBaud));
+    ASSERT_TRUE(secondSession);
+    TmuxSession& second = *secondSession;
     const int secondPid = second.pid();
     ASSERT_TRUE(second.sendKeys({"F10"}));
     ASSERT_TRUE(

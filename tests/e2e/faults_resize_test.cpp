@@ -36,14 +36,9 @@ class Resize : public ::testing::TestWithParam<ResizeCase> {};
 TEST_P(Resize, ScreenAndBufferSurviveEverySize) {
     const State state = GetParam().state;
     Line line;
-    ASSERT_TRUE(line.ok());
-    SessionOptions options;
-    options.environment = {{"RTTY_COM1", line.slave()}};
-    TmuxSession s("exec " + shellQuote(kBaud), options);
-    ASSERT_TRUE(s.started()) << s.error();
-    ASSERT_TRUE(s.waitFor(showsStatus)) << s.capture().text();
-    ASSERT_TRUE(s.sendKeys({"F10"}));
-    ASSERT_TRUE(pollUntil([&] { return line.ready(); })) << s.capture().text();
+    const auto session = testing_support::startReceiving(line, "exec " + shellQuote(kBaud));
+    ASSERT_TRUE(session);
+    TmuxSession& s = *session;
     ASSERT_TRUE(line.write("\x0a\x15\x0a\x15\x08\x02"));  // RYRY, CR LF
     ASSERT_TRUE(s.waitFor([](const Capture& c) {
         return c.row(2, 1, 4) == "RYRY" && c.row(22, 65, 75) == counterText(6);

@@ -111,8 +111,7 @@ TEST_P(SaveFaults, FailureIsShownAndTheSameTextSavesElsewhere) {
     }
 
     ASSERT_TRUE(s.waitFor(showsStatus)) << s.capture().text();
-    ASSERT_TRUE(s.sendKeys({"F10"}));
-    ASSERT_TRUE(pollUntil([&] { return line.ready(); }));
+    ASSERT_TRUE(testing_support::enterReceiveMode(s, line));
     const std::string sent = receivedText();
     ASSERT_GT(sent.size(), static_cast<std::size_t>(kFileSizeLimit));
     ASSERT_TRUE(line.write(sent));

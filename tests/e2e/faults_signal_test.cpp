@@ -34,21 +34,17 @@ TEST_P(Signals, RestoreTheTerminalAndReleaseThePort) {
     Line line;
     ASSERT_TRUE(line.ok());
     const LineSettings lineBefore = settingsOf(line.master());
-    SessionOptions options;
-    options.environment = {{"RTTY_COM1", line.slave()}};
     // The shell around the program records the terminal's settings before and after
     // it, and how it ended. No core files from the crash signals.
-    TmuxSession s(
-        "ulimit -c 0; stty -g > prima; " + shellQuote(kBaud) + "; echo $? > uscita; stty -g > dopo",
-        options);
-    ASSERT_TRUE(s.started()) << s.error();
+    const auto session = testing_support::startOnLine(
+        line, "ulimit -c 0; stty -g > prima; " + shellQuote(kBaud) + "; echo $? > uscita; stty -g > dopo");
+    ASSERT_TRUE(session);
+    TmuxSession& s = *session;
     const fs::path dir = s.directory();
-    ASSERT_TRUE(s.waitFor(showsStatus)) << s.capture().text();
     const int program = childOf(s.pid());
     ASSERT_GT(program, 0);
 
-    ASSERT_TRUE(s.sendKeys({"F10"}));
-    ASSERT_TRUE(pollUntil([&] { return line.ready(); })) << s.capture().text();
+    ASSERT_TRUE(testing_support::enterReceiveMode(s, line));
     const std::string lock = "/var/lock/LCK.." + line.slave().substr(line.slave().rfind('/') + 1);
     const bool lockFiles = ::access("/var/lock", W_OK) == 0;
     if (lockFiles) {

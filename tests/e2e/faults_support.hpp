@@ -26,6 +26,7 @@
 
 #include "support/pty_pair.hpp"
 #include "tmux_session.hpp"
+#include "support/e2e_start.hpp"
 #include "support/files.hpp"
 
 namespace e2e::faults {
@@ -94,7 +95,7 @@ inline std::string counterText(long count) {
     return text;
 }
 
-inline bool showsStatus(const Capture& c) { return c.row(22).find("Chrx=>") != std::string::npos; }
+using testing_support::showsStatus;
 
 // The body of a saved file: what follows the five header lines, up to the trailer.
 inline std::optional<std::string> savedBody(const std::string& file) {

@@ -21,17 +21,8 @@ namespace e2e {
 namespace {
 
 using ascii::testing::RealText;
-using Clock = std::chrono::steady_clock;
 
-// Poll the line (or a file) until `holds` is true, up to the deadline.
-bool pollUntil(const std::function<bool()>& holds, std::chrono::milliseconds timeout = 10s) {
-    const auto deadline = Clock::now() + timeout;
-    while (!holds()) {
-        if (Clock::now() > deadline) return false;
-        ::poll(nullptr, 0, 20);
-    }
-    return true;
-}
+using testing_support::pollUntil;
 
 // The slave side at this rate, raw, with two stop bits, read back from the master. A
 // pty keeps the speed and the stop bits; it always reports 8 data bits and no parity.
@@ -46,13 +37,7 @@ std::string counterText(std::size_t count) {
     return text;
 }
 
-struct Document {
-    std::string name;
-    std::filesystem::path path;
-};
-void PrintTo(const Document& d, std::ostream* os) { *os << d.path; }
-
-class Ia5termRealText : public ::testing::TestWithParam<Document> {};
+class Ia5termRealText : public ::testing::TestWithParam<ascii::testing::Document> {};
 
 TEST_P(Ia5termRealText, SavedFileHoldsTheTextByTheLineRules) {
     // Fewer raw bytes than the ring's 5001 cells: rxWrite does not wrap.
@@ -117,12 +102,7 @@ TEST_P(Ia5termRealText, SavedFileHoldsTheTextByTheLineRules) {
     EXPECT_TRUE(s.waitForText("-         Ombra Strumentale              -")) << s.capture().text();
 }
 
-INSTANTIATE_TEST_SUITE_P(Licences, Ia5termRealText,
-                         ::testing::Values(
-                             // Form feeds and lines of 79 and 82 characters in its tail.
-                             Document{"Lgpl21", "/usr/share/common-licenses/LGPL-2.1"},
-                             // A line of exactly 78 characters in its tail.
-                             Document{"Gpl3", "/usr/share/common-licenses/GPL-3"}),
+INSTANTIATE_TEST_SUITE_P(Shipped, Ia5termRealText, ::testing::ValuesIn(ascii::testing::kDocuments),
                          [](const auto& tc) { return tc.param.name; });
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "support/pty_pair.hpp"
 #include "sim/ita2_encoder.hpp"
 #include "tmux_session.hpp"
+#include "support/e2e_start.hpp"
 
 namespace e2e {
 namespace {
@@ -38,15 +39,9 @@ std::function<bool(const Capture&)> rowIs(int row, int first, std::string text) 
 
 TEST(BaudTools, ReceiveSaveMarkSaveTheRegionAndShowIt) {
     PtyPair pty;
-    ASSERT_TRUE(pty.ok());
-    SessionOptions options;
-    options.environment = {{"RTTY_COM1", pty.slave()}};
-    TmuxSession s("exec " + shellQuote(kBaud), options);
-    ASSERT_TRUE(s.started()) << s.error();
-    ASSERT_TRUE(s.waitForText("Chrx=>"));
-
-    ASSERT_TRUE(s.sendKeys({"F10"}));
-    ASSERT_TRUE(pollUntil([&] { return pty.ready(); }));
+    const auto session = testing_support::startReceiving(pty, "exec " + shellQuote(kBaud));
+    ASSERT_TRUE(session);
+    TmuxSession& s = *session;
     sim::Ita2Encoder encoder;
     const auto codes = encoder.encode("CQ CQ DE TEST\nSECOND LINE\n");
     ASSERT_TRUE(pty.write(std::string(codes.begin(), codes.end())));

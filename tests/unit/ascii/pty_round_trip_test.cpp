@@ -95,14 +95,7 @@ class PtyConsole : public platform::Console {
     Clock::time_point deadline_ = Clock::now() + std::chrono::seconds(60);
 };
 
-struct Document {
-    std::string name;
-    std::filesystem::path path;
-};
-
-void PrintTo(const Document& d, std::ostream* os) { *os << d.path; }
-
-class RealTextRoundTrip : public ::testing::TestWithParam<Document> {};
+class RealTextRoundTrip : public ::testing::TestWithParam<testing::Document> {};
 
 TEST_P(RealTextRoundTrip, SavedBodyIsTheTextByTheLineRules) {
     // The raw bytes stay below the ring's 5001 cells, so rxWrite does not wrap.
@@ -168,12 +161,7 @@ TEST_P(RealTextRoundTrip, SavedBodyIsTheTextByTheLineRules) {
     EXPECT_EQ(console.beeps, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Licences, RealTextRoundTrip,
-                         ::testing::Values(
-                             // Form feeds and lines of 79 and 82 characters in its tail.
-                             Document{"Lgpl21", "/usr/share/common-licenses/LGPL-2.1"},
-                             // A line of exactly 78 characters in its tail.
-                             Document{"Gpl3", "/usr/share/common-licenses/GPL-3"}),
+INSTANTIATE_TEST_SUITE_P(Shipped, RealTextRoundTrip, ::testing::ValuesIn(testing::kDocuments),
                          [](const auto& tc) { return tc.param.name; });
 
 }  // namespace

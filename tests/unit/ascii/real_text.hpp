@@ -1,9 +1,11 @@
-// A real text document for the round trip through a pty: the tail of a licence text
-// that fits the ring without wrapping, sent with CR LF line ends, and what a save of
-// it must write by the line rules of ia5term.
+// A real text document for the round trip through a pty: the tail of a text shipped
+// under tests/data that fits the ring without wrapping, sent with CR LF line ends, and
+// what a save of it must write by the line rules of ia5term.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <ostream>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -16,6 +18,20 @@
 #include "support/files.hpp"
 
 namespace ascii::testing {
+
+struct Document {
+    std::string name;
+    std::filesystem::path path;
+};
+inline void PrintTo(const Document& d, std::ostream* os) { *os << d.path; }
+
+// The texts both round trips send, each with what its tail holds.
+inline const std::array<Document, 2> kDocuments = {
+    // Form feeds and lines of 79 and 82 characters.
+    Document{"FormFeedsAndLongLines", RTTY_TEST_DATA "/teletype_notes.txt"},
+    // A line of exactly 78 characters.
+    Document{"LineOf78", RTTY_TEST_DATA "/station_notes.txt"},
+};
 
 struct RealText {
     std::vector<std::string> lines;  // without their line ends

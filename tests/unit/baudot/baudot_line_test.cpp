@@ -73,6 +73,7 @@ TEST_F(BaudotTerminal, FunctionKeysChangeTheStatusArea) {
          " 50.00 Baudot - 66 wpm", "OFF  Esc= FINE !", "F9=LET/NUM"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.keys));
         FakePlatform f;
         shell::Terminal term{f.io, desc};
         for (const auto& k : c.keys) f.console.key(k);

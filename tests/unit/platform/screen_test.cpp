@@ -130,11 +130,12 @@ const PrintCase kPrintCases[] = {
 
 TEST(Screen, PrintWrapScrollAndCursor) {
     for (const auto& c : kPrintCases) {
+        SCOPED_TRACE(c.name);
         Screen s;
         c.act(s);
-        for (const auto& [row, text] : c.rows) EXPECT_EQ(s.rowText(row), padded(text)) << c.name << ", row " << row;
-        EXPECT_EQ(s.cursorRow(), c.row) << c.name;
-        EXPECT_EQ(s.cursorColumn(), c.column) << c.name;
+        for (const auto& [row, text] : c.rows) EXPECT_EQ(s.rowText(row), padded(text)) << "row " << row;
+        EXPECT_EQ(s.cursorRow(), c.row);
+        EXPECT_EQ(s.cursorColumn(), c.column);
     }
 }
 

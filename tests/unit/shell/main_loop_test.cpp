@@ -128,6 +128,7 @@ TEST_F(MainLoop, CounterFollowsWrapsAndStopsBelow32768) {
     };
     int last = 0;
     for (Case c : {Case{5, 123, 25123}, Case{6, 2767, 32767}, Case{7, 0, 32767}, Case{0, 9, 9}}) {
+        SCOPED_TRACE(testing::Message() << c.wraps << " wraps, rxWrite " << c.rxWrite);
         t.buffer.wrapCount = static_cast<std::int16_t>(c.wraps);
         t.buffer.rxWrite = static_cast<std::int16_t>(c.rxWrite);
         drawCounter(t.canvas(), t.counter.update(t.buffer), t.rx, t.cursor);
@@ -143,6 +144,7 @@ TEST_F(MainLoop, ClearBufferKeepsOrClearsTheScreen) {
         bool screenCleared;
     };
     for (Case c : {Case{"n", false}, Case{"S", true}}) {
+        SCOPED_TRACE(c.answer);
         FakePlatform f;
         Terminal term{f.io, desc};
         f.console.key(functionKey(10));
@@ -156,19 +158,20 @@ TEST_F(MainLoop, ClearBufferKeepsOrClearsTheScreen) {
         EXPECT_EQ(f.screen.rowText(22, 65, 75), "Chrx=>    0");
         EXPECT_TRUE(term.buffer.bufferEmpty());
         EXPECT_EQ(term.buffer.at(0), 'A');  // the cells stay
-        EXPECT_EQ(f.screen.rowText(2, 1, 3), c.screenCleared ? "   " : "ABC") << c.answer;
-        EXPECT_EQ(term.cursor.column, c.screenCleared ? 1 : 4) << c.answer;
+        EXPECT_EQ(f.screen.rowText(2, 1, 3), c.screenCleared ? "   " : "ABC");
+        EXPECT_EQ(term.cursor.column, c.screenCleared ? 1 : 4);
     }
 }
 
 TEST_F(MainLoop, ExitRefusedGivesRow24Back) {
     for (const char* answer : {"n", "\r", "\x1b"}) {
+        SCOPED_TRACE(testing::Message() << "answer " << int(answer[0]));
         FakePlatform f;
         Terminal term{f.io, desc};
         f.console.keys("\x1b");
         f.console.keys(answer);
         const int code = testing_support::runTerminalToScriptEnd(term);
-        EXPECT_EQ(code, -1) << "answer " << int(answer[0]);
+        EXPECT_EQ(code, -1);
         EXPECT_EQ(f.screen.rowText(24, 1, 80), std::string(1, '\xba') + "   Legend" + std::string(69, ' ') + '\xba');
         EXPECT_EQ(f.screen.cell(24, 5).colour, (platform::Colour{7, 1}));
         EXPECT_FALSE(f.screen.cursorVisible());

@@ -96,26 +96,27 @@ INSTANTIATE_TEST_SUITE_P(
         CompactCase{"ABCZ", 3, "ABCZ|"},             // a printable left at textEnd is kept
         CompactCase{"||\x02\x03", 3, "|"}));        // nothing left: closing break at 0
 
-TEST(ReceiveBuffer, RotateLosesNoCell) {
-    ReceiveBuffer b;
-    b.reset();
-    for (int i = 0; i <= kBufferLast; ++i) b.cells[i] = static_cast<std::int16_t>(i % 251);
-    const auto before = b.cells;
-    b.textEnd = 1234;
-    b.rotateToTextEnd();
-    EXPECT_EQ(b.textEnd, kBufferLast);
-    for (int k = 0; k <= kBufferLast; ++k) ASSERT_EQ(b.cells[k], before[(1234 + k) % 5001]) << k;
-    EXPECT_EQ(b.at(kBufferLast + 1), kEmptyCell);
-}
-
-TEST(ReceiveBuffer, RotateAtZeroMovesNothing) {
-    ReceiveBuffer b;
-    b.reset();
-    for (int i = 0; i <= kBufferLast; ++i) b.cells[i] = static_cast<std::int16_t>(i % 97);
-    const auto before = b.cells;
-    b.textEnd = 0;
-    b.rotateToTextEnd();
-    EXPECT_EQ(b.cells, before);
+// The cell at textEnd becomes cell 0, no cell is lost, the spare cells stay; at 0
+// nothing moves.
+TEST(ReceiveBuffer, RotateBringsTextEndToCellZero) {
+    struct Case {
+        std::int16_t textEnd;
+        int pattern;  // cell i holds i % pattern
+    };
+    for (const Case c : {Case{1234, 251}, Case{0, 97}, Case{kBufferLast, 13}}) {
+        SCOPED_TRACE(c.textEnd);
+        ReceiveBuffer b;
+        b.reset();
+        for (int i = 0; i <= kBufferLast; ++i) b.cells[i] = static_cast<std::int16_t>(i % c.pattern);
+        const auto before = b.cells;
+        b.textEnd = c.textEnd;
+        b.rotateToTextEnd();
+        EXPECT_EQ(b.textEnd, kBufferLast);
+        for (int k = 0; k <= kBufferLast; ++k)
+            ASSERT_EQ(b.cells[k], before[(c.textEnd + k) % (kBufferLast + 1)]) << k;
+        EXPECT_EQ(b.at(kBufferLast + 1), kEmptyCell);
+        EXPECT_EQ(b.at(kBufferLast + 2), kEmptyCell);
+    }
 }
 
 TEST(ReceiveBuffer, FullRingCompactsIntoTheSpareCell) {

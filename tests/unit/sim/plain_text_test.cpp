@@ -32,7 +32,10 @@ TEST(WithCrLf, EndsEveryLineWithCrLf) {
         {"a\rb", "a\r\nb\r\n"}, {"a\n\n", "a\r\n\r\n"},
         {"\n", "\r\n"},         {"", ""},
     };
-    for (const auto& [text, lines] : cases) EXPECT_EQ(withCrLf(text), lines);
+    for (const auto& [text, lines] : cases) {
+        SCOPED_TRACE(testing::PrintToString(text));
+        EXPECT_EQ(withCrLf(text), lines);
+    }
 }
 
 TEST(CharacterSeconds, GivesTheTeleprinterRates) {

@@ -72,7 +72,10 @@ TEST(KeysOfBurst, UnknownSequencesAreDroppedWhole) {
         {U"a\x1b", {"a", "\x1b"}},
         {U"\x1b[", {}},                      // cut short
     };
-    for (const auto& c : cases) EXPECT_EQ(keysOfBurst(chars(c.input)), c.keys);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.keys));
+        EXPECT_EQ(keysOfBurst(chars(c.input)), c.keys);
+    }
     EXPECT_EQ(keysOfBurst({{false, 27}, {true, KEY_F(1)}}),
               (std::vector<Key>{"\x1b", functionKey(1)}));
 }

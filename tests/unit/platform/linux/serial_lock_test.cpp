@@ -60,12 +60,13 @@ TEST(SerialLock, StaleOrUnreadableLockIsTakenOver) {
         {"no number", "garbage\n"},
     };
     for (const auto& [what, content] : cases) {
+        SCOPED_TRACE(what);
         TempDir folder{TempDir::Cwd::Stay};
         const std::string path = folder.text() + "/LCK..ttyS0";
         std::ofstream(path) << content;
         SerialLock lock;
-        EXPECT_EQ(lock.take(folder.text(), "/dev/ttyS0"), SerialLock::Outcome::taken) << what;
-        EXPECT_EQ(readFile(path), pidText(::getpid())) << what;
+        EXPECT_EQ(lock.take(folder.text(), "/dev/ttyS0"), SerialLock::Outcome::taken);
+        EXPECT_EQ(readFile(path), pidText(::getpid()));
     }
 }
 

@@ -136,15 +136,16 @@ TEST_F(SerialOnPty, OpenSetsTheRequestedSpeedAndStopBitsOnTheLine) {
     for (const Case& c :
          {Case{"com1:150,n,5,1", B150, 150, false}, Case{"com1:110,n,8,2", B110, 110, true},
           Case{"com1:300,e,7,2", B300, 300, true}}) {
+        SCOPED_TRACE(c.text);
         PosixSerial port = makePort();
         const Result opened = port.open(c.text);
-        ASSERT_TRUE(opened) << c.text << ": " << opened.reason;
+        ASSERT_TRUE(opened) << opened.reason;
         EXPECT_TRUE(port.isOpen());
         const termios line = pty.line();
-        EXPECT_EQ(cfgetispeed(&line), c.speed) << c.text;
-        EXPECT_EQ(pty.rate(), c.rate) << c.text;
-        EXPECT_EQ((line.c_cflag & CSTOPB) != 0, c.twoStops) << c.text;
-        EXPECT_EQ(line.c_lflag & (ECHO | ICANON), 0u) << c.text;
+        EXPECT_EQ(cfgetispeed(&line), c.speed);
+        EXPECT_EQ(pty.rate(), c.rate);
+        EXPECT_EQ((line.c_cflag & CSTOPB) != 0, c.twoStops);
+        EXPECT_EQ(line.c_lflag & (ECHO | ICANON), 0u);
     }
 }
 
