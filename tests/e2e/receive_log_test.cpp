@@ -9,6 +9,7 @@
 #include <regex>
 
 #include "faults_support.hpp"
+#include "support/e2e_start.hpp"
 #include "support/files.hpp"
 
 namespace e2e {
@@ -148,27 +149,23 @@ TEST(ReceiveLog, SimulatorReceptionReadBackLineByLineWithTimesAndSpeeds) {
 }
 
 TEST(ReceiveLog, SigtermInTheMiddleOfALineLeavesItInTheFile) {
-    faults::Line line;
-    ASSERT_TRUE(line.ok());
-    SessionOptions options;
-    options.environment = {{"RTTY_COM1", line.slave()}, {"RTTY_LOG", "."}};
-    TmuxSession s("exec " + shellQuote(kIa5term), options);
-    ASSERT_TRUE(s.started()) << s.error();
-    ASSERT_TRUE(s.waitFor(showsStatus)) << s.capture().text();
-    const int program = s.pid();
+    testing_support::PtyPair line;
+    e2e::SessionOptions options;
+    options.environment = {{"RTTY_LOG", "."}};
+    const auto s = testing_support::startReceiving(line, "exec " + shellQuote(kIa5term), options);
+    ASSERT_TRUE(s);
+    const int program = s->pid();
     ASSERT_GT(program, 0);
-    ASSERT_TRUE(s.sendKeys({"F10"}));
-    ASSERT_TRUE(pollUntil([&] { return line.ready(); })) << s.capture().text();
     ASSERT_TRUE(line.write("PRIMA RIGA\r\nMEZZA RI"));
-    ASSERT_TRUE(s.waitForText("MEZZA RI")) << s.capture().text();
+    ASSERT_TRUE(s->waitForText("MEZZA RI")) << s->capture().text();
     ASSERT_EQ(::kill(program, SIGTERM), 0);
-    ASSERT_TRUE(s.waitExit());
-    const auto lines = linesOf(readFile(dayFile(s.directory(), "ia5term")));
+    ASSERT_TRUE(s->waitExit());
+    const auto lines = linesOf(readFile(dayFile(s->directory(), "ia5term")));
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0].substr(21), "--- ON Ascii 110-N-8-2");
     EXPECT_EQ(lines[1].substr(21), "PRIMA RIGA");
     EXPECT_EQ(lines[2].substr(21), "MEZZA RI");
-    EXPECT_TRUE(readFile(dayFile(s.directory(), "ia5term")).ends_with("MEZZA RI\n"))
+    EXPECT_TRUE(readFile(dayFile(s->directory(), "ia5term")).ends_with("MEZZA RI\n"))
         << "the line it broke is ended";
 }
 
