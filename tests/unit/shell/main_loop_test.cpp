@@ -11,8 +11,9 @@
 #include "platform/fake/fake_platform.hpp"
 #include "shell/screen_ops.hpp"
 #include "shell/status_area.hpp"
-#include "support/temp_dir.hpp"
+#include "support/files.hpp"
 #include "support/script_end.hpp"
+#include "support/temp_dir.hpp"
 
 namespace shell {
 namespace {
@@ -196,8 +197,11 @@ TEST_F(MainLoop, ReorderOfAWrappedRingWritesTheScratchFile) {
     for (int i = 0; i <= kBufferLast; ++i) t.buffer.cells[i] = 'a' + i % 26;
     t.buffer.textEnd = 100;
     t.buffer.wrapCount = 2;
+    std::string ring;
+    for (int i = 0; i <= kBufferLast; ++i) ring += static_cast<char>('a' + i % 26);
     reorderBuffer(t.canvas(), t.buffer);
     EXPECT_EQ(std::filesystem::file_size("RTTY.tmp"), 5001u);
+    EXPECT_EQ(testing_support::readFile("RTTY.tmp"), ring);  // the ring as it was, cell by cell
     EXPECT_EQ(fake.screen.rowText(24, 4, 27), " Riordino il buffer !!! ");
     EXPECT_EQ(t.buffer.textEnd, kBufferLast + 1);
     EXPECT_EQ(t.buffer.at(0), 'a' + 100 % 26);
@@ -233,6 +237,15 @@ TEST_F(MainLoop, SaveAndRestoreTextWindow) {
     EXPECT_EQ(s.rowText(1), std::string(80, 'x'));
     EXPECT_EQ(s.cell(1, 23).colour, (platform::Colour{15, 1}));
     EXPECT_EQ(s.codeAt(21, 1), 201);  // nothing scrolled
+
+    // Received text that holds "OMBRA" where the title has it is not taken for the title.
+    printAt(fake.screen, 1, 1, std::string(80, ' '));
+    printAt(fake.screen, 1, 20, "   OMBRA other text");
+    saveTextWindow(t.canvas(), t.window, desc.title);
+    clearTextWindow(t.canvas());
+    restoreTextWindow(t.canvas(), t.window, desc.title);
+    EXPECT_EQ(s.rowText(1, 20, 38), "   OMBRA other text");
+    EXPECT_EQ(s.cell(1, 23).colour, (platform::Colour{15, 1}));
 
     // No saved copy: nothing changes.
     const auto before = s.rowText(1);
