@@ -107,7 +107,12 @@ void showPromptMessage(Canvas c, std::string_view text) {
 
 void showLineMessage(Canvas c, ReceiveLine& rx, const ReceiveCursor& cursor,
                      std::string_view reason) {
-    showPromptMessage(c, std::string(" COM1 ") + std::string(reason));
+    showReceiveMessage(c, rx, cursor, std::string(" COM1 ") + std::string(reason));
+}
+
+void showReceiveMessage(Canvas c, ReceiveLine& rx, const ReceiveCursor& cursor,
+                        std::string_view text) {
+    showPromptMessage(c, text);
     rx.messageShown = true;
     placeReceiveCursor(c, cursor);
 }
