@@ -150,7 +150,12 @@ std::string lineMessageText(std::string_view reason) {
 
 void showLineMessage(Canvas c, ReceiveLine& rx, const ReceiveCursor& cursor,
                      std::string_view reason) {
-    showPromptMessage(c, lineMessageText(reason));
+    showReceiveMessage(c, rx, cursor, lineMessageText(reason));
+}
+
+void showReceiveMessage(Canvas c, ReceiveLine& rx, const ReceiveCursor& cursor,
+                        std::string_view text) {
+    showPromptMessage(c, text);
     rx.messageShown = true;
     placeReceiveCursor(c, cursor);
 }

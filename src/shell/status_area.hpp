@@ -34,5 +34,9 @@ std::string lineMessageText(std::string_view reason);
 // message; an empty notice takes the port's earlier message away again.
 void showPortNotice(Canvas c, ReceiveLine& rx, const ReceiveCursor& cursor,
                     const TerminalDescription& desc, std::string_view notice);
+// A message about reception on the prompt line until the next key; the receive cursor
+// is then put back.
+void showReceiveMessage(Canvas c, ReceiveLine& rx, const ReceiveCursor& cursor,
+                        std::string_view text);
 
 }  // namespace shell

@@ -40,6 +40,7 @@ namespace platform::tui {
 namespace {
 
 using namespace std::chrono_literals;
+using posix::writeAll;
 
 constexpr auto kFlushInterval = 15ms;
 constexpr auto kKeyCheckInterval = 2ms;
@@ -58,16 +59,6 @@ std::atomic<bool> terminalTaken{false};
 // SIGWINCH: a flag and a byte into a pipe that the waiting poll() watches.
 volatile sig_atomic_t resizeSignalled = 0;
 int resizePipe[2] = {-1, -1};
-
-void writeAll(int fd, const char* data, std::size_t length) {
-    while (length > 0) {
-        const ssize_t n = ::write(fd, data, length);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        data += n;
-        length -= static_cast<std::size_t>(n);
-    }
-}
 
 // Async-signal-safe: only write(2) and tcsetattr(3), from what start() saved.
 void restoreTerminal() {
@@ -286,8 +277,9 @@ struct CursesConsole::State {
         std::_Exit(128 + SIGHUP);
     }
 
-    // Block until the keyboard, the serial port or a resize has something.
-    void waitEvent() {
+    // Block until the keyboard, the serial port or a resize has something, or until
+    // `timeoutMs` have passed (-1: no limit).
+    void waitEvent(int timeoutMs = -1) {
         if (resizeSignalled) {
             syncSize();
             return;
@@ -300,7 +292,7 @@ struct CursesConsole::State {
         if (serialFd != ignoredSerialFd) ignoredSerialFd = -1;
         if (serialFd >= 0 && serialFd != ignoredSerialFd) fds[count++] = {serialFd, POLLIN, 0};
 
-        if (::poll(fds.data(), count, -1) < 0) return;  // EINTR: the caller looks again
+        if (::poll(fds.data(), count, timeoutMs) <= 0) return;  // EINTR: the caller looks again
 
         if (fds[1].revents & POLLIN) {
             char sink[64];
@@ -434,6 +426,13 @@ void CursesConsole::idle() {
     s_->flush();
     if (s_->keyReady()) return;
     s_->waitEvent();
+}
+
+void CursesConsole::idleFor(int milliseconds) {
+    if (!s_->active) return;
+    s_->flush();
+    if (s_->keyReady()) return;
+    s_->waitEvent(std::max(milliseconds, 0));
 }
 
 void CursesConsole::beep() {
