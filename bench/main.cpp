@@ -465,6 +465,22 @@ std::vector<std::string> commandOf(const Options& o, const std::string& program)
     return argv;
 }
 
+// The same with the receive log on, into `folder` (made here).
+std::vector<std::string> withLog(std::vector<std::string> command, const fs::path& folder) {
+    fs::create_directories(folder);
+    command.push_back("--log");
+    command.push_back(folder.string());
+    return command;
+}
+
+// How much of the load the log holds: its bytes, for a check that it was written.
+std::uintmax_t logBytes(const fs::path& folder) {
+    std::uintmax_t total = 0;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec)) total += entry.file_size(ec);
+    return total;
+}
+
 // A program under test with its COM1 and the reading of its terminal.
 struct Contender {
     std::string name;
@@ -495,6 +511,28 @@ Contender startContender(const std::string& name, const std::vector<std::string>
         c.session->recordTo((fs::path(recordFolder) / (name + ".out")).string());
     c.lineEnd = std::move(lineEnd);
     return c;
+}
+
+// The latency of each contender, measured in rounds that go round all of them (so
+// that a change in the machine's load touches all alike); each round begins a line.
+std::vector<Spread> alternateLatency(const std::vector<Contender*>& contenders,
+                                     const std::vector<Probe>& alphabet,
+                                     const std::string& lineEnd, int probes) {
+    constexpr int kRounds = 10;
+    std::vector<std::vector<double>> all(contenders.size());
+    for (int round = 0; round < kRounds; ++round) {
+        for (std::size_t i = 0; i < contenders.size(); ++i) {
+            Contender& c = *contenders[i];
+            writeAll(c.line->master(), lineEnd);
+            c.session->settle(20ms, 1s);
+            const int count = probes / kRounds + (round < probes % kRounds ? 1 : 0);
+            const auto some = measureLatency(*c.session, *c.line, alphabet, lineEnd, count, 60);
+            all[i].insert(all[i].end(), some.begin(), some.end());
+        }
+    }
+    std::vector<Spread> spreads;
+    for (auto& values : all) spreads.push_back(spreadOf(values));
+    return spreads;
 }
 
 // Feed the same load `runs` times into each contender in turn (so that a change in
@@ -547,21 +585,30 @@ struct BaudFigures {
     Spread latency;
     Spread floor;
     FeedFigures feed;
+    // The same with the receive log on.
+    Spread latencyLogged;
+    FeedFigures feedLogged;
+    std::uintmax_t logBytes = 0;
 };
 
 std::string baudLineEnd() {
     return {static_cast<char>(baudot::kCarriageReturnCode), static_cast<char>(baudot::kLineFeedCode)};
 }
 
-// The latency probes of baud: letters, one at a time, after a letters shift.
-Spread baudLatency(const Options& o, Contender& c) {
+// The latency probes of baud: letters, one at a time.
+std::vector<Probe> baudLetters() {
     std::vector<Probe> letters;
     for (const char l : std::string_view("QWERTAUIOPKJNV"))
         letters.push_back({std::string(1, static_cast<char>(letterCode(l))), std::string(1, l)});
+    return letters;
+}
+
+// The latency of one baud, after a letters shift.
+Spread baudLatency(const Options& o, Contender& c) {
     const char lettersShift = static_cast<char>(baudot::kLettersShiftCode);
     writeAll(c.line->master(), std::string_view(&lettersShift, 1));
     c.session->settle(20ms, 1s);
-    return spreadOf(measureLatency(*c.session, *c.line, letters, baudLineEnd(), o.probes, 60));
+    return spreadOf(measureLatency(*c.session, *c.line, baudLetters(), baudLineEnd(), o.probes, 60));
 }
 
 BaudFigures runBaud(const Options& o, const fs::path& folder) {
@@ -570,16 +617,30 @@ BaudFigures runBaud(const Options& o, const fs::path& folder) {
     f.start = measureStartUp(command, {folder, ""}, o.starts);
 
     const std::string lineEnd = baudLineEnd();
-    Contender c = startContender("baud", command, folder, o.record, stopSignalOf(o), lineEnd);
-    c.mark = {std::string(1, static_cast<char>(letterCode('Y'))), "Y"};
-    auto& s = *c.session;
-    receiveOn(s, *c.line, kBaudOpenRate, "baud");
-    f.idle = measureIdle(s, o.idleSeconds);
-    f.latency = baudLatency(o, c);
+    const auto start = [&](const std::string& name, const std::vector<std::string>& argv) {
+        Contender c = startContender(name, argv, folder, o.record, stopSignalOf(o), lineEnd);
+        c.mark = {std::string(1, static_cast<char>(letterCode('Y'))), "Y"};
+        receiveOn(*c.session, *c.line, kBaudOpenRate, name);
+        return c;
+    };
+    Contender c = start("baud", command);
+    f.idle = measureIdle(*c.session, o.idleSeconds);
+    const fs::path logFolder = folder / "log";
+    Contender logged = start("baud-log", withLog(command, logFolder));
+    const char lettersShift = static_cast<char>(baudot::kLettersShiftCode);
+    for (Contender* each : {&c, &logged})
+        writeAll(each->line->master(), std::string_view(&lettersShift, 1));
+    const auto latencies = alternateLatency({&c, &logged}, baudLetters(), lineEnd, o.probes);
+    f.latency = latencies[0];
+    f.latencyLogged = latencies[1];
     f.floor = spreadOf(measurePtyFloor(o.probes));
 
-    f.feed = alternateFeeds({&c}, ita2Load(o.codes), "Z", o.runs).front();
+    const auto feeds = alternateFeeds({&c, &logged}, ita2Load(o.codes), "Z", o.runs);
+    f.feed = feeds[0];
+    f.feedLogged = feeds[1];
     c.child->stop();
+    logged.child->stop();
+    f.logBytes = logBytes(logFolder);
     return f;
 }
 
@@ -587,30 +648,40 @@ struct AsciiFigures {
     IdleFigures idle;
     FeedFigures feed;
     std::optional<Spread> latency;
+    std::uintmax_t logBytes = 0;  // with the receive log on
+};
+
+struct AsciiRun {
+    std::optional<AsciiFigures> ia5, ia5Logged, pico;
 };
 
 // ia5term and picocom (with ia5term's start settings, 110 8N2, its output read and
 // thrown away): each idle on its own, then the load into each in turn.
-std::pair<std::optional<AsciiFigures>, std::optional<AsciiFigures>> runAscii(const Options& o,
-                                                                             const fs::path& work,
-                                                                             bool withIa5term,
-                                                                             bool withPicocom) {
-    std::optional<AsciiFigures> ia5, pico;
-    std::optional<Contender> ia5c, picoc;
+AsciiRun runAscii(const Options& o, const fs::path& work, bool withIa5term, bool withPicocom) {
+    std::optional<AsciiFigures> ia5, ia5Logged, pico;
+    std::optional<Contender> ia5c, ia5LoggedC, picoc;
     std::vector<Contender*> feeds;
+    const fs::path logFolder = work / "ia5term" / "log";
     if (withIa5term) {
-        ia5c = startContender("ia5term", commandOf(o, (fs::path(o.bin) / "ia5term").string()),
-                              work / "ia5term", o.record, stopSignalOf(o), "\r\n");
-        ia5c->mark = {"#", "#"};
-        auto& s = *ia5c->session;
-        receiveOn(s, *ia5c->line, kAsciiOpenRate, "ia5term");
-        ia5.emplace();
-        ia5->idle = measureIdle(s, o.idleSeconds);
+        const auto command = commandOf(o, (fs::path(o.bin) / "ia5term").string());
         std::vector<Probe> letters;
         for (const char* l : {"q", "w", "e", "r", "t", "y", "u", "i", "o", "p"})
             letters.push_back({l, l});
-        ia5->latency = spreadOf(measureLatency(s, *ia5c->line, letters, "\r\n", o.probes, 60));
-        feeds.push_back(&*ia5c);
+        const auto start = [&](std::optional<Contender>& c, std::optional<AsciiFigures>& f,
+                               const std::string& name, const std::vector<std::string>& argv) {
+            c = startContender(name, argv, work / "ia5term", o.record, stopSignalOf(o), "\r\n");
+            c->mark = {"#", "#"};
+            auto& s = *c->session;
+            receiveOn(s, *c->line, kAsciiOpenRate, name);
+            f.emplace();
+            f->idle = measureIdle(s, o.idleSeconds);
+            feeds.push_back(&*c);
+        };
+        start(ia5c, ia5, "ia5term", command);
+        start(ia5LoggedC, ia5Logged, "ia5term-log", withLog(command, logFolder));
+        const auto latencies = alternateLatency(feeds, letters, "\r\n", o.probes);
+        ia5->latency = latencies[0];
+        ia5Logged->latency = latencies[1];
     }
     if (withPicocom) {
         auto command = commandOf(o, o.picocom);
@@ -629,10 +700,11 @@ std::pair<std::optional<AsciiFigures>, std::optional<AsciiFigures>> runAscii(con
     const auto figures = alternateFeeds(feeds, asciiLoad(o.asciiBytes), "~", o.runs);
     std::size_t next = 0;
     if (ia5) ia5->feed = figures[next++];
+    if (ia5Logged) ia5Logged->feed = figures[next++];
     if (pico) pico->feed = figures[next++];
-    if (ia5c) ia5c->child->stop();
-    if (picoc) picoc->child->stop();
-    return {ia5, pico};
+    for (auto* c : feeds) c->child->stop();
+    if (ia5Logged) ia5Logged->logBytes = logBytes(logFolder);
+    return {ia5, ia5Logged, pico};
 }
 
 struct NetworkFigures {
@@ -721,21 +793,40 @@ void printBaud(const Options& o, const BaudFigures& f) {
         text("%.0f codes/s (%.3f s)", bytes / f.feed.wallSeconds, f.feed.wallSeconds), "");
     row("  CPU, peak memory (VmHWM)", text("%.3f s, %.2f MiB", f.feed.cpuSeconds, f.feed.peakMiB),
         "");
+    std::printf("baud with the receive log on (--log; %ju bytes of log written)\n", f.logBytes);
+    const double loggedRate = bytes / f.feedLogged.shownSeconds;
+    row("latency, code written -> shown",
+        text("median %.2f, p90 %.2f, p99 %.2f, max %.2f ms", f.latencyLogged.median,
+             f.latencyLogged.p90, f.latencyLogged.p99, f.latencyLogged.max),
+        text("%+.1f %% against off, within +10 %%: %s",
+             100.0 * (f.latencyLogged.median / f.latency.median - 1),
+             verdict(f.latencyLogged.median <= 1.1 * f.latency.median)));
+    row(text("throughput, %zu codes, first to last shown", f.feed.bytes).c_str(),
+        text("%.0f codes/s (%.3f s)", loggedRate, f.feedLogged.shownSeconds),
+        text("%+.1f %% against off, within -10 %%: %s", 100.0 * (loggedRate / rate - 1),
+             verdict(loggedRate >= 0.9 * rate)));
+    row("  CPU, peak memory (VmHWM)",
+        text("%.3f s, %.2f MiB", f.feedLogged.cpuSeconds, f.feedLogged.peakMiB), "");
 }
 
-void printAscii(const Options& o, const std::optional<AsciiFigures>& ia5,
-                const std::optional<AsciiFigures>& pico) {
+void printAscii(const Options& o, const AsciiRun& run) {
+    const auto& ia5 = run.ia5;
+    const auto& logged = run.ia5Logged;
+    const auto& pico = run.pico;
     const double mib = static_cast<double>(o.asciiBytes) / static_cast<double>(kMiB);
     std::printf(
         "%.0f MiB of ASCII text, as fast as the port takes it (medians of %d runs each, in turn)\n",
         mib, o.runs);
-    std::printf("  %-42s %12s %12s   goal for ia5term\n", "", "ia5term", "picocom");
+    std::printf("  %-42s %12s %12s %12s   goal for ia5term\n", "", "ia5term", "log on",
+                "picocom");
     using Get = double (*)(const AsciiFigures&, double);
     const auto row = [&](const char* what, Get get, const char* format, const std::string& goal) {
-        char left[32] = "-", right[32] = "-";
+        char left[32] = "-", middle[32] = "-", right[32] = "-";
         if (ia5) std::snprintf(left, sizeof left, format, get(*ia5, mib));
+        if (logged) std::snprintf(middle, sizeof middle, format, get(*logged, mib));
         if (pico) std::snprintf(right, sizeof right, format, get(*pico, mib));
-        std::printf("  %-42s %12s %12s   %s\n", what, left, right, ia5 ? goal.c_str() : "");
+        std::printf("  %-42s %12s %12s %12s   %s\n", what, left, middle, right,
+                    ia5 ? goal.c_str() : "");
     };
     const auto perMiB = [](const AsciiFigures& f, double m) { return f.feed.cpuSeconds / m; };
     std::string cpuGoal;
@@ -766,6 +857,20 @@ void printAscii(const Options& o, const std::optional<AsciiFigures>& ia5,
         std::printf("  %-42s median %.2f, p90 %.2f, p99 %.2f, max %.2f ms (%d)\n",
                     "ia5term latency, byte written -> shown", ia5->latency->median,
                     ia5->latency->p90, ia5->latency->p99, ia5->latency->max, o.probes);
+    if (logged && logged->latency)
+        std::printf("  %-42s median %.2f, p90 %.2f, p99 %.2f, max %.2f ms (%d)\n",
+                    "  with the receive log on", logged->latency->median, logged->latency->p90,
+                    logged->latency->p99, logged->latency->max, o.probes);
+    if (ia5 && logged) {
+        const double rate = static_cast<double>(ia5->feed.bytes) / ia5->feed.wallSeconds;
+        const double loggedRate =
+            static_cast<double>(logged->feed.bytes) / logged->feed.wallSeconds;
+        const double latencyRatio = logged->latency->median / ia5->latency->median;
+        std::printf("  log on against off: characters per second %+.1f %% (within -10 %%: %s),"
+                    " latency median %+.1f %% (within +10 %%: %s); %ju bytes of log written\n",
+                    100.0 * (loggedRate / rate - 1), verdict(loggedRate >= 0.9 * rate),
+                    100.0 * (latencyRatio - 1), verdict(latencyRatio <= 1.1), logged->logBytes);
+    }
 }
 
 }  // namespace
@@ -808,8 +913,7 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     }
     if (o.part("ia5term") || withPicocom) {
-        const auto [ia5, pico] = runAscii(o, work, o.part("ia5term"), withPicocom);
-        printAscii(o, ia5, pico);
+        printAscii(o, runAscii(o, work, o.part("ia5term"), withPicocom));
     }
     std::error_code ec;
     fs::remove_all(work, ec);

@@ -1,5 +1,6 @@
 // The colour-file reader over arbitrary file bytes: the values keep their clamps, the
-// file that was there is not rewritten, and an empty file gives five zeros.
+// file that was there is not rewritten, and a file with no number (empty) gives the
+// defaults.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -25,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_REQUIRE(c.menuColour <= 31);
     FUZZ_REQUIRE(c.textColour <= 31);
     FUZZ_REQUIRE(testing_support::readFile(kFile) == bytes);
-    if (bytes.empty() || bytes[0] == '\x1a') FUZZ_REQUIRE(c == (shell::ColourSet{0, 0, 0, 0, 0}));
+    if (bytes.empty() || bytes[0] == '\x1a') FUZZ_REQUIRE(c == shell::ColourSet{});
     // The same file read again gives the same colours.
     FUZZ_REQUIRE(shell::readColourFile(kFile) == c);
     return 0;

@@ -10,6 +10,7 @@
 
 #include "platform/fake/fake_platform.hpp"
 #include "shell/main_loop.hpp"
+#include "shell/receive_log.hpp"
 #include "shell/terminal.hpp"
 #include "support/check.hpp"
 #include "support/script.hpp"
@@ -36,6 +37,10 @@ public:
         check();
         FakeConsole::idle();
     }
+    void idleFor(int milliseconds) override {
+        check();
+        FakeConsole::idleFor(milliseconds);
+    }
 
 private:
     void check() const {
@@ -52,8 +57,24 @@ struct KeyPlatform {
     platform::Uart uart{serial};
     platform::fake::FakePrinter printer;
     platform::fake::FakeClock clock;
+    platform::fake::FakeLogFile logFolder;
     platform::Platform io{screen, console, serial, uart, printer, clock};
 };
+
+// Every line of every log file begins with its time, and ends.
+inline void requireLogLines(const platform::fake::FakeLogFile& folder) {
+    for (const auto& [name, text] : folder.files) {
+        std::size_t begin = 0;
+        while (begin < text.size()) {
+            const std::size_t end = text.find('\n', begin);
+            if (end == std::string::npos) break;  // the part of a line written after a second
+            if (end - begin < 21 || text[begin + 10] != 'T' || text[begin + 19] != 'Z' ||
+                text[begin + 20] != ' ')
+                fail("a log line without its time", __FILE__, __LINE__);
+            begin = end + 1;
+        }
+    }
+}
 
 // Every function key, the review keys, the file-menu keys, answers, a few letters for
 // names (the names typed stay inside the scratch directory: letters only), Enter,
@@ -83,7 +104,8 @@ inline const std::vector<KeyGroup>& terminalKeys() {
 
 // One input: a header byte chooses the faults (bit 7: the printer fails at the line
 // of bits 0 to 3; bit 6: "b.tty" is /dev/full, so that saving to "b" fails; bit 5:
-// "ab.tty" is a directory), the rest is the script of serial bytes and keys.
+// "ab.tty" is a directory; bit 4: the receive log's disk takes 200 bytes only), the
+// rest is the script of serial bytes and keys. The receive log is on, kept small.
 inline int fuzzKeys(shell::Line& line, shell::TerminalDescription desc, const std::uint8_t* data,
                     std::size_t size) {
     scratchDir();
@@ -93,7 +115,10 @@ inline int fuzzKeys(shell::Line& line, shell::TerminalDescription desc, const st
 
     KeyPlatform fake;
     shell::Terminal t{fake.io, desc};
+    shell::ReceiveLog log("fuzz", fake.clock, fake.logFolder, 4096);
+    t.log = &log;
     if (size > 0) {
+        if (data[0] & 0x10) fake.logFolder.room = 200;
         if (data[0] & 0x80) fake.printer.failAtLine = data[0] & 0x0F;
         std::error_code ec;
         if (data[0] & 0x40) std::filesystem::create_symlink("/dev/full", "b" + desc.extension, ec);
@@ -106,6 +131,7 @@ inline int fuzzKeys(shell::Line& line, shell::TerminalDescription desc, const st
     const bool exited = testing_support::runTerminalToScriptEnd(t) == 0;
     fake.console.terminal = nullptr;
     requireStateRanges(t);
+    requireLogLines(fake.logFolder);
     if (!exited) requireFrame(fake.screen);
     return 0;
 }

@@ -1,4 +1,5 @@
 // ia5term: the ASCII RTTY terminal.
+#include "apps/receive_log_files.hpp"
 #include "apps/terminal_command.hpp"
 #include "ascii/ascii_line.hpp"
 #include "shell/main_loop.hpp"
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
     shell::TerminalDescription description = ascii::describeAscii(line);
     description.tools = tools::standardTools();
     shell::Terminal terminal{machine.io(), description};
+    const apps::TerminalLog log(options.logFolder, "ia5term", machine.io().clock, terminal);
     const int status = shell::runTerminal(terminal);
     machine.finish();
     return status;

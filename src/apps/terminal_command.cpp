@@ -1,12 +1,22 @@
 #include "apps/terminal_command.hpp"
 
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
 namespace apps {
 
 const char* const kTerminalEpilogue =
     "Environment:\n"
     "  RTTY_COM1     the serial device of the demodulator (default /dev/ttyS0)\n"
     "  RTTY_PRINTER  a printer device or file; when unset, the default CUPS queue\n"
-    "                (CUPS_SERVER, PRINTER and LPDEST choose it)\n";
+    "                (CUPS_SERVER, PRINTER and LPDEST choose it)\n"
+    "  RTTY_LOG      the folder of the receive log, when --log is not given\n";
+
+std::string logFolderFromEnvironment() {
+    const char* value = std::getenv("RTTY_LOG");
+    return value != nullptr ? value : "";
+}
 
 std::vector<cli::Option> terminalOptions(TerminalOptions& options) {
     return {
@@ -16,6 +26,8 @@ std::vector<cli::Option> terminalOptions(TerminalOptions& options) {
          [&options](const char* value) { options.devices.printer = value; }},
         {"dir", 'C', "DIR", "work in DIR: colour file, saved texts, scratch file",
          [&options](const char* value) { options.directory = value; }},
+        {"log", 0, "DIR", "log everything received, with the time, in DIR (instead of RTTY_LOG)",
+         [&options](const char* value) { options.logFolder = value; }},
     };
 }
 
@@ -24,6 +36,11 @@ std::optional<int> readTerminalCommand(const cli::Program& program, int argc, ch
     const auto table = terminalOptions(options);
     const cli::Parsed parsed = cli::parse(program, table, argc, argv);
     if (parsed.status) return parsed.status;
+    if (!options.logFolder.empty() && !options.directory.empty()) {
+        std::error_code error;
+        const auto absolute = std::filesystem::absolute(options.logFolder, error);
+        if (!error) options.logFolder = absolute.string();
+    }
     if (!options.directory.empty() && !cli::enterDirectory(argv[0], options.directory)) return 1;
     return std::nullopt;
 }

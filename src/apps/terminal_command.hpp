@@ -11,16 +11,21 @@
 
 namespace apps {
 
+// RTTY_LOG, or empty when it is not set.
+std::string logFolderFromEnvironment();
+
 struct TerminalOptions {
     platform::posix::DeviceNames devices = platform::posix::DeviceNames::fromEnvironment();
-    std::string directory;  // empty: the current directory
+    std::string directory;                             // empty: the current directory
+    std::string logFolder = logFolderFromEnvironment();  // empty: no receive log
 };
 
 // The options of both terminals, one row each.
 std::vector<cli::Option> terminalOptions(TerminalOptions& options);
 
-// Reads the command line and enters the working directory. The status to end with at
-// once, or nothing when the terminal is to run.
+// Reads the command line and enters the working directory (a relative log folder is
+// taken from where the program was started). The status to end with at once, or
+// nothing when the terminal is to run.
 std::optional<int> readTerminalCommand(const cli::Program& program, int argc, char** argv,
                                        TerminalOptions& options);
 

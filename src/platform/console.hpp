@@ -17,6 +17,8 @@ public:
     // Nothing to do: show the screen and block until a key or serial input may be
     // there (or the renderer needs a pass). Never spins.
     virtual void idle() = 0;
+    // As idle(), but back after `milliseconds` at the latest.
+    virtual void idleFor(int milliseconds) = 0;
     // The standard beep.
     virtual void beep() = 0;
 };

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -53,5 +54,12 @@ std::optional<std::uint8_t> unicodeToCp437(char32_t ch);
 
 // One character as UTF-8 (1..4 bytes), for output outside the curses screen.
 void appendUtf8(char32_t ch, std::string& out);
+
+// File names between the programs (CP437 codes, as typed and shown) and the file
+// system (UTF-8). To UTF-8: bytes below 128 as they are, codes 128..255 as their
+// characters. To CP437: a control character, a character the code page lacks or a
+// byte that is not part of a valid UTF-8 sequence becomes "?".
+std::string cp437ToUtf8(std::string_view codes);
+std::string utf8ToCp437(std::string_view text);
 
 }  // namespace platform

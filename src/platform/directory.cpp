@@ -12,6 +12,8 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include "platform/cp437.hpp"
+
 namespace platform {
 
 namespace {
@@ -22,19 +24,13 @@ constexpr std::size_t kDirectoryLineWidth = 16;
 constexpr std::string_view kDirectoryPrefix = " Dir ";
 constexpr std::size_t kNameWidth = 8;
 constexpr std::size_t kExtensionWidth = 3;
-constexpr int kEntriesPerLine = 4;
+constexpr std::size_t kCellWidth = 18;
+constexpr std::size_t kEntriesPerLine = 4;
+constexpr std::string_view kFileTail = "      ";
+constexpr std::string_view kDirectoryTail = "<DIR> ";
+static_assert(kNameWidth + 1 + kExtensionWidth + kFileTail.size() == kCellWidth);
+static_assert(kDirectoryTail.size() == kFileTail.size());
 constexpr std::string_view kFreeSpaceSuffix = " Byte liberi";
-
-// Names are shown as CP437 codes: anything outside printable ASCII becomes '?'.
-std::string shown(std::string_view text, std::size_t width) {
-    std::string out;
-    for (char ch : text.substr(0, width)) {
-        const auto code = static_cast<unsigned char>(ch);
-        out.push_back(code >= 32 && code <= 126 ? ch : '?');
-    }
-    out.resize(width, ' ');
-    return out;
-}
 
 struct Listing {
     std::vector<DirectoryEntry> entries;
@@ -56,12 +52,13 @@ Listing readMatches(std::string_view pattern) {
         // FNM_PERIOD: a "*" does not match the leading dot of a hidden file.
         if (::fnmatch(glob.c_str(), name.c_str(), FNM_PERIOD) != 0) continue;
         DirectoryEntry entry;
-        const auto dot = name.rfind('.');
+        const std::string codes = utf8ToCp437(name);
+        const auto dot = codes.rfind('.');
         if (dot == std::string::npos || dot == 0) {
-            entry.name = name;
+            entry.name = codes;
         } else {
-            entry.name = name.substr(0, dot);
-            entry.extension = name.substr(dot + 1);
+            entry.name = codes.substr(0, dot);
+            entry.extension = codes.substr(dot + 1);
         }
         // stat follows links, so a link to a directory is listed as one; a dangling
         // link is listed as a file.
@@ -86,18 +83,30 @@ std::string directoryLine() {
         if (last.empty()) last = "/";
     }
     std::string line(kDirectoryPrefix);
-    line += shown(last, std::min(last.size(), kDirectoryLineWidth - kDirectoryPrefix.size()));
+    const std::string codes = utf8ToCp437(last);
+    line += codes.substr(0, kDirectoryLineWidth - kDirectoryPrefix.size());
     return line;
 }
 
-// One cell of the grid. A name longer than 8 or an extension longer than 3 is cut to
-// fit, so that the grid stays aligned; the user types the real name.
-std::string entryCell(const DirectoryEntry& e) {
-    std::string cell = shown(e.name, kNameWidth);
-    cell += '.';
-    cell += shown(e.extension, kExtensionWidth);
-    cell += e.isDirectory ? "<DIR> " : "      ";
-    return cell;
+// The cells of the grid an entry takes. A name that fits 8.3 takes one, padded; a
+// longer one is shown whole, with a blank after it, over as many cells as it needs,
+// so that no two names look the same.
+std::string entryCells(const DirectoryEntry& e) {
+    const std::string_view tail = e.isDirectory ? kDirectoryTail : kFileTail;
+    if (e.name.size() <= kNameWidth && e.extension.size() <= kExtensionWidth) {
+        std::string cell = e.name;
+        cell.resize(kNameWidth, ' ');
+        cell += '.';
+        cell += e.extension;
+        cell.resize(kNameWidth + 1 + kExtensionWidth, ' ');
+        cell += tail;
+        return cell;
+    }
+    std::string cells = e.extension.empty() ? e.name : e.name + "." + e.extension;
+    cells += ' ';
+    if (e.isDirectory) cells += tail;
+    cells.resize((cells.size() + kCellWidth - 1) / kCellWidth * kCellWidth, ' ');
+    return cells;
 }
 
 std::string freeSpaceLine() {
@@ -122,10 +131,19 @@ Result printDirectoryListing(Screen& screen, std::string_view pattern) {
     if (listing.error) return Result::failure(systemReason(*listing.error));
     if (listing.entries.empty()) return Result::failure("file non trovato");
 
-    int onLine = 0;
+    std::size_t onLine = 0;  // cells used on the current line
     for (const auto& entry : listing.entries) {
-        screen.print(entryCell(entry));
-        if (++onLine == kEntriesPerLine) {
+        const std::string cells = entryCells(entry);
+        const std::size_t count = cells.size() / kCellWidth;
+        // An entry that does not fit in what is left of the line starts the next one;
+        // one wider than a line has lines of its own.
+        if (onLine > 0 && onLine + count > kEntriesPerLine) {
+            screen.newline();
+            onLine = 0;
+        }
+        screen.print(cells);
+        onLine += count;
+        if (onLine >= kEntriesPerLine) {
             screen.newline();
             onLine = 0;
         }

@@ -16,6 +16,7 @@ void Screen::clearWindow() {
 void Screen::clearAll() {
     setWindow(1, kRows);
     clearWindow();
+    background_ = colour_.bg;
 }
 
 void Screen::scrollWindow() {

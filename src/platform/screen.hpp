@@ -45,6 +45,8 @@ public:
     // cursor goes to column 1 of the window's top row.
     void clearWindow();
     void clearAll();
+    // The screen background: the one of the last clearAll.
+    std::uint8_t background() const { return background_; }
 
     // Place the cursor (row 1..25, column 1..80); fails and leaves it for other values.
     bool locate(int row, int column);
@@ -75,6 +77,7 @@ private:
 
     std::array<std::array<Cell, kColumns>, kRows> cells_{};
     Colour colour_{};
+    std::uint8_t background_ = 0;
     int top_ = 1;
     int bottom_ = kRows;
     int row_ = 1;

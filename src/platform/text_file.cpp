@@ -3,11 +3,14 @@
 #include "platform/text_file.hpp"
 
 #include <cerrno>
+#include <cstdlib>
 #include <charconv>
 #include <cmath>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/cp437.hpp"
 
 namespace platform {
 
@@ -65,9 +68,10 @@ Result TextFile::open(const std::string& name, FileMode mode) {
         flags |= O_RDONLY;
     else
         flags |= O_WRONLY | O_CREAT | (mode == FileMode::Write ? O_TRUNC : O_APPEND);
+    const std::string systemName = cp437ToUtf8(name);
     int fd;
     do {
-        fd = ::open(name.c_str(), flags, 0666);
+        fd = ::open(systemName.c_str(), flags, 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return failureFor(errno, name);
 
@@ -130,7 +134,8 @@ bool TextFile::atEnd() {
     return peekByte() < 0;
 }
 
-std::optional<std::string> TextFile::readItem() {
+std::optional<std::string> TextFile::readItem(ItemEnd end) {
+    const bool lfEnds = end == ItemEnd::CrOrLf;
     if (fd_ < 0 || mode_ != FileMode::Read) return std::nullopt;
     if (peekByte() < 0) return std::nullopt;
 
@@ -155,6 +160,8 @@ std::optional<std::string> TextFile::readItem() {
             } else if (c == '\r') {
                 skipByte();
                 if (peekByte() == '\n') skipByte();
+            } else if (c == '\n' && lfEnds) {
+                skipByte();
             }
         }
     } else {
@@ -170,6 +177,7 @@ std::optional<std::string> TextFile::readItem() {
                 if (peekByte() == '\n') skipByte();
                 break;
             }
+            if (c == '\n' && lfEnds) break;
             afterLf = c == '\n';
             if (c == '\n' || c == 0) continue;
             item.push_back(static_cast<char>(c));
@@ -233,6 +241,40 @@ Result TextFile::close() {
     eof_ = readFailed_ = failed_ = false;
     failReason_.clear();
     return result;
+}
+
+Result createWholeFile(const std::string& name, std::string_view bytes) {
+    const std::string target = cp437ToUtf8(name);
+    std::string temporary = target + ".XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) return failureFor(errno, name);
+    // mkostemp makes the file private: give it the mode a created file gets.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    int err = ::fchmod(fd, 0666 & ~mask) == 0 ? 0 : errno;
+    for (std::size_t done = 0; err == 0 && done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) err = n < 0 ? errno : EIO;
+        else done += static_cast<std::size_t>(n);
+    }
+    // The data must be on the disk before the name points at it.
+    if (err == 0 && ::fsync(fd) != 0) err = errno;
+    if (::close(fd) != 0 && err == 0 && errno != EINTR) err = errno;
+    if (err == 0 && ::link(temporary.c_str(), target.c_str()) != 0) err = errno;
+    ::unlink(temporary.c_str());
+    if (err != 0) return failureFor(err, name);
+    return Result::success();
+}
+
+bool startsWithNumber(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    const auto isDigit = [&](std::size_t at) {
+        return at < text.size() && text[at] >= '0' && text[at] <= '9';
+    };
+    return isDigit(i) || (i < text.size() && text[i] == '.' && isDigit(i + 1));
 }
 
 double leadingNumber(std::string_view text) {

@@ -15,6 +15,10 @@ namespace platform {
 
 enum class FileMode { Read, Write, Append };
 
+// What ends an unquoted item besides a comma: a CR (with the LF after it), or also
+// a bare LF, as in files written on Linux.
+enum class ItemEnd { Cr, CrOrLf };
+
 class TextFile {
 public:
     TextFile() = default;
@@ -24,7 +28,8 @@ public:
     TextFile& operator=(TextFile&& other) noexcept;
     ~TextFile();
 
-    // Open for reading, writing (create or truncate) or appending.
+    // Open for reading, writing (create or truncate) or appending. The name is in CP437
+    // codes, as typed; the file system has it in UTF-8.
     Result open(const std::string& name, FileMode mode);
     bool isOpen() const { return fd_ >= 0; }
 
@@ -34,8 +39,9 @@ public:
     // The next item: leading blanks skipped; a quoted item keeps commas, CR and LF;
     // otherwise the item runs to a comma or CR (an LF after the CR is taken too), LFs
     // inside it are dropped, NULs dropped, and blanks trimmed. Byte 26 ends the file.
+    // With ItemEnd::CrOrLf a bare LF ends the item as CR LF does.
     // Nothing when the file is at its end or a read fails.
-    std::optional<std::string> readItem();
+    std::optional<std::string> readItem(ItemEnd end = ItemEnd::Cr);
 
     // Writes are buffered; a failure of the system's write comes back from this call
     // or from a later one, and once a write has failed every later write and the
@@ -62,6 +68,15 @@ private:
     bool failed_ = false;  // a write failed: later writes and the close report it
     std::string failReason_;
 };
+
+// Create a file that is not there yet (name in CP437 codes) holding `bytes`: written
+// under a temporary name in the same folder, then linked into place, so that it is
+// never seen half-written and a write that fails (a full disk) leaves no file. A file
+// already there, of any kind, is left alone and the call fails.
+Result createWholeFile(const std::string& name, std::string_view bytes);
+
+// Whether a text starts, after blanks and tabs, with a number leadingNumber reads.
+bool startsWithNumber(std::string_view text);
 
 // The leading decimal number of a text: blanks and tabs skipped, then a sign, digits,
 // a decimal point and an exponent (E or D); 0 when the text holds no number. A number

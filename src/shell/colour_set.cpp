@@ -22,13 +22,10 @@ std::optional<std::int16_t> colourNumber(const std::string& item) {
 }  // namespace
 
 platform::Result writeDefaultColours(const std::string& fileName) {
-    platform::TextFile file;
-    if (auto r = file.open(fileName, platform::FileMode::Write); !r) return r;
-    platform::Result result;
-    for (auto text : kDefaultColourTexts)
-        if (auto r = file.writeLine(text); !r && result) result = r;
-    if (auto r = file.close(); !r && result) result = r;
-    return result;
+    std::string bytes;
+    for (auto text : kDefaultColourTexts) bytes += std::string(text) + "\r\n";
+    // Never left half-written: a later start would read it as black on black.
+    return platform::createWholeFile(fileName, bytes);
 }
 
 ColourSet readColourFile(const std::string& fileName) {
@@ -53,16 +50,20 @@ ColourSet readColourFile(const std::string& fileName) {
 
     ColourSet colours{0, 0, 0, 0, 0};
     std::string item;  // a read that finds no item leaves the previous text in place
+    bool anyNumber = false;
     for (const Field& field : kFields) {
         if (!file.atEnd())
-            if (auto next = file.readItem()) item = *next;
+            if (auto next = file.readItem(platform::ItemEnd::CrOrLf)) item = *next;
+        anyNumber = anyNumber || platform::startsWithNumber(item);
         // A number that overflows 16 bits fails to convert: the value stays 0.
         std::int16_t value = colourNumber(item).value_or(0);
         if (value > field.clamp) value = field.clamp;
         colours.*field.member = value;
     }
     (void)file.close();  // read only: closing it can lose nothing
-    return colours;
+    // A file with no number at all in it (empty, or text only) would be black on
+    // black: the defaults are used instead, and the file is left as it is.
+    return anyNumber ? colours : ColourSet{};
 }
 
 }  // namespace shell

@@ -5,6 +5,7 @@
 #include "platform/byte_file.hpp"
 #include "shell/screen_ops.hpp"
 #include "shell/status_area.hpp"
+#include "shell/terminal_log.hpp"
 #include "shell/title.hpp"
 
 namespace shell {
@@ -92,7 +93,10 @@ int runMainLoop(Terminal& t) {
         }
         const platform::Key key = keyLoop(t);
         next = handleKey(t, key);
-        if (next == Next::Exit) return 0;
+        if (next == Next::Exit) {
+            logStopped(t);
+            return 0;
+        }
     }
 }
 
@@ -115,8 +119,11 @@ Next handleKey(Terminal& t, const platform::Key& key) {
         case 9:
             if (t.desc.line) t.desc.line->toggleShift();
             break;
-        case 10: t.rx.toggleMode(); break;
-        default: break;
+        case 10:
+            t.rx.toggleMode();
+            if (!t.rx.on()) logStopped(t);
+            break;
+        default: break;  // 0 or less: no action
     }
     return Next::RedrawStatus;
 }
@@ -126,6 +133,7 @@ platform::Key receiveLoop(Terminal& t) {
     for (;;) {
         platform::Key key = console.readKey();
         if (!key.empty()) {
+            logFlush(t);
             if (t.rx.messageShown) {
                 // The line's message stood until this key: the legend comes back.
                 clearPromptLine(t.canvas());
@@ -143,7 +151,10 @@ platform::Key receiveLoop(Terminal& t) {
         }
         if (t.buffer.rxRead != t.buffer.rxWrite) busy = true;
         t.desc.line->decodeOne(t);
-        if (!busy) console.idle();
+        if (busy)
+            tickLogBusy(t);
+        else
+            waitLogged(t);
     }
 }
 

@@ -54,9 +54,12 @@ void ReceiveBuffer::compact() {
     int j = 0;
     while (isLineBreak(j)) ++j;  // stops at the latest on the empty second spare cell
     int n = 0;
+    // The text ends before textEnd, the cell the next character takes (it holds a raw
+    // code or what was there before a clear); a rotated ring is text to its last cell.
+    const int end = wrapCount > 0 ? kBufferLast + 1 : textEnd;
     // At most the 5001 ring cells are kept, so a second reorder of a full ring leaves
     // it as the first one did instead of spilling into the second spare cell.
-    for (; j <= textEnd && n <= kBufferLast; ++j) {
+    for (; j < end && n <= kBufferLast; ++j) {
         const std::int16_t c = at(j);
         if ((c >= 32 && c <= 127) || c == kLineBreak) cells[n++] = c;
     }

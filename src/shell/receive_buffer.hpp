@@ -40,8 +40,9 @@ struct ReceiveBuffer {
 
     // Rotate the ring so that the cell at textEnd becomes cell 0; textEnd becomes bufferLast.
     void rotateToTextEnd();
-    // Compact the ring into a linear text (after rotating a wrapped ring): leading line
-    // breaks skipped, only codes 32..127 and line breaks kept, a closing line break written.
+    // Compact the ring into a linear text (after rotating a wrapped ring, all of it;
+    // else the cells before textEnd): leading line breaks skipped, only codes 32..127
+    // and line breaks kept, a closing line break written at the new textEnd.
     void compact();
 };
 

@@ -2,6 +2,7 @@
 
 #include "shell/screen_ops.hpp"
 #include "shell/status_area.hpp"
+#include "shell/terminal_log.hpp"
 
 namespace shell {
 
@@ -16,6 +17,7 @@ bool enterReceiveWindow(Terminal& t, std::string_view settingsText) {
         return false;
     }
     t.rx.port = PortState::Open;
+    logReceiving(t);
     return true;
 }
 
@@ -40,6 +42,7 @@ void showDecoded(Terminal& t, Decoded kind, std::uint8_t ch) {
     t.cursor.row = screen.cursorRow();
     placeReceiveCursor(t.canvas(), t.cursor);
     t.buffer.storeText(ch);
+    logShown(t, ch);
     drawCounter(t.canvas(), t.counter.update(t.buffer), t.rx, t.cursor);
 }
 

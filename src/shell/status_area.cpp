@@ -67,6 +67,8 @@ void redrawStatus(const Terminal& t) {
 }
 
 void drawLegend(Canvas c, const TerminalDescription& desc) {
+    // Over whatever message stood on the prompt line: the legend alone, nothing after it.
+    printAt(c.screen, kPromptRow, kPromptColumn, std::string(kPromptWidth, ' '));
     printAt(c.screen, kPromptRow, kColumns.legend, desc.legend);
     if (desc.line) c.screen.print(desc.line->shiftLabel());
 }
@@ -105,9 +107,55 @@ void showPromptMessage(Canvas c, std::string_view text) {
     c.screen.print(text.substr(0, kPromptWidth));
 }
 
+namespace {
+
+constexpr std::string_view kLineLabel = " COM1 ";
+constexpr std::string_view kPathSeparator = ": ";
+constexpr std::string_view kShortened = "...";
+
+// The tail of a path that fits in `room`: "..." and its last parts, whole, and at
+// least the last one.
+std::string shortenedPath(std::string_view path, std::size_t room) {
+    if (path.size() <= room) return std::string(path);
+    std::size_t cut = path.rfind('/');
+    if (cut == std::string_view::npos) return std::string(path);
+    for (std::size_t earlier; cut > 0 && (earlier = path.rfind('/', cut - 1)) != std::string_view::npos &&
+                              kShortened.size() + path.size() - earlier <= room;)
+        cut = earlier;
+    return std::string(kShortened) + std::string(path.substr(cut));
+}
+
+}  // namespace
+
+std::string lineMessageText(std::string_view reason) {
+    const auto width = static_cast<std::size_t>(kPromptWidth);
+    std::string text = std::string(kLineLabel) + std::string(reason);
+    if (text.size() <= width) return text;
+    // "<device>: <words>": the device's path gives way first.
+    const std::size_t separator = reason.rfind(kPathSeparator);
+    if (separator != std::string_view::npos && !reason.empty() && reason[0] == '/') {
+        const std::string_view words = reason.substr(separator + kPathSeparator.size());
+        const std::size_t fixed = kLineLabel.size() + kPathSeparator.size() + words.size();
+        const std::size_t room = fixed < width ? width - fixed : 0;
+        std::string shortened = std::string(kLineLabel) +
+                                shortenedPath(reason.substr(0, separator), room) +
+                                std::string(kPathSeparator) + std::string(words);
+        if (shortened.size() <= width) return shortened;
+    }
+    // Words that still do not fit are left out whole.
+    const std::size_t blank = text.rfind(' ', width);
+    text.resize(blank != std::string::npos && blank > kLineLabel.size() ? blank : width);
+    return text;
+}
+
 void showLineMessage(Canvas c, ReceiveLine& rx, const ReceiveCursor& cursor,
                      std::string_view reason) {
-    showPromptMessage(c, std::string(" COM1 ") + std::string(reason));
+    showReceiveMessage(c, rx, cursor, lineMessageText(reason));
+}
+
+void showReceiveMessage(Canvas c, ReceiveLine& rx, const ReceiveCursor& cursor,
+                        std::string_view text) {
+    showPromptMessage(c, text);
     rx.messageShown = true;
     placeReceiveCursor(c, cursor);
 }

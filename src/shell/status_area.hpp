@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "shell/terminal.hpp"
@@ -26,9 +27,16 @@ void showPromptMessage(Canvas c, std::string_view text);
 // on the prompt line until the next key; the receive cursor is then put back.
 void showLineMessage(Canvas c, ReceiveLine& rx, const ReceiveCursor& cursor,
                      std::string_view reason);
+// " COM1 " and the reason, fitted to the prompt line without cutting a word: a long
+// device path is shortened from the left ("...", then its last parts, the last whole).
+std::string lineMessageText(std::string_view reason);
 // What the port tells by itself (a network port lost and retrying): shown as the line's
 // message; an empty notice takes the port's earlier message away again.
 void showPortNotice(Canvas c, ReceiveLine& rx, const ReceiveCursor& cursor,
                     const TerminalDescription& desc, std::string_view notice);
+// A message about reception on the prompt line until the next key; the receive cursor
+// is then put back.
+void showReceiveMessage(Canvas c, ReceiveLine& rx, const ReceiveCursor& cursor,
+                        std::string_view text);
 
 }  // namespace shell

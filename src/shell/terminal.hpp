@@ -17,6 +17,7 @@
 namespace shell {
 
 struct Terminal;
+class ReceiveLog;
 
 // The serial line of a terminal: how it enters receive mode and decodes one raw cell,
 // and the shift state of a line that has one.
@@ -125,6 +126,8 @@ struct Terminal {
     ReceiveCursor cursor;
     TextWindowCopy window;
     Counter counter;
+    // The receive log, when one was asked for; none: nothing is logged.
+    ReceiveLog* log = nullptr;
 };
 
 }  // namespace shell

@@ -56,18 +56,22 @@ void appendCell(std::string& body, std::int16_t cell) {
 }
 
 // Choose the body cells and walk them with saveFrom, clearing wrapCount when it was
-// positive; the marks are left to the caller.
+// positive; the marks are left to the caller. The text ends before textEnd, the cell
+// the next character will take: a save stops short of it and leaves saveFrom there,
+// so that saves in a row hold every character once.
 std::string takeBody(shell::ReceiveBuffer& b) {
     int first = b.saveFrom;
-    int count = b.textEnd - b.saveFrom;
+    int count = b.textEnd - b.saveFrom - 1;
     if (b.wrapCount > 0) {
-        first = b.textEnd + 1;
+        // The whole ring, oldest first: from textEnd round to the cell before it.
+        first = b.textEnd;
         count = kBufferLast;
         b.wrapCount = 0;
     }
-    if (b.markStart <= kBufferLast) {
+    const bool marked = b.markStart <= kBufferLast;
+    if (marked) {
         first = b.markStart;
-        const int last = b.textEnd > b.markEnd ? b.markEnd : b.textEnd;
+        const int last = b.textEnd > b.markEnd ? b.markEnd : b.textEnd - 1;
         count = last - b.markStart;
     }
     std::string body;
@@ -76,7 +80,8 @@ std::string takeBody(shell::ReceiveBuffer& b) {
         appendCell(body, b.at(walk));
         if (++walk > kBufferLast) walk = 0;
     }
-    b.saveFrom = static_cast<std::int16_t>(walk);
+    // A marked save leaves saveFrom one past its region; any other, at textEnd.
+    b.saveFrom = static_cast<std::int16_t>(marked || count < 0 ? walk : b.textEnd);
     return body;
 }
 

@@ -55,8 +55,8 @@ long shownCount(long n) {
     return shown;
 }
 
-// A wrapped ring saves all 5001 cells from the one after textEnd round to textEnd:
-// the last 5000 characters in order, then the oldest one still in the ring.
+// A wrapped ring saves all 5001 cells oldest first, from textEnd round to the cell
+// before it: the last 5001 characters in order.
 std::string wrappedSaveBody(const std::string& sent) {
     const long n = static_cast<long>(sent.size());
     std::string body;
@@ -66,8 +66,7 @@ std::string wrappedSaveBody(const std::string& sent) {
         else
             body += sent[static_cast<std::size_t>(i)];
     };
-    for (long i = n - kBufferLast; i < n; ++i) cell(i);
-    cell(n - kRingCells);
+    for (long i = n - kRingCells; i < n; ++i) cell(i);
     return body;
 }
 

@@ -3,6 +3,7 @@
 // says so; large, it draws in the top-left 80x25; back at 80x25 the screen is the one
 // before, and the buffer is unchanged.
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 
 #include "faults_support.hpp"
 
@@ -99,7 +100,7 @@ TEST_P(Resize, ScreenAndBufferSurviveEverySize) {
                 file = readFile(saved);
                 return file.ends_with(" -----FINE----\r\n \r\n");
             })) << s.capture().text();
-            // The four letters, the line break, and the cell at textEnd (a raw CR: nothing).
+            // The four letters and the line break; the cell at textEnd is not text.
             EXPECT_EQ(savedBody(file), std::optional<std::string>("RYRY\r\n"));
             break;
         }
@@ -118,6 +119,89 @@ INSTANTIATE_TEST_SUITE_P(Faults, Resize,
                                            ResizeCase{"SavePrompt", State::SavePrompt},
                                            ResizeCase{"FileMenu", State::FileMenu}),
                          [](const auto& tc) { return std::string(tc.param.name); });
+
+const std::string kLegendStart = "F1-F4=Speed  F5=Edit";
+
+// 80x24, the usual size of a terminal window: everything but the bottom frame line,
+// and the program works as at 25 rows, up to its exit box.
+TEST(TwentyFourRows, ShowAllButTheBottomLineAndWork) {
+    SessionOptions options;
+    options.height = 24;
+    TmuxSession s("exec " + shellQuote(kBaud), options);
+    ASSERT_TRUE(s.started()) << s.error();
+    ASSERT_TRUE(s.waitFor([](const Capture& c) {
+        return c.row(1).find("OMBRA Strumentale") != std::string::npos && showsStatus(c) &&
+               c.row(24).find(kLegendStart) != std::string::npos;
+    })) << s.capture().text();
+    ASSERT_TRUE(s.sendKeys({"Escape"}));
+    ASSERT_TRUE(s.waitForText(" Sei SICURO ? (S/N) ")) << s.capture().text();
+    EXPECT_EQ(s.cursor().row, 24);
+    ASSERT_TRUE(s.sendKeys({"S"}));
+    const auto end = s.waitExit();
+    ASSERT_TRUE(end) << s.capture().text();
+    EXPECT_EQ(end->status, 0);
+}
+
+// Below 80x24 only the message shows; keys typed meanwhile are dropped, not run once
+// the window is large again; Esc and Ctrl-C end the program at once.
+struct SmallCase {
+    const char* name;
+    int width, height;
+    const char* endKey;
+    Exit expected;
+};
+void PrintTo(const SmallCase& c, std::ostream* os) { *os << c.name; }
+
+// Bytes typed in the pane that the program has not read yet; -1 when unknown.
+int unreadInput(TmuxSession& s) {
+    const int fd = ::open(s.format("#{pane_tty}").c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return -1;
+    int queued = -1;
+    if (::ioctl(fd, FIONREAD, &queued) != 0) queued = -1;
+    ::close(fd);
+    return queued;
+}
+
+class SmallWindow : public ::testing::TestWithParam<SmallCase> {};
+
+TEST_P(SmallWindow, DropsKeysAndEndsOnEscOrCtrlC) {
+    const SmallCase& param = GetParam();
+    TmuxSession s("exec " + shellQuote(kBaud));
+    ASSERT_TRUE(s.started()) << s.error();
+    ASSERT_TRUE(s.waitFor(showsStatus)) << s.capture().text();
+    const Capture before = s.capture();
+
+    ASSERT_TRUE(s.resize(param.width, param.height));
+    ASSERT_TRUE(s.waitForText("Finestra troppo piccola")) << s.capture().text();
+    // F8 then S would clear the buffer and the screen; F10 would start receiving.
+    ASSERT_TRUE(s.sendKeys({"F8", "S", "F10", "F7", "x", "Enter"}));
+    ASSERT_TRUE(pollUntil([&] { return unreadInput(s) == 0; })) << "the keys were not read";
+    ASSERT_TRUE(s.resize(80, 25));
+    // The screen comes back as it was, and stays so: no key of those ran.
+    ASSERT_TRUE(s.waitFor([&](const Capture& c) { return sameScreen(c, before); }))
+        << s.capture().text();
+    ASSERT_TRUE(s.sendKeys({"F9"}));  // a key typed now is served: the screen changes
+    ASSERT_TRUE(s.waitFor([](const Capture& c) {
+        return c.row(24).find("F9=NUM/LET") != std::string::npos;
+    })) << s.capture().text();
+    EXPECT_TRUE(s.capture().row(22).find("OFF") != std::string::npos);
+
+    ASSERT_TRUE(s.resize(param.width, param.height));
+    ASSERT_TRUE(s.waitForText("Finestra troppo piccola")) << s.capture().text();
+    ASSERT_TRUE(s.sendKeys({param.endKey}));
+    const auto end = s.waitExit();
+    ASSERT_TRUE(end) << "still running";
+    EXPECT_EQ(end->status, param.expected.status);
+    EXPECT_EQ(end->signal, param.expected.signal);
+    EXPECT_EQ(s.format("#{alternate_on}"), "0");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, SmallWindow,
+    ::testing::Values(SmallCase{"Rows23Esc", 80, 23, "Escape", Exit{0, std::nullopt}},
+                      SmallCase{"Columns79Esc", 79, 24, "Escape", Exit{0, std::nullopt}},
+                      SmallCase{"Rows23CtrlC", 80, 23, "C-c", Exit{std::nullopt, SIGINT}}),
+    [](const auto& tc) { return std::string(tc.param.name); });
 
 }  // namespace
 }  // namespace e2e::faults

@@ -22,21 +22,14 @@ std::string receivedText() {
 }
 
 // What the first save writes after `sent` was received by ia5term: the display text
-// (a CR stores nothing, a LF stores the line break, written as CR LF), then the cell
-// at textEnd, which still holds the raw byte received at that position.
+// (a CR stores nothing, a LF stores the line break, written as CR LF), and not the
+// cell at textEnd, which still holds the raw byte received at that position.
 std::string firstSaveBody(const std::string& sent) {
     std::string body;
-    std::size_t cells = 0;
     for (char ch : sent) {
         if (ch == '\r') continue;
         body += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
-        ++cells;
     }
-    const char atTextEnd = sent[cells];
-    if (atTextEnd == '\r')
-        body += "\r\n";
-    else if (atTextEnd >= 32)
-        body += atTextEnd;
     return body;
 }
 

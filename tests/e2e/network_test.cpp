@@ -207,7 +207,7 @@ TEST(NetworkCom1, RefusalsAreToldOnThePromptLine) {
         {"a second client", "rfc2217://" + busy.address(),
          " COM1 " + busy.address() + ": Port already in use"},
         {"nothing listening", "rfc2217://" + nothing,
-         " COM1 " + nothing + ": connessione rifiutata (Connection refused)"},
+         " COM1 " + nothing + ": connessione rifiutata"},
         {"a raw port", "tcp://" + raw.address(),
          " COM1 " + raw.address() + ": la velocita' la fissa il server (tcp)"},
     };

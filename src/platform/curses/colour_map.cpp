@@ -2,7 +2,7 @@
 
 namespace platform::tui {
 
-TermStyle termStyle(Colour dos, int colours) {
+TermStyle termStyle(Colour dos, int colours, int screenBackground) {
     const int fg = dos.fg & 15;
     const int bg = dos.bg & 15;
     TermStyle style;
@@ -15,6 +15,8 @@ TermStyle termStyle(Colour dos, int colours) {
         if (colours >= 8) {
             style.fg = kDosToTerminal[fg & 7];
             style.bg = kDosToTerminal[bg & 7];
+        } else {
+            style.reverse = screenBackground >= 0 && bg != (screenBackground & 15);
         }
     }
     return style;

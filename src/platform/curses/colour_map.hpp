@@ -19,13 +19,16 @@ struct TermStyle {
     short bg = -1;
     bool bold = false;
     bool blink = false;
+    bool reverse = false;
     bool operator==(const TermStyle&) const = default;
 };
 
 // `colours` is the terminal's number of colours. With 16 or more the bright forms
 // are colours 8..15; with 8 a bright foreground is bold and a bright background
-// shows as its normal colour.
-TermStyle termStyle(Colour dos, int colours);
+// shows as its normal colour. Without colours a bright foreground is bold, and a
+// background other than the screen's (`screenBackground`, -1 when unknown) is shown
+// in reverse video, so that highlights and marks stand out.
+TermStyle termStyle(Colour dos, int colours, int screenBackground = -1);
 
 // Colour pairs handed out as they are first needed, up to what the terminal has.
 // When the terminal cannot hold one pair for every combination, white on black

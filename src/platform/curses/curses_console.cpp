@@ -31,6 +31,7 @@
 #include "platform/curses/key_map.hpp"
 #include "platform/curses/renderer.hpp"
 #include "platform/curses/screen_dump.hpp"
+#include "platform/curses/terminal_check.hpp"
 #include "platform/curses/throttle.hpp"
 #include "platform/posix/cleanup.hpp"
 
@@ -39,12 +40,14 @@ namespace platform::tui {
 namespace {
 
 using namespace std::chrono_literals;
+using posix::writeAll;
 
 constexpr auto kFlushInterval = 15ms;
 constexpr auto kKeyCheckInterval = 2ms;
 constexpr int kEscDelayMs = 25;
 constexpr std::size_t kMaxPendingKeys = 256;
 constexpr int kCallsPerClock = 16;
+constexpr char kCtrlC = 3;
 
 // What the signal-safe cleanup needs, saved while the terminal is taken over.
 struct termios savedTermios {};
@@ -56,16 +59,6 @@ std::atomic<bool> terminalTaken{false};
 // SIGWINCH: a flag and a byte into a pipe that the waiting poll() watches.
 volatile sig_atomic_t resizeSignalled = 0;
 int resizePipe[2] = {-1, -1};
-
-void writeAll(int fd, const char* data, std::size_t length) {
-    while (length > 0) {
-        const ssize_t n = ::write(fd, data, length);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        data += n;
-        length -= static_cast<std::size_t>(n);
-    }
-}
 
 // Async-signal-safe: only write(2) and tcsetattr(3), from what start() saved.
 void restoreTerminal() {
@@ -100,6 +93,11 @@ bool hasCapability(const char* name) {
     return s != nullptr && s != reinterpret_cast<char*>(-1) && *s != '\0';
 }
 
+std::string terminalName() {
+    const char* name = std::getenv("TERM");
+    return name ? name : "";
+}
+
 // UTF-8 output, whatever the environment's locale: the glyphs need it.
 void chooseLocale() {
     std::setlocale(LC_ALL, "");
@@ -127,6 +125,11 @@ public:
     int colours() const { return colours_; }
 
     void clearAll() override { wclear(stdscr); }
+
+    void setScreenBackground(std::uint8_t background) override {
+        background_ = background;
+        styles_ = {};
+    }
 
     void put(int row, int column, const Cell& cell) override {
         const Style& style = styleFor(cell.colour);
@@ -160,8 +163,9 @@ private:
     const Style& styleFor(Colour colour) {
         Style& style = styles_[(colour.fg & 31) * 16 + (colour.bg & 15)];
         if (style.known) return style;
-        const TermStyle t = termStyle(colour, colours_);
-        style.attrs = (t.bold ? A_BOLD : A_NORMAL) | (t.blink ? A_BLINK : A_NORMAL);
+        const TermStyle t = termStyle(colour, colours_, background_);
+        style.attrs = (t.bold ? A_BOLD : A_NORMAL) | (t.blink ? A_BLINK : A_NORMAL) |
+                      (t.reverse ? A_REVERSE : A_NORMAL);
         if (t.fg >= 0) {
             const PairTable::Slot slot = pairs_.slot(t.fg, t.bg);
             if (slot.fresh) init_pair(slot.pair, t.fg, t.bg);
@@ -172,6 +176,7 @@ private:
     }
 
     int colours_ = 0;
+    int background_ = -1;
     PairTable pairs_{0, 0};
     std::array<Style, 32 * 16> styles_{};
     bool cursorShown_ = false;
@@ -190,11 +195,11 @@ struct CursesConsole::State {
     Throttle flushThrottle{kFlushInterval};
     Throttle keyThrottle{kKeyCheckInterval};
     std::deque<Key> keys;
+    Utf8Input utf8;  // a character's bytes may come in two reads
     SCREEN* term = nullptr;
     WINDOW* input = nullptr;
     bool active = false;
     int ignoredSerialFd = -1;  // reported only errors and stayed: not polled again
-    int emptyReads = 0;        // polls that said "readable" but gave nothing
     int callsSinceClock = 0;   // readKey calls since it last read the clock
 
     void flush() {
@@ -218,19 +223,42 @@ struct CursesConsole::State {
         bool got = false;
         std::vector<InputEvent> burst;
         for (;;) {
-            wint_t ch = 0;
-            const int rc = wget_wch(input, &ch);
+            // Bytes, decoded here: curses' own decoding drops the byte after one that
+            // is not UTF-8, which would lose a key typed right behind it.
+            const int rc = wgetch(input);
             if (rc == ERR) break;
             got = true;
-            if (rc == KEY_CODE_YES && ch == KEY_RESIZE) {
+            if (rc == KEY_RESIZE) {
                 syncSize();
                 continue;
             }
-            burst.push_back({rc == KEY_CODE_YES, static_cast<int>(ch)});
+            if (rc >= KEY_MIN) {
+                burst.push_back({true, rc});
+            } else if (const auto ch = utf8.take(static_cast<std::uint8_t>(rc))) {
+                burst.push_back({false, static_cast<int>(*ch)});
+            }
         }
-        for (Key& key : keysOfBurst(burst))
-            if (keys.size() < kMaxPendingKeys) keys.push_back(std::move(key));
+        for (Key& key : keysOfBurst(burst)) {
+            if (renderer.tooSmall())
+                unseenKey(key);
+            else if (keys.size() < kMaxPendingKeys)
+                keys.push_back(std::move(key));
+        }
         return got;
+    }
+
+    // A key typed while the screen cannot be seen: Esc and Ctrl-C end the program at
+    // once, every other key is dropped rather than run blind later.
+    static void unseenKey(const Key& key) {
+        if (key == Key(1, kEsc)) {
+            posix::runCleanups();
+            std::_Exit(0);
+        }
+        if (key == Key(1, kCtrlC)) {
+            ::raise(SIGINT);
+            posix::runCleanups();
+            std::_Exit(128 + SIGINT);
+        }
     }
 
     bool keyReady() const { return !keys.empty() && !renderer.tooSmall(); }
@@ -249,8 +277,9 @@ struct CursesConsole::State {
         std::_Exit(128 + SIGHUP);
     }
 
-    // Block until the keyboard, the serial port or a resize has something.
-    void waitEvent() {
+    // Block until the keyboard, the serial port or a resize has something, or until
+    // `timeoutMs` have passed (-1: no limit).
+    void waitEvent(int timeoutMs = -1) {
         if (resizeSignalled) {
             syncSize();
             return;
@@ -263,7 +292,7 @@ struct CursesConsole::State {
         if (serialFd != ignoredSerialFd) ignoredSerialFd = -1;
         if (serialFd >= 0 && serialFd != ignoredSerialFd) fds[count++] = {serialFd, POLLIN, 0};
 
-        if (::poll(fds.data(), count, -1) < 0) return;  // EINTR: the caller looks again
+        if (::poll(fds.data(), count, timeoutMs) <= 0) return;  // EINTR: the caller looks again
 
         if (fds[1].revents & POLLIN) {
             char sink[64];
@@ -280,14 +309,21 @@ struct CursesConsole::State {
         }
         const short in = fds[0].revents;
         if (in == 0) return;
-        if (pullKeys()) {
-            emptyReads = 0;
-            return;
-        }
+        // Bytes that decode to no key (not UTF-8, a Latin-1 letter) are dropped by
+        // curses: the input was read, nothing came of it, and the program goes on.
+        if (pullKeys()) return;
+        if ((in & (POLLHUP | POLLERR | POLLNVAL)) != 0 || inputEnded()) hangUp();
+    }
+
+    // The terminal's end: it still reports input when nothing is there to read (an
+    // end of file), or it reports a hang-up or an error.
+    static bool inputEnded() {
+        pollfd fd{STDIN_FILENO, POLLIN, 0};
+        if (::poll(&fd, 1, 0) <= 0) return false;
+        if ((fd.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return true;
         int available = 0;
-        const bool nothingThere = ioctl(STDIN_FILENO, FIONREAD, &available) != 0 || available == 0;
-        if ((in & (POLLHUP | POLLERR | POLLNVAL)) != 0 || (nothingThere && ++emptyReads >= 3))
-            hangUp();
+        return (fd.revents & POLLIN) != 0 && ioctl(STDIN_FILENO, FIONREAD, &available) == 0 &&
+               available == 0;
     }
 };
 
@@ -324,11 +360,16 @@ Result CursesConsole::start() {
     sigemptyset(&action.sa_mask);
     sigaction(SIGWINCH, &action, nullptr);
 
+    // Refused before anything is sent to it: an unknown terminal, or one that cannot
+    // place the cursor.
+    if (auto usable = checkTerminal(STDOUT_FILENO); !usable) {
+        terminalTaken = false;
+        return usable;
+    }
     s_->term = newterm(nullptr, stdout, stdin);
     if (s_->term == nullptr) {
         terminalTaken = false;
-        const char* name = std::getenv("TERM");
-        return Result::failure(std::string("terminale sconosciuto: TERM=") + (name ? name : ""));
+        return Result::failure("terminale sconosciuto: TERM=" + terminalName());
     }
     set_term(s_->term);
     appendCapability("sgr0");
@@ -385,6 +426,13 @@ void CursesConsole::idle() {
     s_->flush();
     if (s_->keyReady()) return;
     s_->waitEvent();
+}
+
+void CursesConsole::idleFor(int milliseconds) {
+    if (!s_->active) return;
+    s_->flush();
+    if (s_->keyReady()) return;
+    s_->waitEvent(std::max(milliseconds, 0));
 }
 
 void CursesConsole::beep() {

@@ -27,6 +27,7 @@ public:
     Key readKey() override;
     Key waitKey() override;
     void idle() override;
+    void idleFor(int milliseconds) override;
     void beep() override;
 
     // Give the terminal back, leaving the model's last screen in it with the cursor

@@ -5,7 +5,8 @@
 namespace platform::tui {
 
 std::vector<std::string> tooSmallMessage(int rows, int columns) {
-    const std::string text = "Finestra troppo piccola: servono 80x25 (ora " +
+    const std::string text = "Finestra troppo piccola: servono " + std::to_string(kColumns) + "x" +
+                             std::to_string(kMinRows) + " (ora " +
                              std::to_string(columns) + "x" + std::to_string(rows) + ")";
     std::vector<std::string> lines;
     if (rows < 1 || columns < 1) return lines;
@@ -45,7 +46,7 @@ void Renderer::setTerminalSize(int rows, int columns) {
 bool Renderer::pending(const Screen& model) const {
     if (full_) return true;
     if (tooSmall()) return false;
-    return model.generation() != generation_ || model.cursorVisible() != cursorVisible_;
+    return model.background() != background_ || model.generation() != generation_ || model.cursorVisible() != cursorVisible_;
 }
 
 bool Renderer::update(const Screen& model) {
@@ -59,8 +60,14 @@ bool Renderer::update(const Screen& model) {
         full_ = false;
         return true;
     }
+    if (model.background() != background_) {
+        background_ = model.background();
+        surface_.setScreenBackground(model.background());
+        full_ = true;
+    }
     if (full_) surface_.clearAll();
-    for (int r = 1; r <= kRows; ++r) {
+    const int shownRows = rows_ < kRows ? rows_ : kRows;
+    for (int r = 1; r <= shownRows; ++r) {
         for (int c = 1; c <= kColumns; ++c) {
             const Cell cell = model.cell(r, c);
             Cell& drawn = drawn_[r - 1][c - 1];
@@ -72,7 +79,10 @@ bool Renderer::update(const Screen& model) {
     full_ = false;
     generation_ = model.generation();
     cursorVisible_ = model.cursorVisible();
-    surface_.placeCursor(model.cursorRow(), model.cursorColumn(), cursorVisible_);
+    // A cursor on a row the terminal does not have is not shown.
+    const bool onShownRow = model.cursorRow() <= shownRows;
+    surface_.placeCursor(onShownRow ? model.cursorRow() : shownRows, model.cursorColumn(),
+                         cursorVisible_ && onShownRow);
     return true;
 }
 

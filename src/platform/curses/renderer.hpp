@@ -1,5 +1,6 @@
 // Draws the screen model onto the terminal's top-left 80x25, only the cells that
-// changed since the last pass; on a terminal too small for it, a message instead.
+// changed since the last pass. A terminal of 24 rows shows all but row 25, which holds
+// only the bottom line of the frame; on a smaller one, a message instead.
 #pragma once
 
 #include <array>
@@ -24,11 +25,16 @@ public:
     virtual void putText(int row, int column, std::string_view text) = 0;
     // Last step of every pass.
     virtual void placeCursor(int row, int column, bool visible) = 0;
+    // The screen background, told before the cells when it changed.
+    virtual void setScreenBackground(std::uint8_t) {}
 };
 
 // The message for a terminal of `columns` x `rows`, word-wrapped into its width and
 // cut to its height.
 std::vector<std::string> tooSmallMessage(int rows, int columns);
+
+// The smallest terminal the screen is drawn on: every row but the last.
+inline constexpr int kMinRows = kRows - 1;
 
 class Renderer {
 public:
@@ -36,7 +42,7 @@ public:
 
     // The terminal's size. Any call redraws everything on the next pass.
     void setTerminalSize(int rows, int columns);
-    bool tooSmall() const { return rows_ < kRows || columns_ < kColumns; }
+    bool tooSmall() const { return rows_ < kMinRows || columns_ < kColumns; }
 
     // Whether a pass would draw anything.
     bool pending(const Screen& model) const;
@@ -51,6 +57,7 @@ private:
     std::array<std::array<Cell, kColumns>, kRows> drawn_{};
     std::uint64_t generation_ = 0;
     bool cursorVisible_ = false;
+    int background_ = -1;  // the screen background the drawn cells were drawn for
 };
 
 }  // namespace platform::tui

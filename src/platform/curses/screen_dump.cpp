@@ -9,11 +9,12 @@ namespace platform::tui {
 
 namespace {
 
-std::string sgr(Colour colour, int colours) {
-    const TermStyle style = termStyle(colour, colours);
+std::string sgr(Colour colour, int colours, int screenBackground) {
+    const TermStyle style = termStyle(colour, colours, screenBackground);
     std::string codes = "0";
     if (style.bold) codes += ";1";
     if (style.blink) codes += ";5";
+    if (style.reverse) codes += ";7";
     auto add = [&codes](short c, int normal, int bright) {
         if (c < 0) return;
         codes += ";" + std::to_string(c < 8 ? normal + c : bright + c - 8);
@@ -47,7 +48,7 @@ std::string dumpRows(const Screen& model, int rows, int colours) {
         for (int c = 1; c <= kColumns; ++c) {
             const Cell cell = model.cell(r, c);
             if (first || cell.colour != current) {
-                out += sgr(cell.colour, colours);
+                out += sgr(cell.colour, colours, model.background());
                 current = cell.colour;
                 first = false;
             }

@@ -12,8 +12,10 @@ void FakeConsole::takeStep() {
     steps_.pop_front();
     if (auto* k = std::get_if<Key>(&step)) {
         released_ = std::move(*k);
+    } else if (auto* b = std::get_if<Bytes>(&step)) {
+        serial_.arrive(b->data);
     } else {
-        serial_.arrive(std::get<Bytes>(step).data);
+        std::get<std::function<void()>>(step)();
     }
 }
 
@@ -33,6 +35,12 @@ Key FakeConsole::waitKey() {
 void FakeConsole::idle() {
     ++idles;
     if (!released_) takeStep();
+}
+
+void FakeConsole::idleFor(int milliseconds) {
+    ++timedIdles;
+    // No time passes in a wait of 0: nothing of the script happens in it.
+    if (milliseconds > 0) FakeConsole::idle();
 }
 
 Result FakeSerial::open(std::string_view settingsText) {
@@ -81,5 +89,18 @@ Result FakePrinter::printLine(std::string_view line) {
 }
 
 Result FakePrinter::end() { return Result::success(); }
+
+Result FakeLogFile::write(std::string_view name, PendingText& pending) {
+    if (pending.empty()) return Result::success();
+    ++writes;
+    if (failure) return Result::failure(*failure);
+    const std::string_view text = pending.view();
+    const std::size_t taken = room ? std::min(*room, text.size()) : text.size();
+    files[std::string(name)] += text.substr(0, taken);
+    pending.drop(taken);
+    if (room) *room -= taken;
+    if (!pending.empty()) return Result::failure("No space left on device");
+    return Result::success();
+}
 
 }  // namespace platform::fake

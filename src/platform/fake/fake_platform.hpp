@@ -1,17 +1,19 @@
 // The test platform: the real screen model, a script of keys and serial bytes that
-// arrive only when the program waits, a recording serial port and printer, and a
-// fixed clock. When the script is used up and the program waits again, the fake
+// arrive only when the program waits, a recording serial port, printer and log
+// folder, and a clock that moves only when a test moves it. When the script is used up and the program waits again, the fake
 // throws ScriptEnd, which ends the run a test drives.
 #pragma once
 
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "platform/log_file.hpp"
 #include "platform/platform.hpp"
 
 namespace platform::fake {
@@ -28,10 +30,14 @@ public:
     void key(Key k) { steps_.emplace_back(std::move(k)); }
     void keys(std::string_view chars);  // one ordinary key per character
     void bytes(std::string data) { steps_.emplace_back(Bytes{std::move(data)}); }
+    // Something that happens while the program waits (time passes, a disk fills).
+    void then(std::function<void()> happening) { steps_.emplace_back(std::move(happening)); }
 
     Key readKey() override;
     Key waitKey() override;
     void idle() override;
+    // As idle(): the script's next step is what ends the wait; a wait of 0 takes none.
+    void idleFor(int milliseconds) override;
     void beep() override { ++beeps; }
 
     bool scriptDone() const { return steps_.empty() && !released_; }
@@ -40,6 +46,7 @@ public:
     std::function<void()> onWaitKey;
     int beeps = 0;
     int idles = 0;
+    int timedIdles = 0;  // the idles with a time limit
 
 private:
     struct Bytes {
@@ -48,7 +55,7 @@ private:
     void takeStep();  // deliver bytes or release a key; ScriptEnd when none is left
 
     FakeSerial& serial_;
-    std::deque<std::variant<Key, Bytes>> steps_;
+    std::deque<std::variant<Key, Bytes, std::function<void()>>> steps_;
     std::optional<Key> released_;
 };
 
@@ -90,7 +97,22 @@ public:
 class FakeClock : public Clock {
 public:
     DateTime now() override { return time; }
+    UtcMilliseconds utcNow() override { return utc; }
     DateTime time{2026, 12, 20, 14, 5, 9};
+    UtcMilliseconds utc = 1'797'775'509'000;  // 2026-12-20T14:05:09Z
+};
+
+// A log folder in memory: each file's text, and a disk that may fill up or fail.
+class FakeLogFile : public LogFile {
+public:
+    Result write(std::string_view name, PendingText& pending) override;
+    void keepOnExit(PendingText* pending) override { kept = pending; }
+
+    std::map<std::string, std::string, std::less<>> files;
+    std::optional<std::size_t> room;      // bytes the disk still takes; none: no limit
+    std::optional<std::string> failure;   // reason given by every write while set
+    int writes = 0;                       // calls with something to write
+    PendingText* kept = nullptr;
 };
 
 // A whole platform for one test.
@@ -101,6 +123,7 @@ struct FakePlatform {
     Uart uart{serial};
     FakePrinter printer;
     FakeClock clock;
+    FakeLogFile logFolder;
     Platform io{screen, console, serial, uart, printer, clock};
 };
 

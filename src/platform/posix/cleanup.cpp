@@ -1,9 +1,11 @@
 #include "platform/posix/cleanup.hpp"
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 
 namespace platform::posix {
@@ -17,6 +19,7 @@ std::array<std::atomic<CleanupFn>, kMaxCleanups> cleanups{};
 std::array<std::atomic<bool>, kMaxCleanups> done{};
 std::atomic<int> count{0};
 
+constexpr std::array kStopSignals{SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 constexpr std::array kFatalSignals{SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV,
                                    SIGABRT, SIGBUS, SIGFPE, SIGILL};
 
@@ -65,5 +68,24 @@ void installSignalHandlers() {
 
     std::atexit(atExit);
 }
+
+void writeAll(int fd, const char* data, std::size_t length) {
+    while (length > 0) {
+        const ssize_t n = ::write(fd, data, length);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        data += n;
+        length -= static_cast<std::size_t>(n);
+    }
+}
+
+StopSignalsHeld::StopSignalsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (int sig : kStopSignals) sigaddset(&held, sig);
+    pthread_sigmask(SIG_BLOCK, &held, &previous_);
+}
+
+StopSignalsHeld::~StopSignalsHeld() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
 
 }  // namespace platform::posix

@@ -1,7 +1,11 @@
 // What must be undone on every way out, signals and crashes included: the terminal
-// modes, the serial port's custom divisor and its lock file. Each part registers an
+// modes, the serial port's custom divisor and its lock file, the log's pending text. Each part registers an
 // async-signal-safe function; the handlers run them all, once, then re-raise.
 #pragma once
+
+#include <signal.h>
+
+#include <cstddef>
 
 namespace platform::posix {
 
@@ -15,5 +19,22 @@ void runCleanups();
 // cleanups and end the program by the signal; SIGPIPE and SIGXFSZ are ignored so that
 // failing writes come back as errors.
 void installSignalHandlers();
+
+// write(2) of all `length` bytes, again after EINTR and a short write; stops at an
+// error. Async-signal-safe, for the cleanups.
+void writeAll(int fd, const char* data, std::size_t length);
+
+// While one lives, the signals sent to end the program (SIGTERM, SIGHUP, SIGINT,
+// SIGQUIT) wait: a step that a cleanup must see either undone or done runs inside.
+class StopSignalsHeld {
+public:
+    StopSignalsHeld();
+    ~StopSignalsHeld();
+    StopSignalsHeld(const StopSignalsHeld&) = delete;
+    StopSignalsHeld& operator=(const StopSignalsHeld&) = delete;
+
+private:
+    sigset_t previous_;
+};
 
 }  // namespace platform::posix

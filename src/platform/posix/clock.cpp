@@ -18,4 +18,10 @@ DateTime SystemClock::now() {
     return localDateTime(moment);
 }
 
+UtcMilliseconds SystemClock::utcNow() {
+    std::timespec moment{};
+    clock_gettime(CLOCK_REALTIME, &moment);
+    return static_cast<UtcMilliseconds>(moment.tv_sec) * 1000 + moment.tv_nsec / 1'000'000;
+}
+
 }  // namespace platform::posix

@@ -1,4 +1,4 @@
-// The system clock in local time.
+// The system clock: local time for saved files, UTC for the receive log.
 #pragma once
 
 #include <ctime>
@@ -13,6 +13,7 @@ DateTime localDateTime(const std::timespec& moment);
 class SystemClock : public Clock {
 public:
     DateTime now() override;
+    UtcMilliseconds utcNow() override;
 };
 
 }  // namespace platform::posix

@@ -126,7 +126,7 @@ Result NetworkSerial::open(std::string_view settingsText) {
     if (const int rc =
             ::getaddrinfo(address_->host.c_str(), address_->port.c_str(), &hints, &found);
         rc != 0)
-        return failure(std::string("indirizzo sconosciuto (") + ::gai_strerror(rc) + ")");
+        return failure("indirizzo sconosciuto");
     targets_.clear();
     targetLengths_.clear();
     for (const addrinfo* p = found; p; p = p->ai_next) {
@@ -143,7 +143,7 @@ Result NetworkSerial::open(std::string_view settingsText) {
     if (epoll_ < 0 || timer_ < 0) {
         const int err = errno;
         close();
-        return failure(systemReason(err));
+        return failure("apertura non riuscita (errore " + std::to_string(err) + ")");
     }
     epoll_event timerEvent{};
     timerEvent.events = EPOLLIN;
@@ -236,7 +236,7 @@ void NetworkSerial::beginConnect() {
     socket_ = ::socket(target.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_TCP);
     if (socket_ < 0) {
         const int err = errno;
-        lost(std::string(connectFailureWords(err)), systemReason(err));
+        lost(std::string(connectFailureWords(err)));
         return;
     }
     setOption(socket_, IPPROTO_TCP, TCP_NODELAY, 1);
@@ -257,7 +257,7 @@ void NetworkSerial::beginConnect() {
             beginConnect();
             return;
         }
-        lost(std::string(connectFailureWords(err)), systemReason(err));
+        lost(std::string(connectFailureWords(err)));
         return;
     }
     watchSocket(EPOLLOUT);
@@ -275,7 +275,7 @@ void NetworkSerial::finishConnect() {
             beginConnect();
             return;
         }
-        lost(std::string(connectFailureWords(err)), systemReason(err));
+        lost(std::string(connectFailureWords(err)));
         return;
     }
     watchSocket(EPOLLIN);
@@ -341,10 +341,10 @@ std::string NetworkSerial::closedReason(std::string otherwise) const {
     return early.empty() ? otherwise : early;
 }
 
-void NetworkSerial::lost(std::string reason, std::string systemWords) {
+void NetworkSerial::lost(std::string reason) {
     closeSocket();
     if (opening_) {
-        openFailure_ = systemWords.empty() ? reason : reason + " (" + systemWords + ")";
+        openFailure_ = reason;
         return;
     }
     phase_ = Phase::Pausing;
@@ -387,7 +387,7 @@ bool NetworkSerial::readSocket() {
         const int err = errno;
         const std::string early = closedReason("");
         if (early.empty())
-            lost(std::string(connectFailureWords(err)), systemReason(err));
+            lost(std::string(connectFailureWords(err)));
         else
             lost(early);
         return false;

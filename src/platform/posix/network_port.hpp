@@ -93,10 +93,9 @@ class NetworkSerial final : public SerialPort {
     void finishNegotiation();
     bool readSocket();
     void sendPending();
-    // The connection ended or could not be made: during the open the open fails (with
-    // the system's words in brackets), afterwards the port waits and tries again (the
-    // prompt line has room for the reason alone).
-    void lost(std::string reason, std::string systemWords = "");
+    // The connection ended or could not be made: during the open the open fails with
+    // the reason, afterwards the port waits and tries again.
+    void lost(std::string reason);
     void finishWithServer();
     // The held first bytes of a raw port go into the buffer as received data.
     void releaseHeld();

@@ -66,6 +66,8 @@ constexpr std::array kOpenFailures = {
 
 constexpr std::string_view kInUse = "porta in uso da un altro programma";
 constexpr std::string_view kGone = "dispositivo scollegato";
+constexpr std::string_view kOwnTerminal = "e' il terminale del programma";
+constexpr std::string_view kUnreadable = "impostazioni della porta non leggibili";
 
 // What must be put back on a device on every way out, where a signal handler can reach it.
 struct LineExit {
@@ -115,6 +117,18 @@ int retry(Call call) {
 }
 
 bool lostDevice(int err) { return err == EIO || err == ENXIO || err == ENODEV; }
+
+// Whether the device is the terminal of the program's input, output or error.
+bool isOwnTerminal(int fd) {
+    struct stat device {};
+    if (::fstat(fd, &device) != 0 || !S_ISCHR(device.st_mode)) return false;
+    for (int own : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        struct stat st {};
+        if (::fstat(own, &st) == 0 && S_ISCHR(st.st_mode) && st.st_rdev == device.st_rdev)
+            return true;
+    }
+    return false;
+}
 
 // A pseudo-terminal's slave has no line: it always reports 8 data bits and no parity.
 // The kernel's driver list names the slave majors; without /proc, the usual ones.
@@ -178,10 +192,12 @@ unsigned rateOfDivisor(int divisor) {
 }
 
 std::string openFailureReason(std::string_view device, int err) {
-    std::string_view words = "apertura non riuscita";
+    // Italian only, as every text of the screen: a cause without words of its own is
+    // told by its number.
+    std::string words = "apertura non riuscita (errore " + std::to_string(err) + ")";
     for (const auto& entry : kOpenFailures)
         if (entry.err == err) words = entry.words;
-    return std::string(device) + ": " + std::string(words) + " (" + systemReason(err) + ")";
+    return std::string(device) + ": " + words;
 }
 
 PosixSerial::PosixSerial(std::string devicePath, std::string lockFolder)
@@ -204,6 +220,12 @@ Result PosixSerial::open(std::string_view settingsText) {
     if (!::isatty(fd_)) {
         close();
         return Result::failure(openFailureReason(device_, ENOTTY));
+    }
+    // Reading the terminal the program draws on would take the user's keys as
+    // received characters.
+    if (isOwnTerminal(fd_)) {
+        close();
+        return failure(kOwnTerminal);
     }
     if (retry([&] { return ::flock(fd_, LOCK_EX | LOCK_NB); }) != 0 && errno == EWOULDBLOCK) {
         close();
@@ -229,14 +251,15 @@ Result PosixSerial::open(std::string_view settingsText) {
     if (retry([&] { return ::tcsetattr(fd_, TCSANOW, &line); }) != 0) {
         const int err = errno;
         close();
-        return failure("la porta non accetta le impostazioni (" + systemReason(err) + ")");
+        return failure(lostDevice(err) ? std::string(kGone) : "la porta non accetta le impostazioni");
     }
     if (!standardSpeed(settings_.baud) &&
         setTermios2Rate(fd_, static_cast<unsigned>(settings_.baud)) != 0) {
         const int err = errno;
         close();
-        return failure("la porta non accetta " + std::to_string(settings_.baud) + " baud (" +
-                       systemReason(err) + ")");
+        return failure(lostDevice(err) ? std::string(kGone)
+                                       : "la porta non accetta " + std::to_string(settings_.baud) +
+                                             " baud");
     }
     pseudoTerminal_ = isPseudoTerminal(fd_);
     Result check = checkFrame();
@@ -312,7 +335,7 @@ int PosixSerial::pollDescriptor() const { return open_ && !gone_ && !buffer_.ful
 
 Result PosixSerial::checkFrame() const {
     termios now{};
-    if (::tcgetattr(fd_, &now) != 0) return failure(systemReason(errno));
+    if (::tcgetattr(fd_, &now) != 0) return failure(lostDevice(errno) ? kGone : kUnreadable);
     const termios want = lineTermios(settings_);
     if (!pseudoTerminal_) {
         if ((now.c_cflag & CSIZE) != (want.c_cflag & CSIZE))
@@ -330,7 +353,8 @@ Result PosixSerial::checkFrame() const {
 
 Result PosixSerial::checkRate(unsigned rate) const {
     unsigned input = 0, output = 0;
-    if (getTermios2Rate(fd_, &input, &output) != 0) return failure(systemReason(errno));
+    if (getTermios2Rate(fd_, &input, &output) != 0)
+        return failure(lostDevice(errno) ? kGone : kUnreadable);
     if (!rateWithinTolerance(input, rate) || !rateWithinTolerance(output, rate)) {
         SerialSettings asked = settings_;
         asked.baud = static_cast<int>(rate);
@@ -377,7 +401,8 @@ std::optional<Result> PosixSerial::applyCustomDivisor(int divisor) {
     if (retry([&] { return ::tcsetattr(fd_, TCSANOW, &line); }) != 0) {
         const int err = errno;
         if (lostDevice(err)) gone_ = true;
-        return failure(lostDevice(err) ? std::string(kGone) : systemReason(err));
+        return failure(lostDevice(err) ? std::string(kGone)
+                                       : "la porta non accetta il divisore " + std::to_string(divisor));
     }
     serial_struct check{};
     termios readBack{};
@@ -398,8 +423,7 @@ Result PosixSerial::applyTermios2Rate(int divisor) {
             gone_ = true;
             return failure(kGone);
         }
-        return failure("la porta non accetta " + std::to_string(rate) + " baud (" +
-                       systemReason(err) + ")");
+        return failure("la porta non accetta " + std::to_string(rate) + " baud");
     }
     Result check = checkFrame();
     if (check) check = checkRate(rate);

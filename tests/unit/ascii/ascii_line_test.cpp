@@ -227,11 +227,11 @@ TEST(AsciiKeys, F1BackTo110AndF10ClosesThePort) {
 
 TEST(AsciiKeys, PortThatCannotOpenIsToldAndReceiveModeStaysOn) {
     AsciiTerminal term;
-    term.fake.serial.failOpen = "/dev/ttyS0: No such file or directory";
+    term.fake.serial.failOpen = "/dev/ttyS0: dispositivo inesistente";
     term.fkey(10);
     term.bytes("lost");
     term.run();
-    EXPECT_EQ(term.cells(24, 5, 48), " COM1 /dev/ttyS0: No such file or directory ");
+    EXPECT_EQ(term.cells(24, 5, 46), " COM1 /dev/ttyS0: dispositivo inesistente ");
     EXPECT_EQ(term.t.rx.mode, shell::RxMode::On);
     EXPECT_EQ(term.t.rx.port, shell::PortState::OpenFailed);
     EXPECT_EQ(term.t.buffer.rxWrite, 0);

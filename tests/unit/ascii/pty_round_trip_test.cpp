@@ -62,6 +62,7 @@ class PtyConsole : public platform::Console {
             idle();
         }
     }
+    void idleFor(int) override { idle(); }
     void idle() override {
         if (steps_.empty()) throw Finished{};
         if (Clock::now() > deadline_) throw TimedOut{steps_.front().what};

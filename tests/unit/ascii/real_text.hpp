@@ -106,15 +106,12 @@ inline std::string savedCell(std::uint8_t cell) {
 }
 
 // The body of the first save after receiving the text into an unwrapped ring: the
-// display cells, then the cell at textEnd, which still holds the raw byte received
+// display cells, and not the cell at textEnd, which still holds the raw byte received
 // into it (display text trails the raw bytes by the CRs that took no cell).
 inline std::string expectedBody(const RealText& text) {
-    const std::string cells = displayCells(text.lines);
     std::string body;
-    for (char c : cells) body += savedCell(static_cast<std::uint8_t>(c));
-    const std::uint8_t atTextEnd =
-        cells.size() < text.sent.size() ? static_cast<std::uint8_t>(text.sent[cells.size()]) : 13;
-    return body + savedCell(atTextEnd);
+    for (char c : displayCells(text.lines)) body += savedCell(static_cast<std::uint8_t>(c));
+    return body;
 }
 
 inline constexpr std::string_view kSavedTrailer = "\r\n\r\n -----FINE----\r\n \r\n";

@@ -102,7 +102,7 @@ TEST_F(BaudotTerminal, DivisorFollowsTheSpeed) {
 }
 
 TEST_F(BaudotTerminal, MissingPortShowsWhyAndReceivesNothing) {
-    fake.serial.failOpen = "/dev/ttyS0: dispositivo inesistente (No such file or directory)";
+    fake.serial.failOpen = "/dev/ttyS0: dispositivo inesistente";
     fake.console.key(functionKey(10));
     run();
     EXPECT_EQ(fake.screen.rowText(24, 5, 16), " COM1 /dev/t");

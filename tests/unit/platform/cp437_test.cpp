@@ -45,5 +45,39 @@ TEST(Cp437, Utf8OfOneToFourBytes) {
     EXPECT_EQ(out, "A\xC3\xA9\xE2\x95\x90\xF0\x9F\x98\x80");
 }
 
+TEST(Cp437, FileNamesBetweenTheCodePageAndUtf8) {
+    struct Case {
+        const char* what;
+        std::string codes;  // as typed and shown
+        std::string utf8;   // as the file system has it
+    };
+    const Case both[] = {
+        {"plain ASCII", "log-1_a.tty", "log-1_a.tty"},
+        {"accented letters", "perch\x82 caff\x8a", "perch\xc3\xa9 caff\xc3\xa8"},
+        {"upper half", "\x80\x9c\xe1", "\xc3\x87\xc2\xa3\xc3\x9f"},  // Ç £ ß
+        {"line drawing", "\xcd", "\xe2\x95\x90"},
+        {"empty", "", ""},
+    };
+    for (const Case& c : both) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(cp437ToUtf8(c.codes), c.utf8);
+        EXPECT_EQ(utf8ToCp437(c.utf8), c.codes);
+    }
+    // What the code page cannot show, one "?" a character or a stray byte.
+    const Case toCodes[] = {
+        {"a character the code page lacks", "a?b", "a\xe2\x82\xac" "b"},
+        {"a control character", "?x", "\x01x"},
+        {"a Latin-1 byte", "l?", "l\xe8"},
+        {"a sequence cut short", "?", "\xc3"},
+        {"an overlong form", "??", "\xc1\x81"},
+        {"a surrogate", "???", "\xed\xa0\x80"},
+        {"a character of four bytes", "?", "\xf0\x9f\x98\x80"},
+    };
+    for (const Case& c : toCodes) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(utf8ToCp437(c.utf8), c.codes);
+    }
+}
+
 }  // namespace
 }  // namespace platform

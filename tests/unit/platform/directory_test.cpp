@@ -78,13 +78,45 @@ TEST_F(DirectoryTest, DirectoryLineFitsTheSixteenErasedColumns) {
     EXPECT_EQ(screen.rowText(4, 17), std::string(kColumns - 16, ' '));
 }
 
-TEST_F(DirectoryTest, LongNamesAreCutAndOddBytesShownAsQuestionMarks) {
-    touch("averylongname.tty");
-    touch("x.text");
-    touch("\xc3\xa9t\x01.tty");
+// Names that fit 8.3 list as they always did; a longer one is shown whole over as
+// many 18-column cells as it needs, and one that no longer fits the line starts the next.
+TEST_F(DirectoryTest, LongNamesAreShownWholeOverSeveralCells) {
+    for (const char* name : {"session10.tty", "session11.tty", "a.tty", "x.text",
+                             "averyveryverylongname.tty", "b.tty", "c.tty", "d.tty"})
+        touch(name);
+    ASSERT_EQ(::mkdir("cartella lunga.tty", 0700), 0);
     EXPECT_TRUE(printDirectoryListing(screen, "*.t*"));
-    EXPECT_EQ(screen.rowText(5), padded("averylon.tty      x       .tex      "
-                                        "??t?    .tty      "));
+    EXPECT_EQ(screen.rowText(5), padded("a       .tty      averyveryverylongname.tty           "
+                                        "b       .tty      "));
+    EXPECT_EQ(screen.rowText(6), padded("c       .tty      cartella lunga.tty <DIR>            "
+                                        "d       .tty      "));
+    EXPECT_EQ(screen.rowText(7), padded("session10.tty     session11.tty     x.text            "));
+    expectFreeSpaceLine(8);
+}
+
+TEST_F(DirectoryTest, ANameWiderThanALineHasLinesOfItsOwn) {
+    const std::string longName(85, 'n');
+    touch("a.tty");
+    touch(longName + ".tty");
+    touch("o.tty");
+    EXPECT_TRUE(printDirectoryListing(screen, "*.tty"));
+    EXPECT_EQ(screen.rowText(5), padded("a       .tty      "));
+    EXPECT_EQ(screen.rowText(6), longName.substr(0, 80));
+    EXPECT_EQ(screen.rowText(7), padded(longName.substr(80) + ".tty"));
+    EXPECT_EQ(screen.rowText(8), padded("o       .tty      "));
+}
+
+// Names of the file system are UTF-8: shown as their CP437 codes, "?" for what the
+// code page lacks and for bytes that are not UTF-8.
+TEST_F(DirectoryTest, NamesAreShownInTheCodePage) {
+    touch("caff\xc3\xa8.tty");              // caffè
+    touch("\xc3\xa9t\x01.tty");             // a control character
+    touch("\xe2\x82\xac.tty");              // the euro sign
+    touch("l\xe8.tty");                     // Latin-1, not UTF-8
+    EXPECT_TRUE(printDirectoryListing(screen, "*.tty"));
+    EXPECT_EQ(screen.rowText(5), padded("caff\x8a   .tty      l?      .tty      "
+                                        "\x82t?     .tty      ?       .tty      "));
+    EXPECT_EQ(matchDirectory("caff*"), (std::vector<DirectoryEntry>{{"caff\x8a", "tty", false}}));
 }
 
 TEST_F(DirectoryTest, NoMatchPrintsOnlyTheDirectoryLine) {

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/file_size_limit_child.hpp"
 #include "support/temp_dir.hpp"
 
 namespace platform {
@@ -21,13 +22,13 @@ class TextFileTest : public testing_support::InTempDir {
 protected:
     // Every item of a file holding `bytes`, read the way the programs read: items
     // until the end-of-file test says the end.
-    std::vector<std::string> itemsOf(const std::string& bytes) {
+    std::vector<std::string> itemsOf(const std::string& bytes, ItemEnd end = ItemEnd::Cr) {
         writeBytes("in.txt", bytes);
         TextFile file;
         EXPECT_TRUE(file.open("in.txt", FileMode::Read));
         std::vector<std::string> items;
         while (!file.atEnd() && items.size() <= bytes.size()) {
-            auto item = file.readItem();
+            auto item = file.readItem(end);
             if (!item) {
                 ADD_FAILURE() << "no item before the end";
                 break;
@@ -94,6 +95,69 @@ const ItemCase kItemCases[] = {
 
 TEST_F(TextFileTest, ReadItemFollowsTheItemRules) {
     for (const auto& c : kItemCases) EXPECT_EQ(itemsOf(c.bytes), c.items) << c.name;
+}
+
+// With a bare LF ending items too: files written on Linux read line by line, and
+// files with CR LF read as with the default rule.
+const ItemCase kLfItemCases[] = {
+    {"LF-only lines", "1\n4\n7\n15\n4\n", {"1", "4", "7", "15", "4"}},
+    {"CR LF lines as before", "1\r\n4\r\n", {"1", "4"}},
+    {"mixed line ends", "a\r\nb\nc\rd", {"a", "b", "c", "d"}},
+    {"empty LF line is an empty item", "a\n\nb\n", {"a", "", "b"}},
+    {"LF CR is two ends", "a\n\rb\n", {"a", "", "b"}},
+    {"blanks before the LF trimmed", "  7  \n", {"7"}},
+    {"LF after the quote consumed", "\"a\"\nb\n", {"a", "b"}},
+    {"quoted item still keeps LF", "\"a\nb\"\n", {"a\nb"}},
+    {"comma then LF", "a,\nb\n", {"a", "", "b"}},
+};
+
+TEST_F(TextFileTest, ReadItemWithBareLineFeedsEndingItems) {
+    for (const auto& c : kLfItemCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(itemsOf(c.bytes, ItemEnd::CrOrLf), c.items);
+    }
+}
+
+// Names come in CP437 codes, as typed; on disk they are UTF-8, both ways.
+TEST_F(TextFileTest, NamesAreUtf8OnDisk) {
+    TextFile written;
+    ASSERT_TRUE(written.open("perch\x82.tty", FileMode::Write));
+    ASSERT_TRUE(written.writeLine("x"));
+    ASSERT_TRUE(written.close());
+    struct stat st {};
+    EXPECT_EQ(::stat("perch\xc3\xa9.tty", &st), 0) << "not in UTF-8";
+    EXPECT_NE(::stat("perch\x82.tty", &st), 0) << "in CP437";
+
+    writeBytes("caff\xc3\xa8.tty", "made elsewhere\r\n");
+    TextFile read;
+    ASSERT_TRUE(read.open("caff\x8a.tty", FileMode::Read));
+    EXPECT_EQ(read.readItem(), "made elsewhere");
+}
+
+TEST_F(TextFileTest, CreateWholeFileMakesOnlyAMissingFile) {
+    const mode_t mask = ::umask(022);
+    EXPECT_TRUE(createWholeFile("nuovo.val", "1\r\n2\r\n"));
+    EXPECT_EQ(readBytes("nuovo.val"), "1\r\n2\r\n");
+    struct stat st {};
+    ASSERT_EQ(::stat("nuovo.val", &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+    ::umask(mask);
+
+    // A file already there, readable or not, is left alone.
+    writeBytes("vecchio.val", "7\r\n");
+    ASSERT_EQ(::chmod("vecchio.val", 0), 0);
+    const Result again = createWholeFile("vecchio.val", "1\r\n");
+    EXPECT_FALSE(again);
+    EXPECT_EQ(again.reason, systemReason(EEXIST) + ": vecchio.val");
+    ASSERT_EQ(::chmod("vecchio.val", 0600), 0);
+    EXPECT_EQ(readBytes("vecchio.val"), "7\r\n");
+
+    // Nothing of the temporary names stays, whatever happened.
+    EXPECT_FALSE(createWholeFile("cartella-mancante/x.val", "1"));
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(".")) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"nuovo.val", "vecchio.val"}));
 }
 
 TEST_F(TextFileTest, ReadItemTakesAHugeLineWhole) {
@@ -206,25 +270,16 @@ TEST_F(TextFileTest, FullDeviceFailsALargeWriteAndEveryLaterOne) {
 // The file-size limit, in a child so that the limit cannot touch the test's own
 // output. The child exits 0 when the write and the close both report EFBIG.
 TEST_F(TextFileTest, FileSizeLimitIsReported) {
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{1000, 1000};
-        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(10);
+    testing_support::expectInChildWithFileLimit(1000, [] {
         TextFile file;
-        if (!file.open("big.tty", FileMode::Write)) ::_exit(11);
+        if (!file.open("big.tty", FileMode::Write)) return 11;
         const Result w = file.write(std::string(100'000, 'x'));  // a short write, then EFBIG
         const Result c = file.close();
         const std::string efbig = systemReason(EFBIG);
-        if (w || w.reason.find(efbig) == std::string::npos) ::_exit(12);
-        if (c || c.reason.find(efbig) == std::string::npos) ::_exit(13);
-        ::_exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status)) << "the child died of signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+        if (w || w.reason.find(efbig) == std::string::npos) return 12;
+        if (c || c.reason.find(efbig) == std::string::npos) return 13;
+        return 0;
+    });
     EXPECT_EQ(readBytes("big.tty").size(), 1000u) << "the bytes up to the limit are written";
 }
 

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+
+#include "support/file_size_limit_child.hpp"
 #include "support/temp_dir.hpp"
 
 namespace shell {
@@ -50,12 +52,42 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ReadCase{"20\r\n20\r\n40\r\n40\r\n20\r\n", {15, 15, 31, 31, 15}},  // clamped from above
         ReadCase{"2\r\n3\r\n", {2, 3, 3, 3, 3}},                         // the last value repeats
-        ReadCase{"", {0, 0, 0, 0, 0}},                                   // no item at all
+        ReadCase{"", {1, 4, 7, 15, 4}},                                  // no item: the defaults
+        ReadCase{"rosso\r\nblu\r\n", {1, 4, 7, 15, 4}},                  // no number: the defaults
+        ReadCase{"0\r\n", {0, 0, 0, 0, 0}},                               // a number, if only a zero
         ReadCase{"abc\r\n7.5\r\n6.5\r\n2.5\r\n-3\r\n", {0, 8, 6, 2, -3}},  // halves to even, negatives stay
         ReadCase{"1,2, 3\r\n4\r\n5\r\n9\r\n", {1, 2, 3, 4, 5}},           // several on a line, extras ignored
         ReadCase{"1e10\r\n-99999\r\n7\r\n15\r\n4\r\n", {0, 0, 7, 15, 4}},  // beyond 16 bits: 0
         ReadCase{"\"5\"\r\n  6  \r\n7\r\n8\r\n9\r\n", {5, 6, 7, 8, 9}},    // quotes and blanks
-        ReadCase{std::string("\x00\xff\x1a", 3) + "junk", {0, 0, 0, 0, 0}}));
+        ReadCase{"1\n4\n7\n15\n4\n", {1, 4, 7, 15, 4}},                  // Linux line ends
+        ReadCase{"2\r\n3\n\"5\"\n6,7\n", {2, 3, 5, 6, 7}},                // mixed, quoted, commas
+        ReadCase{"2\n\n3\n", {2, 0, 3, 3, 3}},                            // an empty line is an item
+        ReadCase{std::string("\x00\xff\x1a", 3) + "junk", {1, 4, 7, 15, 4}}));
+
+// A file with no number in it gives the defaults, and is left as it is.
+TEST(ColourFile, FileWithoutNumbersIsLeftAsItIs) {
+    for (const std::string content : {"", "solo testo\r\n"}) {
+        SCOPED_TRACE(content);
+        testing_support::TempDir dir;
+        std::ofstream("ttycol.val", std::ios::binary) << content;
+        EXPECT_EQ(readColourFile("ttycol.val"), (ColourSet{1, 4, 7, 15, 4}));
+        EXPECT_EQ(readAll("ttycol.val"), content);
+    }
+}
+
+// A disk that takes no byte (full, or over quota): the defaults for this run, and no
+// file left behind, not even an empty one; with room again the file is made.
+TEST(ColourFile, FullDiskLeavesNoFile) {
+    testing_support::TempDir dir;
+    testing_support::expectInChildWithFileLimit(0, [] {
+        return readColourFile("ttycol.val") == ColourSet{1, 4, 7, 15, 4} ? 0 : 11;
+    });
+    EXPECT_TRUE(std::filesystem::is_empty(std::filesystem::current_path()))
+        << "a file was left behind";
+
+    EXPECT_EQ(readColourFile("ttycol.val"), (ColourSet{1, 4, 7, 15, 4}));
+    EXPECT_EQ(readAll("ttycol.val"), "1\r\n4\r\n7\r\n15\r\n4\r\n");
+}
 
 TEST(ColourFile, HugeFileReadsOnlyWhatItNeeds) {
     testing_support::TempDir dir;

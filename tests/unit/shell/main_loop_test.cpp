@@ -102,12 +102,72 @@ TEST_F(MainLoop, ReceiveModeOffClosesThePort) {
 }
 
 TEST_F(MainLoop, PortThatCannotOpenStaysOnAndSaysWhy) {
-    fake.serial.failOpen = "/dev/ttyS0: accesso negato (Permission denied)";
+    fake.serial.failOpen = "/dev/ttyS0: accesso negato";
     fake.console.key(functionKey(10));
     EXPECT_EQ(run(), -1);
     EXPECT_EQ(t.rx.mode, RxMode::On);
     EXPECT_EQ(t.rx.port, PortState::OpenFailed);
-    EXPECT_EQ(fake.screen.rowText(24, 5, 56), " COM1 /dev/ttyS0: accesso negato (Permission denied)");
+    EXPECT_EQ(fake.screen.rowText(24, 5, 77),
+              " COM1 /dev/ttyS0: accesso negato" + std::string(41, ' '));
+}
+
+// The line's message fits the prompt line (columns 5 to 77) with no word cut: a long
+// device path gives way from the left first, its last part kept whole.
+TEST(LineMessage, FitsThePromptLineWithoutCuttingAWord) {
+    const std::string deep = "/home/operatore/laboratorio/radio/dispositivi/ricevitore/ttyUSB0";
+    const std::string words33 = "porta in uso da un altro programma";
+    const struct {
+        const char* what;
+        std::string reason;
+        std::string shown;
+    } cases[] = {
+        {"short", "/dev/null: non e' una porta seriale", " COM1 /dev/null: non e' una porta seriale"},
+        {"long path", deep + ": " + words33, " COM1 .../ricevitore/ttyUSB0: " + words33},
+        {"exactly the width", "/dev/" + std::string(51, 'x') + ": accessoXX",
+         " COM1 /dev/" + std::string(51, 'x') + ": accessoXX"},
+        {"only the last part fits",
+         "/a/b/" + std::string(38, 'p') + ": dispositivo inesistente",
+         " COM1 .../" + std::string(38, 'p') + ": dispositivo inesistente"},
+        {"words too long for any path",
+         "/dev/ttyS0: la porta non accetta il formato senza parita' e neppure i cinque bit di dati",
+         " COM1 /dev/ttyS0: la porta non accetta il formato senza parita' e neppure"},
+        {"no path", std::string("porta: ") + "dispositivo scollegato",
+         " COM1 porta: dispositivo scollegato"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string shown = lineMessageText(c.reason);
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_LE(shown.size(), 73u);
+    }
+}
+
+TEST_F(MainLoop, LongDevicePathIsShortenedOnThePromptLine) {
+    fake.serial.failOpen =
+        "/dev/serial/by-path/pci-0000:00:14.0-usb-0:2:1.0-port0: dispositivo inesistente";
+    fake.console.key(functionKey(10));
+    EXPECT_EQ(run(), -1);
+    const std::string shown = " COM1 .../pci-0000:00:14.0-usb-0:2:1.0-port0: dispositivo inesistente";
+    EXPECT_EQ(fake.screen.rowText(24, 5, 77), shown + std::string(73 - shown.size(), ' '));
+}
+
+// After a message of the program's own, row 24 shows the legend and nothing else.
+TEST_F(MainLoop, LegendAfterAMessageStandsAlone) {
+    const std::string messages[] = {
+        " Errore di scrittura, file non salvato !!! dai un tasto per continuare",
+        " Errore su stampante !!!!",
+        std::string(" COM1 ") + std::string(67, 'x'),
+    };
+    EXPECT_EQ(run(), -1);
+    const std::string legend = "Legend";
+    for (const std::string& message : messages) {
+        SCOPED_TRACE(message);
+        showPromptMessage(t.canvas(), message);
+        redrawStatus(t);
+        EXPECT_EQ(fake.screen.rowText(24, 5, 77), legend + std::string(73 - legend.size(), ' '));
+        EXPECT_EQ(fake.screen.codeAt(24, 78), ' ');
+        EXPECT_EQ(fake.screen.codeAt(24, 80), 186);
+    }
 }
 
 TEST_F(MainLoop, SpeedKeysBeyondTheTerminalsSpeedsDoNothing) {

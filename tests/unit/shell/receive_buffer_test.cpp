@@ -89,12 +89,12 @@ TEST_P(CompactTest, KeepsPrintableAndBreaks) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, CompactTest,
     testing::Values(
-        CompactCase{"AB|CD", 5, "AB|CD||"},          // the cell at textEnd (a break) counts
-        CompactCase{"||AB", 4, "AB||"},              // leading breaks go
-        CompactCase{"\x01|AB", 3, "|AB|"},           // a break after a dropped code stays
-        CompactCase{"A\x07\x7f\xc1" "B", 4, "A\x7f" "B|"},  // 127 kept, controls and 128+ dropped
-        CompactCase{"ABCZ", 3, "ABCZ|"},             // a printable left at textEnd is kept
-        CompactCase{"||\x02\x03", 3, "|"}));        // nothing left: closing break at 0
+        CompactCase{"AB|CD", 5, "AB|CD|"},           // the cell at textEnd (a break) is not text
+        CompactCase{"||AB", 4, "AB|"},               // leading breaks go
+        CompactCase{"\x01|AB", 4, "|AB|"},           // a break after a dropped code stays
+        CompactCase{"A\x07\x7f\xc1" "B", 5, "A\x7f" "B|"},  // 127 kept, controls and 128+ dropped
+        CompactCase{"ABCZ", 3, "ABC|"},              // a printable left at textEnd is not kept
+        CompactCase{"||\x02\x03", 4, "|"}));        // nothing left: closing break at 0
 
 // The cell at textEnd becomes cell 0, no cell is lost, the spare cells stay; at 0
 // nothing moves.

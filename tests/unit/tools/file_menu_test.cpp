@@ -181,7 +181,6 @@ TEST_F(FileMenuTest, ShowFileShowsASavedFileItemByItem) {
                                                "ONE",
                                                "TWO",
                                                "",
-                                               "",
                                                "-----FINE----",
                                                ""};
     for (int r = 1; r <= 20; ++r)

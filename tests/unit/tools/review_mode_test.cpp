@@ -63,14 +63,14 @@ TEST_F(ReviewTest, ShortTextStartsAtCellZeroWithTheCursorOnTheLastCharacter) {
 }
 
 TEST_F(ReviewTest, TextEndingInALineBreakPutsTheCursorBelowTheLastLine) {
-    receive("AB\nCD\n");  // the line break at textEnd adds one more
+    receive("AB\nCD\n");  // the cell at textEnd is not text: no line is added
     t.cursor.row = 5;
     review({});
     EXPECT_EQ(textRow(1), "AB");
     EXPECT_EQ(textRow(2), "CD");
-    EXPECT_EQ(t.buffer.textEnd, 7);
-    EXPECT_EQ(position(), ">   6<");
-    EXPECT_EQ(cursor(), std::make_pair(4, 1));
+    EXPECT_EQ(t.buffer.textEnd, 6);
+    EXPECT_EQ(position(), ">   5<");
+    EXPECT_EQ(cursor(), std::make_pair(3, 1));
 }
 
 TEST_F(ReviewTest, LongTextShowsNineteenLinesAboveThePositionRow) {
@@ -304,7 +304,7 @@ TEST_F(ReviewTest, EntryClearsOldMarksAndReordersTheBuffer) {
     EXPECT_EQ(t.buffer.markStart, kNoMark);
     EXPECT_EQ(t.buffer.markEnd, kNoMark);
     EXPECT_EQ(textRow(1), "ABC");
-    EXPECT_EQ(t.buffer.textEnd, 4);
+    EXPECT_EQ(t.buffer.textEnd, 3);
     EXPECT_EQ(t.buffer.saveFrom, 0);
 }
 

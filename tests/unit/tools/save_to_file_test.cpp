@@ -5,6 +5,7 @@
 #include <csignal>
 
 #include "platform/directory.hpp"
+#include "shell/main_loop.hpp"
 #include "tool_fixture.hpp"
 
 namespace tools_test {
@@ -53,52 +54,60 @@ struct SaveCase {
 };
 
 const SaveCase kSaveCases[] = {
-    {"FirstSaveRunsThroughTheCellAtTextEnd", [](SaveTest& s) { s.receive("AB\nCD"); },
-     "AB\r\nCD\r\n", 6, 0},
-    {"PrintableCellLeftAtTextEndIsWritten",
+    {"FirstSaveStopsBeforeTextEnd", [](SaveTest& s) { s.receive("AB\nCD"); }, "AB\r\nCD", 5, 0},
+    {"PrintableCellLeftAtTextEndIsNotWritten",
      [](SaveTest& s) {
          s.receive("HELLO");
          s.t.buffer.clearIndices();
          s.receive("AB");
      },
-     "ABL", 3, 0},
-    {"ControlCodeAtTextEndWritesNothing",
+     "AB", 2, 0},
+    {"LineBreakAtTextEndIsNotWritten",
      [](SaveTest& s) {
          s.receive("AB");
-         s.t.buffer.cells[2] = 7;
+         s.t.buffer.cells[2] = shell::kLineBreak;
      },
-     "AB", 3, 0},
-    {"IncrementalSaveStartsAfterTheCellAtTextEnd",
+     "AB", 2, 0},
+    {"IncrementalSaveStartsAtTheFirstCellNotSaved",
      [](SaveTest& s) {
          s.receive("AB");
          s.save("first");
          s.receive("CD\n");
      },
-     "D\r\n\r\n", 6, 0},
+     "CD\r\n", 5, 0},
     {"SecondSaveInARowHasNoBody",
      [](SaveTest& s) {
          s.receive("AB");
          s.save("first");
      },
-     "", 3, 0},
-    {"WrappedBufferIsSavedWholeFromAfterTextEnd",
+     "", 2, 0},
+    {"WrappedBufferIsSavedWholeOldestFirst",
      [](SaveTest& s) {
          s.fillRing('.');
-         s.t.buffer.cells[11] = 'S';
-         s.t.buffer.cells[10] = 'E';
+         s.t.buffer.cells[10] = 'S';  // the oldest, at textEnd
+         s.t.buffer.cells[9] = 'E';   // the newest
          s.t.buffer.textEnd = 10;
          s.t.buffer.wrapCount = 2;
      },
-     "S" + std::string(4999, '.') + "E", 11, 0},
-    {"WrappedWithTextEndAtTheRingEndStartsAtTheSpareCell",
+     "S" + std::string(4999, '.') + "E", 10, 0},
+    {"WrappedWithTextEndAtTheRingEnd",
      [](SaveTest& s) {
          s.fillRing('.');
-         s.t.buffer.cells[0] = 'S';
+         s.t.buffer.cells[kBufferLast] = 'S';
          s.t.buffer.cells[kBufferLast - 1] = 'E';
          s.t.buffer.textEnd = kBufferLast;
          s.t.buffer.wrapCount = 1;
      },
-     "S" + std::string(4998, '.') + "E", kBufferLast, 0},
+     "S" + std::string(4999, '.') + "E", kBufferLast, 0},
+    {"WrappedWithTextEndAtZero",
+     [](SaveTest& s) {
+         s.fillRing('.');
+         s.t.buffer.cells[0] = 'S';
+         s.t.buffer.cells[kBufferLast] = 'E';
+         s.t.buffer.textEnd = 0;
+         s.t.buffer.wrapCount = 1;
+     },
+     "S" + std::string(4999, '.') + "E", 0, 0},
     {"MarkedRegionWithAnEndMark",
      [](SaveTest& s) {
          s.receive("ABCDEFG");
@@ -106,19 +115,26 @@ const SaveCase kSaveCases[] = {
          s.t.buffer.markEnd = 3;
      },
      "BCD", 4, 0},
-    {"MarkedRegionWithoutAnEndMarkRunsThroughTextEnd",
+    {"MarkedRegionWithoutAnEndMarkStopsBeforeTextEnd",
      [](SaveTest& s) {
          s.receive("ABCDEFG");
          s.t.buffer.markStart = 4;
      },
-     "EFG\r\n", 8, 0},
-    {"EndMarkAtTextEndRunsThroughTextEnd",
+     "EFG", 7, 0},
+    {"EndMarkAtTextEndStopsBeforeIt",
      [](SaveTest& s) {
          s.receive("ABCDEFG");
          s.t.buffer.markStart = 2;
          s.t.buffer.markEnd = 7;
      },
-     "CDEFG\r\n", 8, 0},
+     "CDEFG", 7, 0},
+    {"EndMarkJustBeforeTextEndIsTheLastCell",
+     [](SaveTest& s) {
+         s.receive("ABCDEFG");
+         s.t.buffer.markStart = 2;
+         s.t.buffer.markEnd = 6;
+     },
+     "CDEFG", 7, 0},
     {"MarkedRegionTakesPrecedenceOverTheWrapAndClearsIt",
      [](SaveTest& s) {
          s.receive("ABCDEFG");
@@ -145,8 +161,8 @@ const SaveCase kSaveCases[] = {
          s.receive(std::string{1, 31, 127, char(128), char(255), 'A', '\n', 0});
      },
      "\x7f"
-     "A\r\n\r\n",
-     9, 0},
+     "A\r\n",
+     8, 0},
 };
 
 class SaveCases : public SaveTest, public ::testing::WithParamInterface<SaveCase> {};
@@ -168,6 +184,73 @@ TEST_P(SaveCases, WritesTheChosenCellsAndMovesTheSavePoint) {
 
 INSTANTIATE_TEST_SUITE_P(Save, SaveCases, ::testing::ValuesIn(kSaveCases), CaseName{});
 
+// Text received in pieces with a save after each: the bodies, joined, are the text
+// as it was received, every character once and in order.
+struct LogCase {
+    const char* name;
+    bool reorderFirst;            // F5 before the first save: it compacts the text
+    std::vector<std::string> pieces;
+};
+void PrintTo(const LogCase& c, std::ostream* os) { *os << c.name; }
+
+// Received text ('\n' the line break) as a saved body has it.
+std::string withCrLf(std::string_view text) {
+    std::string out;
+    for (char ch : text) out += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+    return out;
+}
+
+// Line breaks every 40 characters, so that none is forced by a full line.
+std::string lines(char first, int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += (i % 41 == 40) ? '\n' : static_cast<char>(first + i % 26);
+    return text;
+}
+
+const LogCase kLogCases[] = {
+    {"Pieces", false, {"CQ CQ DE", " IK2", "ABC\nK", "\n", "R", "73 SK\n"}},
+    {"SingleCharacters", false, {"A", "B", "\n", "C", "D"}},
+    {"AfterAReorder", true, {"RYRY\nCQ", " DE IK2", "\nQRZ?", "K"}},
+    {"LongPieces", false, {lines('a', 2000), lines('A', 2900)}},
+};
+
+class LogCases : public SaveTest, public ::testing::WithParamInterface<LogCase> {};
+
+TEST_P(LogCases, SavesInARowHoldEveryCharacterOnce) {
+    const LogCase& c = GetParam();
+    std::string received, saved;
+    for (std::size_t i = 0; i < c.pieces.size(); ++i) {
+        receive(c.pieces[i]);
+        received += withCrLf(c.pieces[i]);
+        if (i == 0 && c.reorderFirst) shell::reorderBuffer(t.canvas(), t.buffer);
+        const std::string name = "log" + std::to_string(i);
+        save(name);
+        saved += bodyOf(name + ".tty");
+    }
+    EXPECT_EQ(saved, received);
+}
+
+INSTANTIATE_TEST_SUITE_P(Save, LogCases, ::testing::ValuesIn(kLogCases), CaseName{});
+
+// After a wrap the first save holds the ring's text, oldest first: the last 5001
+// characters received; the saves after it again every new character once.
+TEST_F(SaveTest, FirstSaveAfterAWrapHoldsTheRingOldestFirst) {
+    const std::string first = lines('a', 3000);
+    const std::string second = lines('A', 3000);
+    receive(first);
+    save("before");
+    receive(second);
+    ASSERT_GT(t.buffer.wrapCount, 0);
+    save("wrapped");
+    const std::string all = first + second;
+    EXPECT_EQ(bodyOf("wrapped.tty"), withCrLf(std::string_view(all).substr(all.size() - 5001)));
+    receive("NEW");
+    save("after1");
+    receive("\nER");
+    save("after2");
+    EXPECT_EQ(bodyOf("after1.tty") + bodyOf("after2.tty"), "NEW\r\nER");
+}
+
 TEST_F(SaveTest, SavedFileHoldsHeaderBodyTrailerAndLastLine) {
     t.rx.speedIndex = 2;
     receive("RYRY\nCQ CQ");
@@ -178,7 +261,7 @@ TEST_F(SaveTest, SavedFileHoldsHeaderBodyTrailerAndLastLine) {
               " 12-20-2026   14:05:09\r\n"
               "-----------------------------\r\n"
               " \r\n"
-              "RYRY\r\nCQ CQ\r\n"
+              "RYRY\r\nCQ CQ"
               "\r\n\r\n"
               " -----FINE----\r\n"
               " \r\n");
@@ -227,7 +310,7 @@ TEST_F(SaveTest, YesOverwritesAndIsShownAfterTheQuestion) {
     keys("log\rs");
     ASSERT_TRUE(run(tools::saveToFile));
     EXPECT_EQ(row(24, 5, 44), "Il file ESISTE!!! scrivo sopra ? (S/N) s");
-    EXPECT_EQ(bodyOf("log.tty"), "AB\r\n");
+    EXPECT_EQ(bodyOf("log.tty"), "AB");
 }
 
 TEST_F(SaveTest, NameThatCannotBeCreatedBeepsAndAsksAgain) {
@@ -244,7 +327,7 @@ TEST_F(SaveTest, TypedNameKeepsItsDirectoryAndBlanks) {
     std::filesystem::create_directory("sub");
     receive("AB");
     save("sub/day log");
-    EXPECT_EQ(bodyOf("sub/day log.tty"), "AB\r\n");
+    EXPECT_EQ(bodyOf("sub/day log.tty"), "AB");
 }
 
 // A file-size limit for the process, with SIGXFSZ ignored so that writes fail instead.
@@ -286,7 +369,7 @@ const FailedSaveCase kFailedSaveCases[] = {
          s.save("first");
          s.receive("CDE\nFG");
      },
-     "DE\r\nFG\r\n"},
+     "CDE\r\nFG"},
     {"MarkedAndWrapped",
      [](SaveTest& s) {
          s.receive("ABCDEFGHIJ");

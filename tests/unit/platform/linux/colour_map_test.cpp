@@ -36,6 +36,30 @@ TEST(ColourMap, EightColourTerminalShowsBrightForegroundsBold) {
     EXPECT_EQ(termStyle(dos(12, 1), 0), (TermStyle{-1, -1, true, false}));  // no colours
 }
 
+TEST(ColourMap, WithoutColoursOtherBackgroundsAreReverseVideo) {
+    const struct {
+        const char* what;
+        Colour dos;
+        int colours;
+        TermStyle style;
+    } cases[] = {
+        {"received text", dos(15, 1), 0, {-1, -1, true, false, false}},
+        {"status line", dos(7, 1), 0, {-1, -1, false, false, false}},
+        {"title and highlights", dos(15, 4), 0, {-1, -1, true, false, true}},
+        {"marked region", dos(15, 2), 0, {-1, -1, true, false, true}},
+        {"a bright background", dos(7, 9), 0, {-1, -1, false, false, true}},
+        {"blinking on another", dos(23, 4), 0, {-1, -1, false, true, true}},
+        {"eight colours: no reverse", dos(15, 4), 8, {7, 1, true, false, false}},
+        {"sixteen colours: no reverse", dos(15, 4), 16, {15, 1, false, false, false}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(termStyle(c.dos, c.colours, 1), c.style);
+    }
+    // A screen background that is not known yet: nothing in reverse.
+    EXPECT_FALSE(termStyle(dos(15, 4), 0).reverse);
+}
+
 TEST(PairTable, PairsAreHandedOutOnFirstUseAndKept) {
     PairTable table(256 * 256, 256);
     const auto first = table.slot(15, 4);

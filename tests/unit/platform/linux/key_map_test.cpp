@@ -80,5 +80,81 @@ TEST(KeysOfBurst, UnknownSequencesAreDroppedWhole) {
               (std::vector<Key>{"\x1b", functionKey(1)}));
 }
 
+// Typed bytes as characters: what is not UTF-8 is dropped, and never the byte after it.
+TEST(Utf8Input, DecodesAndDropsOnlyWhatIsNotUtf8) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::u32string chars;
+    };
+    const Case cases[] = {
+        {"ASCII", "ab", U"ab"},
+        {"two, three and four bytes", "\xc3\xa8\xe2\x95\x90\xf0\x9f\x98\x80", U"è═\U0001F600"},
+        {"a Latin-1 letter, then a key", "\xe8x", U"x"},
+        {"a lone continuation byte", "\x80y", U"y"},
+        {"0xFF", "\xffz", U"z"},
+        {"a character cut short by another", "\xe8\x80q\xc3\xa8", U"qè"},
+        {"a lead byte after a lead byte", "\xc3\xc3\xa8", U"è"},
+        {"an overlong form", "\xc1\x81k", U"k"},
+        {"a surrogate", "\xed\xa0\x80k", U"k"},
+        {"three stray bytes, three times", "\xe8\x80\xff\xe8\x80\xff\xe8\x80\xffS", U"S"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Utf8Input input;
+        std::u32string chars;
+        for (char b : c.bytes)
+            if (auto ch = input.take(static_cast<std::uint8_t>(b))) chars += *ch;
+        EXPECT_EQ(chars, c.chars);
+    }
+    // A character whose bytes come in two bursts.
+    Utf8Input split;
+    EXPECT_FALSE(split.take(0xC3));
+    EXPECT_EQ(split.take(0xA8), std::optional<char32_t>(U'è'));
+}
+
+TEST(KeysOfBurst, CommonFunctionKeyEncodingsBesidesTerminfo) {
+    struct Case {
+        std::u32string input;
+        std::vector<Key> keys;
+    };
+    const std::vector<Case> cases = {
+        // PuTTY's F1..F4
+        {U"\x1b[11~", {functionKey(1)}},
+        {U"\x1b[12~", {functionKey(2)}},
+        {U"\x1b[13~", {functionKey(3)}},
+        {U"\x1b[14~", {functionKey(4)}},
+        // F5..F12 from emulators that claim to be a vt100 (16 and 22 are not keys)
+        {U"\x1b[15~", {functionKey(5)}},
+        {U"\x1b[17~", {functionKey(6)}},
+        {U"\x1b[18~", {functionKey(7)}},
+        {U"\x1b[19~", {functionKey(8)}},
+        {U"\x1b[20~", {functionKey(9)}},
+        {U"\x1b[21~", {functionKey(10)}},
+        {U"\x1b[23~", {extendedKey(scan::kF11)}},
+        {U"\x1b[24~", {extendedKey(scan::kF12)}},
+        {U"\x1b[16~", {}},
+        {U"\x1b[22~", {}},
+        // the vt100's F1..F4 and the Linux console's F1..F5
+        {U"\x1bOP", {functionKey(1)}},
+        {U"\x1bOS", {functionKey(4)}},
+        {U"\x1b[[A", {functionKey(1)}},
+        {U"\x1b[[E", {functionKey(5)}},
+        // cursor keys in the terminal's normal mode
+        {U"\x1b[A", {extendedKey(scan::kUp)}},
+        {U"\x1b[D", {extendedKey(scan::kLeft)}},
+        // with modifiers they are not in the table: dropped whole
+        {U"\x1b[15;2~", {}},
+        {U"\x1b[1;2P", {}},
+        // several in one burst, with characters between them
+        {U"\x1b[11~s\x1b[21~\x1b", {functionKey(1), "s", functionKey(10), "\x1b"}},
+        {U"\x1b[[Zq", {"q"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::string(c.input.begin(), c.input.end())));
+        EXPECT_EQ(keysOfBurst(chars(c.input)), c.keys);
+    }
+}
+
 }  // namespace
 }  // namespace platform::tui

@@ -259,7 +259,7 @@ TEST(NetworkPort, NothingListeningIsRefusedAtOnce) {
         const Result refused = port.open("com1:110,n,8,2");
         EXPECT_LT(Clock::now() - start, 1s);
         EXPECT_FALSE(refused);
-        EXPECT_EQ(refused.reason, address + ": connessione rifiutata (Connection refused)");
+        EXPECT_EQ(refused.reason, address + ": connessione rifiutata");
         EXPECT_EQ(port.pollDescriptor(), -1);
     }
 }

@@ -15,7 +15,9 @@ struct GridSurface : Surface {
     int clears = 0;
     int cursorRow = 0, cursorColumn = 0;
     bool cursorVisible = false;
+    int background = -1;
 
+    void setScreenBackground(std::uint8_t bg) override { background = bg; }
     void clearAll() override {
         ++clears;
         for (auto& row : cells) row.fill(Cell{'?', {}});  // stale until drawn
@@ -112,11 +114,11 @@ TEST(Renderer, SmallTerminalShowsTheMessageAndResizeRedrawsEverything) {
     Renderer renderer(grid);
     renderer.update(model);
 
-    renderer.setTerminalSize(24, 80);
+    renderer.setTerminalSize(23, 80);
     EXPECT_TRUE(renderer.tooSmall());
     EXPECT_TRUE(renderer.update(model));
     ASSERT_EQ(grid.text.size(), 1u);
-    EXPECT_EQ(grid.text[0], "Finestra troppo piccola: servono 80x25 (ora 80x24)");
+    EXPECT_EQ(grid.text[0], "Finestra troppo piccola: servono 80x24 (ora 80x23)");
     EXPECT_FALSE(grid.cursorVisible);
 
     // The program goes on writing meanwhile; nothing is drawn until the size is right.
@@ -141,11 +143,77 @@ TEST(Renderer, SmallTerminalShowsTheMessageAndResizeRedrawsEverything) {
     EXPECT_EQ(grid.puts, kRows * kColumns);
 }
 
+TEST(Renderer, SizesFromTwentyFourRowsAndEightyColumnsShowTheScreen) {
+    struct Case {
+        int rows, columns;
+        bool tooSmall;
+    };
+    const Case cases[] = {{25, 80, false}, {24, 80, false}, {24, 200, false},
+                          {23, 80, true},  {24, 79, true},  {23, 79, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows));
+        GridSurface grid;
+        Renderer renderer(grid);
+        renderer.setTerminalSize(c.rows, c.columns);
+        EXPECT_EQ(renderer.tooSmall(), c.tooSmall);
+    }
+}
+
+TEST(Renderer, TwentyFourRowsLeaveOutTheLastRow) {
+    Screen model;
+    model.locate(24, 5);
+    model.print("legenda");
+    model.locate(25, 1);
+    model.print("cornice");
+    model.locate(25, 3);  // the cursor on the row that is not there
+    GridSurface grid;
+    Renderer renderer(grid);
+    renderer.setTerminalSize(24, 80);
+    EXPECT_TRUE(renderer.update(model));
+    EXPECT_EQ(grid.puts, 24 * kColumns);
+    for (int r = 1; r <= 24; ++r)
+        for (int c = 1; c <= kColumns; ++c)
+            ASSERT_EQ(grid.cells[r - 1][c - 1], model.cell(r, c)) << r << "," << c;
+    EXPECT_EQ(grid.cells[24][0].code, '?');  // never drawn
+    EXPECT_FALSE(grid.cursorVisible);
+
+    // On a shown row the cursor is where the model has it.
+    model.locate(24, 12);
+    renderer.update(model);
+    EXPECT_EQ(grid.cursorRow, 24);
+    EXPECT_EQ(grid.cursorColumn, 12);
+    EXPECT_TRUE(grid.cursorVisible);
+}
+
+TEST(Renderer, TellsTheScreenBackgroundAndRedrawsWhenItChanges) {
+    Screen model;
+    GridSurface grid;
+    Renderer renderer(grid);
+    renderer.update(model);
+    EXPECT_EQ(grid.background, 0);
+
+    // A window cleared in another colour does not change the screen background.
+    model.setColours(15, 4);
+    model.setWindow(1, 1);
+    model.clearWindow();
+    renderer.update(model);
+    EXPECT_EQ(grid.background, 0);
+
+    model.setColours(7, 1);
+    model.clearAll();
+    grid.puts = 0;
+    EXPECT_TRUE(renderer.pending(model));
+    renderer.update(model);
+    EXPECT_EQ(grid.background, 1);
+    EXPECT_EQ(grid.puts, kRows * kColumns);
+    expectShows(grid, model);
+}
+
 TEST(Renderer, TooSmallMessageWrapsToTheTerminal) {
     EXPECT_EQ(tooSmallMessage(3, 10), (std::vector<std::string>{"Finestra", "troppo", "piccola:"}));
     EXPECT_EQ(
         tooSmallMessage(20, 20),
-        (std::vector<std::string>{"Finestra troppo", "piccola: servono", "80x25 (ora 20x20)"}));
+        (std::vector<std::string>{"Finestra troppo", "piccola: servono", "80x24 (ora 20x20)"}));
     EXPECT_EQ(tooSmallMessage(1, 1), (std::vector<std::string>{"F"}));
     EXPECT_EQ(tooSmallMessage(2, 4), (std::vector<std::string>{"Fine", "stra"}));
     EXPECT_TRUE(tooSmallMessage(0, 0).empty());

@@ -85,15 +85,13 @@ TEST(RateOfDivisor, IsTheNearestWholeRateOfTheUartClock) {
     for (const auto& [divisor, rate] : cases) EXPECT_EQ(rateOfDivisor(divisor), rate) << divisor;
 }
 
-TEST(OpenFailureReason, NamesTheDeviceInItalianWithTheSystemsReason) {
-    EXPECT_EQ(openFailureReason("/dev/ttyS0", EACCES),
-              "/dev/ttyS0: accesso negato (Permission denied)");
-    EXPECT_EQ(openFailureReason("/dev/ttyUSB0", ENOENT),
-              "/dev/ttyUSB0: dispositivo inesistente (No such file or directory)");
-    EXPECT_EQ(openFailureReason("/dev/ttyS1", ENXIO),
-              "/dev/ttyS1: dispositivo assente (No such device or address)");
+TEST(OpenFailureReason, NamesTheDeviceAndTheCauseInItalianOnly) {
+    EXPECT_EQ(openFailureReason("/dev/ttyS0", EACCES), "/dev/ttyS0: accesso negato");
+    EXPECT_EQ(openFailureReason("/dev/ttyUSB0", ENOENT), "/dev/ttyUSB0: dispositivo inesistente");
+    EXPECT_EQ(openFailureReason("/dev/ttyS1", ENXIO), "/dev/ttyS1: dispositivo assente");
+    EXPECT_EQ(openFailureReason("/dev/null", ENOTTY), "/dev/null: non e' una porta seriale");
     EXPECT_EQ(openFailureReason("/dev/ttyS0", EROFS),
-              "/dev/ttyS0: apertura non riuscita (Read-only file system)");
+              "/dev/ttyS0: apertura non riuscita (errore " + std::to_string(EROFS) + ")");
 }
 
 // --- a real tty: a pseudo-terminal -------------------------------------------------
@@ -306,10 +304,34 @@ TEST(SerialOpen, MissingDeviceFailsWithItsReason) {
     const Result r = port.open("com1:150,n,5,1");
     EXPECT_FALSE(r);
     EXPECT_FALSE(port.isOpen());
-    EXPECT_EQ(r.reason,
-              "/dev/rtty-no-such-device: dispositivo inesistente (No such file or directory)");
+    EXPECT_EQ(r.reason, "/dev/rtty-no-such-device: dispositivo inesistente");
     EXPECT_EQ(port.pollDescriptor(), -1);
     EXPECT_EQ(port.waiting(), 0u);
+}
+
+// The program's own terminal (its input, output or error) is refused as COM1, also
+// under another name: it would read the user's keys as received characters.
+TEST_F(SerialOnPty, TheProgramsOwnTerminalIsRefused) {
+    for (const int own : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        SCOPED_TRACE(own);
+        const int terminal = ::open(pty.slave().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        ASSERT_GE(terminal, 0);
+        const int saved = ::dup(own);
+        ASSERT_GE(saved, 0);
+        ASSERT_EQ(::dup2(terminal, own), own);
+        ::close(terminal);
+        PosixSerial port = makePort();
+        const Result r = port.open("com1:150,n,5,1");
+        ::dup2(saved, own);
+        ::close(saved);
+        EXPECT_FALSE(r);
+        EXPECT_EQ(r.reason, pty.slave() + ": e' il terminale del programma");
+        EXPECT_FALSE(port.isOpen());
+        EXPECT_FALSE(std::filesystem::exists(lockPath()));
+    }
+    // The same line is taken once it is no longer the program's own.
+    PosixSerial port = makePort();
+    EXPECT_TRUE(port.open("com1:150,n,5,1"));
 }
 
 TEST(SerialOpen, AFileThatIsNoTtyIsRefused) {
@@ -319,7 +341,7 @@ TEST(SerialOpen, AFileThatIsNoTtyIsRefused) {
     PosixSerial port(file, folder.text());
     const Result r = port.open("com1:150,n,5,1");
     EXPECT_FALSE(r);
-    EXPECT_EQ(r.reason, file + ": non e' una porta seriale (Inappropriate ioctl for device)");
+    EXPECT_EQ(r.reason, file + ": non e' una porta seriale");
     EXPECT_FALSE(std::filesystem::exists(folder.text() + "/LCK..plain"));
 }
 

@@ -1,0 +1,181 @@
+#include "shell/receive_log.hpp"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace shell {
+
+namespace {
+
+std::string isoDate(const platform::DateTime& t) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", t.year, t.month, t.day);
+    return buf;
+}
+
+}  // namespace
+
+std::string logStamp(platform::UtcMilliseconds moment) {
+    const platform::DateTime t = platform::utcDateTime(moment);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%sT%02d:%02d:%02dZ ", isoDate(t).c_str(), t.hour, t.minute,
+                  t.second);
+    return buf;
+}
+
+ReceiveLog::ReceiveLog(std::string program, platform::Clock& clock, platform::LogFile& file,
+                       std::size_t keptBytes)
+    : program_(std::move(program)),
+      clock_(clock),
+      file_(file),
+      pending_(keptBytes + 1),
+      batchBytes_(std::min(kLogBatchBytes, keptBytes / 2)) {
+    file_.keepOnExit(&pending_);
+}
+
+ReceiveLog::~ReceiveLog() { file_.keepOnExit(nullptr); }
+
+std::string ReceiveLog::fileName(platform::UtcMilliseconds moment) const {
+    return program_ + "-" + isoDate(platform::utcDateTime(moment)) + ".log";
+}
+
+void ReceiveLog::receiving(std::string_view label) {
+    if (on_ && label == label_) return;
+    const std::string_view word = on_ ? "SPEED" : "ON";
+    label_ = label;
+    on_ = true;
+    event(word);
+}
+
+void ReceiveLog::stopped() {
+    if (!on_) return;
+    on_ = false;
+    event("OFF");
+}
+
+void ReceiveLog::putFirst(char ch) {
+    const platform::UtcMilliseconds now = clock_.utcNow();
+    if (!lineOpen_) beginLine(now);
+    if (!lineOpen_) return;  // no room for the line's time: the character is lost too
+    if (!pendingSince_) pendingSince_ = now;
+    put(std::string_view(&ch, 1));
+}
+
+void ReceiveLog::beginLine(platform::UtcMilliseconds now) {
+    switchDay(now, true);
+    if (!put(stampOf(now))) return;  // the stamp was lost: so is the line
+    lineOpen_ = true;
+    pending_.lineOpen = true;
+    if (!pendingSince_) pendingSince_ = now;
+}
+
+void ReceiveLog::endLine() {
+    if (brokenByEvent_) {
+        brokenByEvent_ = false;
+        return;
+    }
+    if (!lineOpen_) beginLine(clock_.utcNow());
+    closeLine();
+    // Written as soon as the loop has nothing more to show, so that a burst of lines
+    // costs one write; a large burst is written on the way.
+    lineEnded_ = true;
+    if (pending_.size() >= batchBytes_) write();
+}
+
+void ReceiveLog::closeLine() {
+    if (!lineOpen_) return;
+    // The one byte that put() leaves free.
+    pending_.append('\n');
+    lineOpen_ = false;
+    pending_.lineOpen = false;
+}
+
+void ReceiveLog::event(std::string_view word) {
+    const platform::UtcMilliseconds now = clock_.utcNow();
+    brokenByEvent_ = brokenByEvent_ || lineOpen_;
+    closeLine();
+    switchDay(now, false);
+    put(std::string(stampOf(now)) + "--- " + std::string(word) + label_ + "\n");
+    write();
+}
+
+void ReceiveLog::switchDay(platform::UtcMilliseconds now, bool forText) {
+    const std::int64_t day = platform::utcDay(now);
+    if (day_ == day) return;
+    // What the old day left goes into its own file. When it cannot, it goes first
+    // into the new one, where its times still tell its day.
+    if (day_) write();
+    day_ = day;
+    dayFile_ = fileName(now);
+    // A day file begins with the state of reception.
+    if (forText && on_) put(std::string(stampOf(now)) + "--- ON" + label_ + "\n");
+}
+
+std::string_view ReceiveLog::stampOf(platform::UtcMilliseconds now) {
+    // A burst of lines shares its second: the stamp is made once for it.
+    const platform::UtcMilliseconds second = now - (now % 1000 + 1000) % 1000;
+    if (second != stampSecond_) {
+        stampSecond_ = second;
+        stamp_ = logStamp(second);
+    }
+    return stamp_;
+}
+
+bool ReceiveLog::put(std::string_view text) {
+    if (pending_.room() > text.size()) return pending_.append(text);
+    overflow();
+    return false;
+}
+
+void ReceiveLog::overflow() {
+    // The kept text is full: what comes now is lost, and the line it broke is ended.
+    closeLine();
+}
+
+void ReceiveLog::write() {
+    pendingSince_.reset();
+    lineEnded_ = false;
+    if (pending_.empty() || dayFile_.empty()) return;
+    if (platform::Result written = file_.write(dayFile_, pending_); !written) {
+        if (!failing_) failureToTell_ = written.reason;
+        failing_ = true;
+        return;
+    }
+    failing_ = false;
+}
+
+std::optional<int> ReceiveLog::tick() {
+    if (lineEnded_) {
+        // Also while failing: that is the retry at the next line.
+        write();
+        return std::nullopt;
+    }
+    if (failing_ || !pendingSince_) return std::nullopt;
+    const platform::UtcMilliseconds now = clock_.utcNow();
+    const platform::UtcMilliseconds due = *pendingSince_ + kLogDelayMs;
+    if (now < due) return static_cast<int>(due - now);
+    write();
+    return std::nullopt;
+}
+
+std::optional<int> ReceiveLog::dueIn() {
+    if (lineEnded_) return 0;
+    if (failing_ || !pendingSince_) return std::nullopt;
+    const platform::UtcMilliseconds left = *pendingSince_ + kLogDelayMs - clock_.utcNow();
+    return static_cast<int>(std::max<platform::UtcMilliseconds>(left, 0));
+}
+
+void ReceiveLog::tickBusy() {
+    if (failing_ || !pendingSince_) return;
+    if (clock_.utcNow() >= *pendingSince_ + kLogDelayMs) write();
+}
+
+void ReceiveLog::flush() { write(); }
+
+std::optional<std::string> ReceiveLog::takeFailure() {
+    std::optional<std::string> told = std::move(failureToTell_);
+    failureToTell_.reset();
+    return told;
+}
+
+}  // namespace shell

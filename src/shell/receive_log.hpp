@@ -1,0 +1,122 @@
+// The receive log: every character the text window shows, as a save writes it, in
+// day files "<program>-YYYY-MM-DD.log" (UTC), each line begun with the UTC time it
+// began, and a line of its own when reception starts, stops or changes speed. Text
+// waits in a buffer and is written when the receive loop has shown a line end and
+// nothing more waits, or once it is a second old; what cannot be written is kept
+// (up to 1 MiB) and written first at the next line.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/clock.hpp"
+#include "platform/log_file.hpp"
+#include "platform/pending_text.hpp"
+
+namespace shell {
+
+inline constexpr std::size_t kLogKeptBytes = 1024 * 1024;
+inline constexpr int kLogDelayMs = 1000;  // the longest a shown character waits
+inline constexpr int kBusyPassesPerTick = 1024;
+inline constexpr std::size_t kLogBatchBytes = 64 * 1024;  // written even while a burst goes on
+
+class ReceiveLog {
+  public:
+    ReceiveLog(std::string program, platform::Clock& clock, platform::LogFile& file,
+               std::size_t keptBytes = kLogKeptBytes);
+    ~ReceiveLog();
+    ReceiveLog(const ReceiveLog&) = delete;
+    ReceiveLog& operator=(const ReceiveLog&) = delete;
+
+    // The port is open and characters come at the speed of `label`: an "ON" line, or
+    // "SPEED" when reception was on already at another speed.
+    void receiving(std::string_view label);
+    // Reception stops (F10, the end of the program): an "OFF" line, when it was on.
+    void stopped();
+
+    // A character as the text window shows it: 13 ends the line, 32 to 127 are
+    // themselves, anything else is not logged.
+    void shown(std::uint8_t ch) {
+        if (ch == 13) {
+            endLine();
+        } else if (brokenByEvent_ && ch >= 32 && ch <= 127) {
+            brokenByEvent_ = false;
+            putFirst(static_cast<char>(ch));
+        } else if (ch >= 32 && ch <= 127) {
+            if (!lineOpen_ || !pendingSince_) {
+                putFirst(static_cast<char>(ch));
+            } else if (pending_.room() > 1) {
+                pending_.append(static_cast<char>(ch));
+            } else {
+                overflow();
+            }
+        }
+    }
+
+    // The receive loop has nothing more to show: write what ended a line, or what has
+    // waited a second. The milliseconds until a write is due, or none when nothing
+    // waits for the clock.
+    std::optional<int> tick();
+    // How long the receive loop may wait before tick() has something to write: 0 after
+    // a line end, none when nothing waits for the clock.
+    std::optional<int> dueIn();
+    // The receive loop is busy: write only what has waited a second.
+    void tickBusy();
+    // A pass of a busy receive loop, which waits nowhere: true every so often, when
+    // it is time to tickBusy().
+    bool busyPass() {
+        if (++busyPasses_ < kBusyPassesPerTick) return false;
+        busyPasses_ = 0;
+        return true;
+    }
+    // Write what is waiting now (before a key's action, at the end).
+    void flush();
+
+    // A failure not told yet: the reason, once each time the log starts failing.
+    bool hasFailure() const { return failureToTell_.has_value(); }
+    std::optional<std::string> takeFailure();
+
+    // The name of the day file of a UTC moment.
+    std::string fileName(platform::UtcMilliseconds moment) const;
+
+  private:
+    void putFirst(char ch);
+    void endLine();
+    void beginLine(platform::UtcMilliseconds now);
+    void event(std::string_view word);
+    void switchDay(platform::UtcMilliseconds now, bool forText);
+    // All of `text` while it leaves the closing line end room; else it is lost.
+    bool put(std::string_view text);
+    std::string_view stampOf(platform::UtcMilliseconds now);
+    void closeLine();
+    void overflow();
+    void write();
+
+    std::string program_;
+    platform::Clock& clock_;
+    platform::LogFile& file_;
+    platform::PendingText pending_;
+    std::size_t batchBytes_;  // written at a line end even while a burst goes on
+    std::string label_;
+    bool on_ = false;
+    bool lineOpen_ = false;
+    // A speed or stop line ended the open line: its line break has been logged.
+    bool brokenByEvent_ = false;
+    bool failing_ = false;
+    bool lineEnded_ = false;  // a line end waits to be written
+    int busyPasses_ = 0;
+    std::optional<platform::UtcMilliseconds> pendingSince_;
+    std::optional<std::int64_t> day_;
+    std::string dayFile_;
+    std::optional<platform::UtcMilliseconds> stampSecond_;
+    std::string stamp_;
+    std::optional<std::string> failureToTell_;
+};
+
+// "2026-12-21T14:03:07Z ": the time that begins every line of the log.
+std::string logStamp(platform::UtcMilliseconds moment);
+
+}  // namespace shell

@@ -1,0 +1,173 @@
+// The receive log of the real programs: a reception from the simulator read back
+// line by line, with its times and the lines of F1-F4 and F10, and a SIGTERM in the
+// middle of a line.
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <ctime>
+#include <regex>
+
+#include "faults_support.hpp"
+#include "support/e2e_start.hpp"
+#include "support/files.hpp"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using faults::kBaud;
+using faults::kIa5term;
+using faults::showsStatus;
+using testing_support::pollUntil;
+using testing_support::readFile;
+
+const std::string kSim = std::string(RTTY_BIN_DIR) + "/rtty-sim";
+
+// The simulator sending `textFile` again and again on a pty linked at `link`.
+class Simulator {
+  public:
+    Simulator(const fs::path& textFile, const fs::path& link) {
+        const std::string linkText = link.string(), textText = textFile.string();
+        std::vector<const char*> argv{kSim.c_str(),     "--repeat",       "--link",
+                                      linkText.c_str(), textText.c_str(), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        if (posix_spawn(&pid_, kSim.c_str(), &actions, nullptr, const_cast<char**>(argv.data()),
+                        environ) != 0)
+            pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~Simulator() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGTERM);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    bool started() const { return pid_ > 0; }
+
+  private:
+    pid_t pid_ = -1;
+};
+
+std::time_t utcNow() { return std::time(nullptr); }
+
+// Seconds since 1970 of a stamp "YYYY-MM-DDTHH:MM:SSZ"; -1 when it is not one.
+std::time_t stampTime(const std::string& line) {
+    static const std::regex kStamp(R"(^(\d{4})-(\d\d)-(\d\d)T(\d\d):(\d\d):(\d\d)Z $)");
+    std::smatch m;
+    const std::string stamp = line.substr(0, 21);
+    if (!std::regex_match(stamp, m, kStamp)) return -1;
+    std::tm t{};
+    t.tm_year = std::stoi(m[1]) - 1900;
+    t.tm_mon = std::stoi(m[2]) - 1;
+    t.tm_mday = std::stoi(m[3]);
+    t.tm_hour = std::stoi(m[4]);
+    t.tm_min = std::stoi(m[5]);
+    t.tm_sec = std::stoi(m[6]);
+    return ::timegm(&t);
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+std::string dayFile(const fs::path& folder, const char* program) {
+    char date[16];
+    const std::time_t now = utcNow();
+    std::tm t{};
+    ::gmtime_r(&now, &t);
+    std::strftime(date, sizeof date, "%Y-%m-%d", &t);
+    return (folder / (std::string(program) + "-" + date + ".log")).string();
+}
+
+TEST(ReceiveLog, SimulatorReceptionReadBackLineByLineWithTimesAndSpeeds) {
+    SessionOptions options;
+    options.environment = {{"RTTY_COM1", "com1"}, {"RTTY_LOG", "not-this"}};
+    TmuxSession s("exec " + shellQuote(kBaud) + " --log log", options);
+    ASSERT_TRUE(s.started()) << s.error();
+    const fs::path dir = s.directory();
+    fs::create_directory(dir / "log");
+    const std::string text = "CQ DE IZ0ABC\nRYRY 73\n";
+    std::ofstream(dir / "testo.txt") << text;
+    Simulator sim(dir / "testo.txt", dir / "com1");
+    ASSERT_TRUE(sim.started());
+    ASSERT_TRUE(pollUntil([&] { return fs::exists(dir / "com1"); }));
+    ASSERT_TRUE(s.waitFor(showsStatus)) << s.capture().text();
+
+    const std::time_t begin = utcNow();
+    ASSERT_TRUE(s.sendKeys({"F4", "F10"}));
+    ASSERT_TRUE(s.waitForText("RYRY 73", 10s)) << s.capture().text();
+    ASSERT_TRUE(s.sendKeys({"F3"}));
+    // The second round of the text, at the new speed.
+    ASSERT_TRUE(s.waitFor([](const Capture& c) { return c.row(5).starts_with("RYRY 73"); }, 15s))
+        << s.capture().text();
+    ASSERT_TRUE(s.sendKeys({"F10"}));
+    ASSERT_TRUE(
+        s.waitFor([](const Capture& c) { return c.row(22).find("OFF") != std::string::npos; }));
+    ASSERT_TRUE(s.sendKeys({"Escape"}));
+    ASSERT_TRUE(s.waitForText(" Sei SICURO ? (S/N) "));
+    ASSERT_TRUE(s.sendKeys({"s"}));
+    ASSERT_TRUE(s.waitExit());
+    const std::time_t end = utcNow();
+
+    EXPECT_FALSE(fs::exists(dir / "not-this")) << "the command line wins";
+    const auto lines = linesOf(readFile(dayFile(dir / "log", "baud")));
+    ASSERT_GE(lines.size(), 5u);
+    // The lines sent, over and over. A speed line either falls between two of them or
+    // breaks one, and then the two halves are the line sent.
+    std::string sent;
+    while (sent.size() < 4 * lines.size() * text.size()) sent += text;
+    std::time_t last = begin;
+    std::vector<std::string> events;
+    std::string received;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(lines[i]);
+        const std::time_t at = stampTime(lines[i]);
+        ASSERT_GE(at, last) << "times in range and in order";
+        ASSERT_LE(at, end);
+        last = at;
+        const std::string body = lines[i].substr(21);
+        if (body.starts_with("--- ")) {
+            events.push_back(body);
+            continue;
+        }
+        received += body;
+        const bool textFollows =
+            i + 1 < lines.size() && !lines[i + 1].substr(21).starts_with("--- ");
+        if (textFollows || sent[received.size()] == '\n') received += '\n';
+    }
+    EXPECT_EQ(events, (std::vector<std::string>{"--- ON 75.00 Baudot -100 wpm",
+                                                "--- SPEED 56.88 Baudot - 75 wpm",
+                                                "--- OFF 56.88 Baudot - 75 wpm"}));
+    EXPECT_EQ(received, sent.substr(0, received.size()));
+    EXPECT_GE(received.size(), 2 * text.size()) << "two rounds of the text";
+}
+
+TEST(ReceiveLog, SigtermInTheMiddleOfALineLeavesItInTheFile) {
+    testing_support::PtyPair line;
+    e2e::SessionOptions options;
+    options.environment = {{"RTTY_LOG", "."}};
+    const auto s = testing_support::startReceiving(line, "exec " + shellQuote(kIa5term), options);
+    ASSERT_TRUE(s);
+    const int program = s->pid();
+    ASSERT_GT(program, 0);
+    ASSERT_TRUE(line.write("PRIMA RIGA\r\nMEZZA RI"));
+    ASSERT_TRUE(s->waitForText("MEZZA RI")) << s->capture().text();
+    ASSERT_EQ(::kill(program, SIGTERM), 0);
+    ASSERT_TRUE(s->waitExit());
+    const auto lines = linesOf(readFile(dayFile(s->directory(), "ia5term")));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].substr(21), "--- ON Ascii 110-N-8-2");
+    EXPECT_EQ(lines[1].substr(21), "PRIMA RIGA");
+    EXPECT_EQ(lines[2].substr(21), "MEZZA RI");
+    EXPECT_TRUE(readFile(dayFile(s->directory(), "ia5term")).ends_with("MEZZA RI\n"))
+        << "the line it broke is ended";
+}
+
+}  // namespace
+}  // namespace e2e
