@@ -496,8 +496,7 @@ struct Contender {
 Contender startContender(const std::string& name, const std::vector<std::string>& argv,
                          const fs::path& folder, const std::string& recordFolder, int stopSignal,
                          std::string lineEnd, bool comAsLastArgument = false,
-                         std::string quitKeys = "",
-                         std::unique_ptr<sim::PtyLine> line = nullptr,
+                         std::string quitKeys = "", std::unique_ptr<sim::PtyLine> line = nullptr,
                          const std::string& com1 = "") {
     Contender c;
     c.name = name;
@@ -516,8 +515,8 @@ Contender startContender(const std::string& name, const std::vector<std::string>
 // The latency of each contender, measured in rounds that go round all of them (so
 // that a change in the machine's load touches all alike); each round begins a line.
 std::vector<Spread> alternateLatency(const std::vector<Contender*>& contenders,
-                                     const std::vector<Probe>& alphabet,
-                                     const std::string& lineEnd, int probes) {
+                                     const std::vector<Probe>& alphabet, const std::string& lineEnd,
+                                     int probes) {
     constexpr int kRounds = 10;
     std::vector<std::vector<double>> all(contenders.size());
     for (int round = 0; round < kRounds; ++round) {
@@ -592,7 +591,8 @@ struct BaudFigures {
 };
 
 std::string baudLineEnd() {
-    return {static_cast<char>(baudot::kCarriageReturnCode), static_cast<char>(baudot::kLineFeedCode)};
+    return {static_cast<char>(baudot::kCarriageReturnCode),
+            static_cast<char>(baudot::kLineFeedCode)};
 }
 
 // The latency probes of baud: letters, one at a time.
@@ -608,7 +608,8 @@ Spread baudLatency(const Options& o, Contender& c) {
     const char lettersShift = static_cast<char>(baudot::kLettersShiftCode);
     writeAll(c.line->master(), std::string_view(&lettersShift, 1));
     c.session->settle(20ms, 1s);
-    return spreadOf(measureLatency(*c.session, *c.line, baudLetters(), baudLineEnd(), o.probes, 60));
+    return spreadOf(
+        measureLatency(*c.session, *c.line, baudLetters(), baudLineEnd(), o.probes, 60));
 }
 
 BaudFigures runBaud(const Options& o, const fs::path& folder) {
@@ -709,7 +710,7 @@ AsciiRun runAscii(const Options& o, const fs::path& work, bool withIa5term, bool
 
 struct NetworkFigures {
     IdleFigures idle;
-    Spread latency;  // ser2net's default chardelay
+    Spread latency;              // ser2net's default chardelay
     Spread latencyWithoutDelay;  // chardelay: false
 };
 
@@ -817,8 +818,7 @@ void printAscii(const Options& o, const AsciiRun& run) {
     std::printf(
         "%.0f MiB of ASCII text, as fast as the port takes it (medians of %d runs each, in turn)\n",
         mib, o.runs);
-    std::printf("  %-42s %12s %12s %12s   goal for ia5term\n", "", "ia5term", "log on",
-                "picocom");
+    std::printf("  %-42s %12s %12s %12s   goal for ia5term\n", "", "ia5term", "log on", "picocom");
     using Get = double (*)(const AsciiFigures&, double);
     const auto row = [&](const char* what, Get get, const char* format, const std::string& goal) {
         char left[32] = "-", middle[32] = "-", right[32] = "-";
@@ -866,10 +866,11 @@ void printAscii(const Options& o, const AsciiRun& run) {
         const double loggedRate =
             static_cast<double>(logged->feed.bytes) / logged->feed.wallSeconds;
         const double latencyRatio = logged->latency->median / ia5->latency->median;
-        std::printf("  log on against off: characters per second %+.1f %% (within -10 %%: %s),"
-                    " latency median %+.1f %% (within +10 %%: %s); %ju bytes of log written\n",
-                    100.0 * (loggedRate / rate - 1), verdict(loggedRate >= 0.9 * rate),
-                    100.0 * (latencyRatio - 1), verdict(latencyRatio <= 1.1), logged->logBytes);
+        std::printf(
+            "  log on against off: characters per second %+.1f %% (within -10 %%: %s),"
+            " latency median %+.1f %% (within +10 %%: %s); %ju bytes of log written\n",
+            100.0 * (loggedRate / rate - 1), verdict(loggedRate >= 0.9 * rate),
+            100.0 * (latencyRatio - 1), verdict(latencyRatio <= 1.1), logged->logBytes);
     }
 }
 

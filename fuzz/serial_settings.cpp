@@ -19,8 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_REQUIRE(text.size() > 5 && (text[0] | 0x20) == 'c' && (text[1] | 0x20) == 'o' &&
                  (text[2] | 0x20) == 'm' && text[3] == '1' && text[4] == ':');
 
-    const std::string canonical = "com1:" + std::to_string(parsed->baud) + "," + parsed->parity + "," +
-                                  std::to_string(parsed->dataBits) + "," + std::to_string(parsed->stopBits);
+    const std::string canonical = "com1:" + std::to_string(parsed->baud) + "," + parsed->parity +
+                                  "," + std::to_string(parsed->dataBits) + "," +
+                                  std::to_string(parsed->stopBits);
     const auto again = platform::parseSerialSettings(canonical);
     FUZZ_REQUIRE(again.has_value() && *again == *parsed);
     return 0;

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Build everything and run every test: the normal build, the same tests built with
-# AddressSanitizer and UndefinedBehaviorSanitizer, and a short run of every fuzz target
-# after a replay of its committed corpus.
+# Check the formatting, build everything and run every test: the normal build, the same
+# tests built with AddressSanitizer and UndefinedBehaviorSanitizer, and a short run of
+# every fuzz target after a replay of its committed corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
+scripts/check-format.sh
 jobs=$(nproc)
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

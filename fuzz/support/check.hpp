@@ -24,8 +24,10 @@ namespace fuzzing {
 inline const std::filesystem::path& scratchDir() {
     static const std::filesystem::path* dir = [] {
         std::error_code ec;
-        const bool shm = std::filesystem::is_directory("/dev/shm", ec) && access("/dev/shm", W_OK) == 0;
-        const auto base = shm ? std::filesystem::path("/dev/shm") : std::filesystem::temp_directory_path();
+        const bool shm =
+            std::filesystem::is_directory("/dev/shm", ec) && access("/dev/shm", W_OK) == 0;
+        const auto base =
+            shm ? std::filesystem::path("/dev/shm") : std::filesystem::temp_directory_path();
         std::string pattern = (base / "rtty-fuzz-XXXXXX").string();
         if (!mkdtemp(pattern.data())) fail("mkdtemp", __FILE__, __LINE__);
         std::filesystem::current_path(pattern);
@@ -49,7 +51,7 @@ inline void emptyScratchDir() {
 
 }  // namespace fuzzing
 
-#define FUZZ_REQUIRE(condition) \
-    do {                         \
+#define FUZZ_REQUIRE(condition)                                            \
+    do {                                                                   \
         if (!(condition)) ::fuzzing::fail(#condition, __FILE__, __LINE__); \
     } while (0)

@@ -21,7 +21,7 @@
 namespace fuzzing {
 
 class CheckingConsole : public platform::fake::FakeConsole {
-public:
+  public:
     using FakeConsole::FakeConsole;
     const shell::Terminal* terminal = nullptr;
 
@@ -42,7 +42,7 @@ public:
         FakeConsole::idleFor(milliseconds);
     }
 
-private:
+  private:
     void check() const {
         if (!terminal) return;
         requireFrame(terminal->io.screen);
@@ -85,18 +85,49 @@ inline const std::vector<KeyGroup>& terminalKeys() {
     namespace scan = platform::scan;
     const std::string esc(1, platform::kEsc);
     static const std::vector<KeyGroup> keys = {
-        {functionKey(1)}, {functionKey(2)}, {functionKey(3)}, {functionKey(4)},  {functionKey(5)},
-        {functionKey(6)}, {functionKey(7)}, {functionKey(8)}, {functionKey(9)},  {functionKey(10)},
-        {esc},            {"S"},            {"s"},            {"N"},             {"n"},
-        {extendedKey(scan::kUp)},           {extendedKey(scan::kDown)},          {extendedKey(scan::kLeft)},
-        {extendedKey(scan::kRight)},        {extendedKey(scan::kPgUp)},          {extendedKey(scan::kPgDn)},
-        {extendedKey(scan::kHome)},         {extendedKey(scan::kEnd)},           {extendedKey(scan::kF11)},
-        {"I"},            {"i"},            {"F"},            {"f"},             {"D"},
-        {"d"},            {"P"},            {"p"},            {"a"},             {"b"},
-        {"\r"},           {"\b"},           {" "},            {"7"},
+        {functionKey(1)},
+        {functionKey(2)},
+        {functionKey(3)},
+        {functionKey(4)},
+        {functionKey(5)},
+        {functionKey(6)},
+        {functionKey(7)},
+        {functionKey(8)},
+        {functionKey(9)},
+        {functionKey(10)},
+        {esc},
+        {"S"},
+        {"s"},
+        {"N"},
+        {"n"},
+        {extendedKey(scan::kUp)},
+        {extendedKey(scan::kDown)},
+        {extendedKey(scan::kLeft)},
+        {extendedKey(scan::kRight)},
+        {extendedKey(scan::kPgUp)},
+        {extendedKey(scan::kPgDn)},
+        {extendedKey(scan::kHome)},
+        {extendedKey(scan::kEnd)},
+        {extendedKey(scan::kF11)},
+        {"I"},
+        {"i"},
+        {"F"},
+        {"f"},
+        {"D"},
+        {"d"},
+        {"P"},
+        {"p"},
+        {"a"},
+        {"b"},
+        {"\r"},
+        {"\b"},
+        {" "},
+        {"7"},
         // Whole actions, so that short inputs reach deep states.
-        {functionKey(7), "a", "\r"},        {functionKey(7), "a", "\r", "S"},
-        {functionKey(6), "s", "a", "\r"},   {functionKey(6), "p", "a", "\r"},
+        {functionKey(7), "a", "\r"},
+        {functionKey(7), "a", "\r", "S"},
+        {functionKey(6), "s", "a", "\r"},
+        {functionKey(6), "p", "a", "\r"},
         {functionKey(5), "I", extendedKey(scan::kDown), "F", esc},
     };
     return keys;

@@ -31,7 +31,9 @@ inline long absoluteWrite(const shell::ReceiveBuffer& b) {
     return static_cast<long>(b.wrapCount) * (shell::kBufferLast + 1) + b.rxWrite;
 }
 
-inline bool isDisplayCode(std::int16_t c) { return (c >= 32 && c <= 127) || c == shell::kLineBreak; }
+inline bool isDisplayCode(std::int16_t c) {
+    return (c >= 32 && c <= 127) || c == shell::kLineBreak;
+}
 
 // Steps of an index from one pass to the next: 0 or 1 around the ring, else -1.
 inline int ringStep(std::int16_t before, std::int16_t after) {
@@ -41,7 +43,7 @@ inline int ringStep(std::int16_t before, std::int16_t after) {
 }
 
 class CheckedLine : public shell::Line {
-public:
+  public:
     explicit CheckedLine(shell::Line& real) : real_(real) {}
 
     void reset() override { real_.reset(); }
@@ -98,7 +100,8 @@ public:
             const auto& s = t.io.screen;
             FUZZ_REQUIRE(s.windowTop() == 1 && s.windowBottom() == 20);
             FUZZ_REQUIRE(s.cursorRow() == t.cursor.row && s.cursorColumn() == t.cursor.column);
-            if ((b.cells[last] == shell::kLineBreak && t.cursor.row == 20) || counts_.text % 64 == 0) {
+            if ((b.cells[last] == shell::kLineBreak && t.cursor.row == 20) ||
+                counts_.text % 64 == 0) {
                 requireFrame(s);
                 FUZZ_REQUIRE(s.rowText(22, 65, 70) == "Chrx=>");
             }
@@ -110,10 +113,11 @@ public:
     void requireDisplayText(const shell::Terminal& t) const {
         const long ring = shell::kBufferLast + 1;
         const long first = counts_.written - ring > 0 ? counts_.written - ring : 0;
-        for (long x = first; x < counts_.text; ++x) FUZZ_REQUIRE(isDisplayCode(t.buffer.cells[x % ring]));
+        for (long x = first; x < counts_.text; ++x)
+            FUZZ_REQUIRE(isDisplayCode(t.buffer.cells[x % ring]));
     }
 
-private:
+  private:
     shell::Line& real_;
     StreamCounts counts_;
 };
@@ -124,11 +128,23 @@ inline const std::vector<KeyGroup>& receiveKeys() {
     using platform::extendedKey;
     using platform::functionKey;
     static const std::vector<KeyGroup> keys = {
-        {functionKey(1)},        {functionKey(2)},        {functionKey(3)},       {functionKey(4)},
-        {functionKey(9)},        {functionKey(10)},       {functionKey(8), "S"},  {functionKey(8), "n"},
-        {std::string(1, platform::kEsc), "N"},            {std::string(1, platform::kEsc), "s"},
-        {functionKey(5)},        {functionKey(6)},        {functionKey(7)},       {"x"},
-        {"\r"},                  {extendedKey(platform::scan::kF11)},             {extendedKey(30)},
+        {functionKey(1)},
+        {functionKey(2)},
+        {functionKey(3)},
+        {functionKey(4)},
+        {functionKey(9)},
+        {functionKey(10)},
+        {functionKey(8), "S"},
+        {functionKey(8), "n"},
+        {std::string(1, platform::kEsc), "N"},
+        {std::string(1, platform::kEsc), "s"},
+        {functionKey(5)},
+        {functionKey(6)},
+        {functionKey(7)},
+        {"x"},
+        {"\r"},
+        {extendedKey(platform::scan::kF11)},
+        {extendedKey(30)},
         {extendedKey(platform::scan::kHome)},
     };
     return keys;

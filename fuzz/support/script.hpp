@@ -29,8 +29,9 @@ struct ScriptLayout {
     std::size_t maxSerialBytes;  // the whole script's bytes stop here
 };
 
-inline void buildScript(platform::fake::FakeConsole& console, const std::uint8_t* data, std::size_t size,
-                        const std::vector<KeyGroup>& keyGroups, const ScriptLayout& layout) {
+inline void buildScript(platform::fake::FakeConsole& console, const std::uint8_t* data,
+                        std::size_t size, const std::vector<KeyGroup>& keyGroups,
+                        const ScriptLayout& layout) {
     std::string last;
     std::size_t serialBytes = 0;
     const auto addBytes = [&](std::string chunk) {
@@ -52,10 +53,12 @@ inline void buildScript(platform::fake::FakeConsole& console, const std::uint8_t
             if (last.empty()) continue;
             std::string burst;
             const std::size_t times = (c - layout.firstRepeat + 1u) * 16u;
-            for (std::size_t k = 0; k < times && burst.size() < layout.maxSerialBytes; ++k) burst += last;
+            for (std::size_t k = 0; k < times && burst.size() < layout.maxSerialBytes; ++k)
+                burst += last;
             addBytes(std::move(burst));
         } else {
-            for (const auto& key : keyGroups[(c - layout.firstKey) % keyGroups.size()]) console.key(key);
+            for (const auto& key : keyGroups[(c - layout.firstKey) % keyGroups.size()])
+                console.key(key);
         }
     }
 }

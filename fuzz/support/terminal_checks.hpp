@@ -2,10 +2,10 @@
 // the state that the shell, the lines and the tools share.
 #pragma once
 
-#include "support/check.hpp"
 #include "platform/screen.hpp"
 #include "shell/receive_buffer.hpp"
 #include "shell/terminal.hpp"
+#include "support/check.hpp"
 
 namespace fuzzing {
 

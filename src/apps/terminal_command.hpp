@@ -16,7 +16,7 @@ std::string logFolderFromEnvironment();
 
 struct TerminalOptions {
     platform::posix::DeviceNames devices = platform::posix::DeviceNames::fromEnvironment();
-    std::string directory;                             // empty: the current directory
+    std::string directory;                               // empty: the current directory
     std::string logFolder = logFolderFromEnvironment();  // empty: no receive log
 };
 

@@ -44,11 +44,20 @@ void BaudotLine::decodeOne(Terminal& t) {
     if (!t.buffer.takeRaw(raw)) return;
     const Ita2Entry entry = (shift_ == Shift::Figures ? kFigures : kLetters)[raw & 31];
     switch (entry.kind) {
-        case Ita2Kind::LettersShift: shift_ = Shift::Letters; return;
-        case Ita2Kind::FiguresShift: shift_ = Shift::Figures; return;
-        case Ita2Kind::Bell: t.io.console.beep(); return;
-        case Ita2Kind::Nothing: return;
-        case Ita2Kind::LineFeed: shell::showDecoded(t, shell::Decoded::LineFeed); return;
+        case Ita2Kind::LettersShift:
+            shift_ = Shift::Letters;
+            return;
+        case Ita2Kind::FiguresShift:
+            shift_ = Shift::Figures;
+            return;
+        case Ita2Kind::Bell:
+            t.io.console.beep();
+            return;
+        case Ita2Kind::Nothing:
+            return;
+        case Ita2Kind::LineFeed:
+            shell::showDecoded(t, shell::Decoded::LineFeed);
+            return;
         case Ita2Kind::CarriageReturn:
             shell::showDecoded(t, shell::Decoded::CarriageReturn);
             return;

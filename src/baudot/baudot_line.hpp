@@ -19,7 +19,7 @@ inline constexpr std::array<std::uint8_t, 4> kDivisorHigh = {9, 9, 7, 6};
 enum class Shift { Letters, Figures };
 
 class BaudotLine : public shell::Line {
-public:
+  public:
     void enterReceive(shell::Terminal& t) override;
     void decodeOne(shell::Terminal& t) override;
     void reset() override { shift_ = Shift::Letters; }
@@ -31,7 +31,7 @@ public:
     // Write the divisor of the selected speed into the UART's latch.
     static void programDivisor(shell::Terminal& t);
 
-private:
+  private:
     Shift shift_ = Shift::Letters;
 };
 

@@ -44,18 +44,18 @@ inline constexpr Ita2Entry kLtrs{Ita2Kind::LettersShift, 0};
 
 inline constexpr Ita2Table kLetters = [] {
     using namespace ita2_detail;
-    return Ita2Table{kNone,  c('E'), kLf,   c('A'), c(' '), c('S'), c('I'), c('U'),
+    return Ita2Table{kNone,  c('E'), kLf,    c('A'), c(' '), c('S'), c('I'), c('U'),
                      kCr,    c('D'), c('R'), c('J'), c('N'), c('F'), c('C'), c('K'),
                      c('T'), c('Z'), c('L'), c('W'), c('H'), c('Y'), c('P'), c('Q'),
-                     c('O'), c('B'), c('G'), kFigs, c('M'), c('X'), c('V'), kLtrs};
+                     c('O'), c('B'), c('G'), kFigs,  c('M'), c('X'), c('V'), kLtrs};
 }();
 
 inline constexpr Ita2Table kFigures = [] {
     using namespace ita2_detail;
-    return Ita2Table{kNone,  c('3'), kLf,   c('-'), c(' '), c('\''), c('8'), c('7'),
-                     kCr,    c(' '), c('4'), kBel,  c(','), c('$'), c(':'),  c('('),
-                     c('5'), c('+'), c(')'), c('2'), c('#'), c('6'), c('0'), c('1'),
-                     c('9'), c('?'), c('&'), kFigs, c('.'), c('/'), c('='), kLtrs};
+    return Ita2Table{kNone,  c('3'), kLf,    c('-'), c(' '), c('\''), c('8'), c('7'),
+                     kCr,    c(' '), c('4'), kBel,   c(','), c('$'),  c(':'), c('('),
+                     c('5'), c('+'), c(')'), c('2'), c('#'), c('6'),  c('0'), c('1'),
+                     c('9'), c('?'), c('&'), kFigs,  c('.'), c('/'),  c('='), kLtrs};
 }();
 
 static_assert(kLetters[kFiguresShiftCode].kind == Ita2Kind::FiguresShift);

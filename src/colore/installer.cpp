@@ -91,7 +91,7 @@ std::string twoColumns(int n) {
 }
 
 class Installer {
-public:
+  public:
     explicit Installer(platform::Platform& io) : screen_(io.screen), console_(io.console) {}
 
     Outcome run() {
@@ -125,7 +125,7 @@ public:
         }
     }
 
-private:
+  private:
     void setColours(Pair pair) { screen_.setColours(pair.fg, pair.bg); }
 
     // One character: an extended key gives its zero, then its scan code.

@@ -1,10 +1,11 @@
 // The byte-addressed scratch file over pread(2) and pwrite(2).
 #include "platform/byte_file.hpp"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 namespace platform {
 

@@ -12,7 +12,7 @@
 namespace platform {
 
 class ByteFile {
-public:
+  public:
     ByteFile() = default;
     ByteFile(const ByteFile&) = delete;
     ByteFile& operator=(const ByteFile&) = delete;
@@ -25,7 +25,7 @@ public:
     std::optional<std::uint8_t> readByte(long offset);
     Result close();
 
-private:
+  private:
     int fd_ = -1;
 };
 

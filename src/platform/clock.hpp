@@ -24,7 +24,7 @@ DateTime utcDateTime(UtcMilliseconds moment);
 std::int64_t utcDay(UtcMilliseconds moment);
 
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     // The local date and time.
     virtual DateTime now() = 0;

@@ -7,7 +7,7 @@
 namespace platform {
 
 class Console {
-public:
+  public:
     virtual ~Console() = default;
 
     // One key without waiting: "" when none is waiting.

@@ -2,15 +2,16 @@
 // stat (no command is ever run), printed in 18-column cells four to a line.
 #include "platform/directory.hpp"
 
-#include <algorithm>
-#include <cerrno>
-#include <cstdlib>
 #include <dirent.h>
 #include <fnmatch.h>
-#include <optional>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <optional>
 
 #include "platform/cp437.hpp"
 

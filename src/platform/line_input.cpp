@@ -33,7 +33,8 @@ std::string editLine(Screen& screen, Console& console, int maxLength) {
                 screen.print(' ');
                 screen.locate(screen.cursorRow(), screen.cursorColumn() - 1);
             }
-        } else if (static_cast<unsigned char>(ch) >= 32 && static_cast<int>(text.size()) < maxLength) {
+        } else if (static_cast<unsigned char>(ch) >= 32 &&
+                   static_cast<int>(text.size()) < maxLength) {
             text += ch;
             screen.print(static_cast<std::uint8_t>(ch));
         }
@@ -61,7 +62,8 @@ std::string fieldInput(Screen& screen, Console& console) {
         bool several = false;
         if (line[i] == '"') {
             auto close = line.find('"', i + 1);
-            field = line.substr(i + 1, close == std::string::npos ? std::string::npos : close - i - 1);
+            field =
+                line.substr(i + 1, close == std::string::npos ? std::string::npos : close - i - 1);
             if (close != std::string::npos) {
                 auto after = line.find_first_not_of(" \t", close + 1);
                 several = after != std::string::npos;

@@ -8,7 +8,7 @@
 namespace platform {
 
 class Printer {
-public:
+  public:
     virtual ~Printer() = default;
     // Start one print; fails when there is no printer to send to.
     virtual Result begin() = 0;

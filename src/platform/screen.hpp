@@ -27,7 +27,7 @@ struct Cell {
 };
 
 class Screen {
-public:
+  public:
     Screen();
 
     // Limit printing and scrolling to rows top..bottom (1-based); the cursor goes to
@@ -71,7 +71,7 @@ public:
     // Incremented by every change of cells or cursor; the renderer compares it.
     std::uint64_t generation() const { return generation_; }
 
-private:
+  private:
     void scrollWindow();
     void advanceRow();
 

@@ -35,7 +35,7 @@ enum class LineRefusal { Rate, DataBits, Parity, StopBits };
 std::string refusalWords(LineRefusal what, const SerialSettings& settings);
 
 class SerialPort {
-public:
+  public:
     virtual ~SerialPort() = default;
 
     // Open COM1 with the settings text. On failure the reason names the device and

@@ -43,7 +43,8 @@ std::optional<SerialSettings> parseSerialSettings(std::string_view text) {
     auto data = number(fields[2]);
     auto stop = number(fields[3]);
     char parity = static_cast<char>(std::tolower(static_cast<unsigned char>(fields[1][0])));
-    if (!baud || *baud <= 0 || !data || *data < 5 || *data > 8 || !stop || (*stop != 1 && *stop != 2))
+    if (!baud || *baud <= 0 || !data || *data < 5 || *data > 8 || !stop ||
+        (*stop != 1 && *stop != 2))
         return std::nullopt;
     if (parity != 'n' && parity != 'e' && parity != 'o') return std::nullopt;
     s.baud = *baud;
@@ -61,7 +62,8 @@ bool rateWithinTolerance(unsigned reported, unsigned wanted) {
 
 std::string refusalWords(LineRefusal what, const SerialSettings& s) {
     switch (what) {
-        case LineRefusal::Rate: return "la porta non accetta " + std::to_string(s.baud) + " baud";
+        case LineRefusal::Rate:
+            return "la porta non accetta " + std::to_string(s.baud) + " baud";
         case LineRefusal::DataBits:
             return "la porta non accetta " + std::to_string(s.dataBits) + " bit di dati";
         case LineRefusal::Parity:

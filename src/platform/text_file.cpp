@@ -2,13 +2,14 @@
 // item reader of the programs, and the leading-number conversion of item texts.
 #include "platform/text_file.hpp"
 
-#include <cerrno>
-#include <cstdlib>
-#include <charconv>
-#include <cmath>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
 
 #include "platform/cp437.hpp"
 
@@ -255,8 +256,10 @@ Result createWholeFile(const std::string& name, std::string_view bytes) {
     for (std::size_t done = 0; err == 0 && done < bytes.size();) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) err = n < 0 ? errno : EIO;
-        else done += static_cast<std::size_t>(n);
+        if (n <= 0)
+            err = n < 0 ? errno : EIO;
+        else
+            done += static_cast<std::size_t>(n);
     }
     // The data must be on the disk before the name points at it.
     if (err == 0 && ::fsync(fd) != 0) err = errno;
@@ -320,8 +323,9 @@ double leadingNumber(std::string_view text) {
         const auto firstSignificant = mantissa.find_first_not_of("0.");
         if (firstSignificant == std::string::npos) return negative ? -0.0 : 0.0;
         const auto point = mantissa.find('.');
-        const long long pointAt = point == std::string::npos ? static_cast<long long>(mantissa.size())
-                                                             : static_cast<long long>(point);
+        const long long pointAt = point == std::string::npos
+                                      ? static_cast<long long>(mantissa.size())
+                                      : static_cast<long long>(point);
         const long long at = static_cast<long long>(firstSignificant);
         const long long power = (at < pointAt ? pointAt - at - 1 : pointAt - at) + exponent;
         value = power > 0 ? HUGE_VAL : 0.0;

@@ -20,7 +20,7 @@ enum class FileMode { Read, Write, Append };
 enum class ItemEnd { Cr, CrOrLf };
 
 class TextFile {
-public:
+  public:
     TextFile() = default;
     TextFile(const TextFile&) = delete;
     TextFile& operator=(const TextFile&) = delete;
@@ -51,10 +51,10 @@ public:
     // Close; for a written file this is where buffered bytes are flushed.
     Result close();
 
-private:
+  private:
     int peekByte();  // -1 at end (or at a byte 26)
     void skipByte() { ++pos_; }
-    bool fill();     // read the next block; false at end or on a read error
+    bool fill();  // read the next block; false at end or on a read error
     Result flush();
     void moveFrom(TextFile& other) noexcept;
 

@@ -9,10 +9,14 @@ constexpr std::uint8_t kDlab = 0x80;
 std::uint8_t Uart::in(std::uint16_t port) const {
     const bool dlab = (lcr_ & kDlab) != 0;
     switch (port) {
-        case kBase: return dlab ? dll_ : 0;
-        case kBase + 1: return dlab ? dlm_ : ier_;
-        case kLineControl: return lcr_;
-        default: return 0xFF;
+        case kBase:
+            return dlab ? dll_ : 0;
+        case kBase + 1:
+            return dlab ? dlm_ : ier_;
+        case kLineControl:
+            return lcr_;
+        default:
+            return 0xFF;
     }
 }
 
@@ -43,7 +47,8 @@ Result Uart::out(std::uint16_t port, std::uint8_t value) {
             }
             return Result::success();
         }
-        default: return Result::success();
+        default:
+            return Result::success();
     }
 }
 

@@ -11,7 +11,7 @@
 namespace platform {
 
 class Uart {
-public:
+  public:
     static constexpr std::uint16_t kBase = 0x3F8;
     static constexpr std::uint16_t kLineControl = 0x3FB;
 
@@ -28,7 +28,7 @@ public:
     std::uint8_t divisorHigh() const { return dlm_; }
     std::uint8_t lineControl() const { return lcr_; }
 
-private:
+  private:
     SerialPort& port_;
     std::uint8_t lcr_ = 0x00;  // 5 data bits, 1 stop bit, no parity: what "com1:150,n,5,1" leaves
     std::uint8_t dll_ = 0x00;

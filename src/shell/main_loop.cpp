@@ -111,11 +111,24 @@ Next handleKey(Terminal& t, const platform::Key& key) {
     // Two-character keys past F10 are ignored; those before F1 only redraw the status.
     if (static_cast<std::uint8_t>(key[1]) > platform::scan::kF10) return Next::KeyLoop;
     switch (const int n = platform::functionKeyNumber(key)) {
-        case 1: case 2: case 3: case 4: selectSpeed(t.rx, t.io.serial, t.desc, n - 1); break;
-        case 5: runTool(t, t.desc.tools.review); break;
-        case 6: runTool(t, t.desc.tools.fileMenu); break;
-        case 7: runTool(t, t.desc.tools.save); break;
-        case 8: clearBuffer(t.canvas(), t.io.console, t.buffer, t.cursor, t.desc.title); break;
+        case 1:
+        case 2:
+        case 3:
+        case 4:
+            selectSpeed(t.rx, t.io.serial, t.desc, n - 1);
+            break;
+        case 5:
+            runTool(t, t.desc.tools.review);
+            break;
+        case 6:
+            runTool(t, t.desc.tools.fileMenu);
+            break;
+        case 7:
+            runTool(t, t.desc.tools.save);
+            break;
+        case 8:
+            clearBuffer(t.canvas(), t.io.console, t.buffer, t.cursor, t.desc.title);
+            break;
         case 9:
             if (t.desc.line) t.desc.line->toggleShift();
             break;
@@ -123,7 +136,8 @@ Next handleKey(Terminal& t, const platform::Key& key) {
             t.rx.toggleMode();
             if (!t.rx.on()) logStopped(t);
             break;
-        default: break;  // 0 or less: no action
+        default:
+            break;  // 0 or less: no action
     }
     return Next::RedrawStatus;
 }
@@ -162,8 +176,8 @@ void readOneRaw(platform::SerialPort& serial, ReceiveBuffer& buffer) {
     if (auto ch = serial.readByte()) buffer.storeRaw(*ch);
 }
 
-void clearBuffer(Canvas c, platform::Console& console, ReceiveBuffer& buffer,
-                 ReceiveCursor& cursor, std::string_view title) {
+void clearBuffer(Canvas c, platform::Console& console, ReceiveBuffer& buffer, ReceiveCursor& cursor,
+                 std::string_view title) {
     buffer.clearIndices();
     clearPromptLine(c);
     c.screen.print(kClearQuestion);

@@ -25,8 +25,8 @@ platform::Key receiveLoop(Terminal& t);
 void readOneRaw(platform::SerialPort& serial, ReceiveBuffer& buffer);
 
 // F8: clear the buffer (and, on "S", the screen).
-void clearBuffer(Canvas c, platform::Console& console, ReceiveBuffer& buffer,
-                 ReceiveCursor& cursor, std::string_view title);
+void clearBuffer(Canvas c, platform::Console& console, ReceiveBuffer& buffer, ReceiveCursor& cursor,
+                 std::string_view title);
 // Compact the buffer before review mode, with its message on row 24.
 void reorderBuffer(Canvas c, ReceiveBuffer& buffer);
 

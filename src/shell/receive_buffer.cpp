@@ -39,9 +39,7 @@ void ReceiveBuffer::storeText(std::uint8_t ch) {
     if (++textEnd > kBufferLast) textEnd = 0;
 }
 
-void ReceiveBuffer::clearIndices() {
-    rxWrite = rxRead = textEnd = saveFrom = wrapCount = 0;
-}
+void ReceiveBuffer::clearIndices() { rxWrite = rxRead = textEnd = saveFrom = wrapCount = 0; }
 
 void ReceiveBuffer::rotateToTextEnd() {
     // new cell[k] = old cell[(textEnd + k) mod 5001]; the spare cells do not move.

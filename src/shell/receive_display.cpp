@@ -34,9 +34,14 @@ void showDecoded(Terminal& t, Decoded kind, std::uint8_t ch) {
             screen.newline();
             screen.locate(screen.cursorRow(), t.cursor.column);
             break;
-        case Decoded::CarriageReturn: t.cursor.column = 1; return;
-        case Decoded::Invisible: return;
-        case Decoded::Printable: screen.print(ch); break;
+        case Decoded::CarriageReturn:
+            t.cursor.column = 1;
+            return;
+        case Decoded::Invisible:
+            return;
+        case Decoded::Printable:
+            screen.print(ch);
+            break;
     }
     t.cursor.column = screen.cursorColumn();
     t.cursor.row = screen.cursorRow();

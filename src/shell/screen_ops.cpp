@@ -26,8 +26,12 @@ void statusColours(Canvas c) {
     menuColours(c);
 }
 
-void menuColours(Canvas c) { c.screen.setColours(c.colours.menuColour, c.colours.screenBackground); }
-void textColours(Canvas c) { c.screen.setColours(c.colours.textColour, c.colours.screenBackground); }
+void menuColours(Canvas c) {
+    c.screen.setColours(c.colours.menuColour, c.colours.screenBackground);
+}
+void textColours(Canvas c) {
+    c.screen.setColours(c.colours.textColour, c.colours.screenBackground);
+}
 void highlightColours(Canvas c) {
     c.screen.setColours(c.colours.textColour, c.colours.highlightBackground);
 }

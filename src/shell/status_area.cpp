@@ -119,7 +119,8 @@ std::string shortenedPath(std::string_view path, std::size_t room) {
     if (path.size() <= room) return std::string(path);
     std::size_t cut = path.rfind('/');
     if (cut == std::string_view::npos) return std::string(path);
-    for (std::size_t earlier; cut > 0 && (earlier = path.rfind('/', cut - 1)) != std::string_view::npos &&
+    for (std::size_t earlier; cut > 0 &&
+                              (earlier = path.rfind('/', cut - 1)) != std::string_view::npos &&
                               kShortened.size() + path.size() - earlier <= room;)
         cut = earlier;
     return std::string(kShortened) + std::string(path.substr(cut));

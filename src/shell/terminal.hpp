@@ -22,7 +22,7 @@ class ReceiveLog;
 // The serial line of a terminal: how it enters receive mode and decodes one raw cell,
 // and the shift state of a line that has one.
 class Line {
-public:
+  public:
     virtual ~Line() = default;
     // Open the port when it is not open and set the line up; the cursor is placed.
     virtual void enterReceive(Terminal& t) = 0;
@@ -48,13 +48,13 @@ inline constexpr std::size_t kTitleWidth = 42;
 struct TerminalDescription {
     std::vector<std::string> speedLabels;  // indexed by speedIndex; F1.. select them
     int startSpeed = 0;
-    std::string rxModeText;                // printed at row 22, column 28, before the mode
-    std::string legend;                    // row 24 from column 5
-    std::string reviewLegendTail;          // second half of the review legend line
-    std::string colourFile;                // "ttycol.val"
-    std::string extension;                 // ".tty"
-    std::string listPattern;               // "*.tty"
-    std::string title;                     // row 1 from column 20, blanks to kTitleWidth
+    std::string rxModeText;        // printed at row 22, column 28, before the mode
+    std::string legend;            // row 24 from column 5
+    std::string reviewLegendTail;  // second half of the review legend line
+    std::string colourFile;        // "ttycol.val"
+    std::string extension;         // ".tty"
+    std::string listPattern;       // "*.tty"
+    std::string title;             // row 1 from column 20, blanks to kTitleWidth
     Line* line = nullptr;
     Tools tools;
 };

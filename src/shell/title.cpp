@@ -19,12 +19,9 @@ constexpr std::string_view kQuestion = " Sei SICURO ? (S/N) ";
 
 // The publisher's lines are fictional: a street, a post code with town, a telephone.
 const std::array<std::string_view, 6> kExitBox = {
-    "------------------------------------------",
-    "-         Ombra Strumentale              -",
-    "-         Via dei Telegrafisti 5         -",
-    "-         00000 Borgo Antenna (XX)       -",
-    "-         Tel. 000 000000                -",
-    "------------------------------------------",
+    "------------------------------------------", "-         Ombra Strumentale              -",
+    "-         Via dei Telegrafisti 5         -", "-         00000 Borgo Antenna (XX)       -",
+    "-         Tel. 000 000000                -", "------------------------------------------",
 };
 
 namespace {
@@ -45,8 +42,8 @@ void drawTitle(Canvas c, std::string_view title) {
 }
 
 bool titleShown(const platform::Screen& screen, std::string_view title) {
-    return screen.rowText(kTitleRow, kTitleColumn, kTitleColumn + static_cast<int>(kTitleWidth) - 1) ==
-           titleRow(title);
+    return screen.rowText(kTitleRow, kTitleColumn,
+                          kTitleColumn + static_cast<int>(kTitleWidth) - 1) == titleRow(title);
 }
 
 bool confirmExit(Canvas c, platform::Console& console) {

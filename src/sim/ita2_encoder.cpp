@@ -7,11 +7,16 @@ namespace {
 // The character an entry stands for, 0 for none or a shift.
 char entryCharacter(const baudot::Ita2Entry& entry) {
     switch (entry.kind) {
-        case baudot::Ita2Kind::Character: return entry.ch;
-        case baudot::Ita2Kind::CarriageReturn: return '\r';
-        case baudot::Ita2Kind::LineFeed: return '\n';
-        case baudot::Ita2Kind::Bell: return '\a';
-        default: return 0;
+        case baudot::Ita2Kind::Character:
+            return entry.ch;
+        case baudot::Ita2Kind::CarriageReturn:
+            return '\r';
+        case baudot::Ita2Kind::LineFeed:
+            return '\n';
+        case baudot::Ita2Kind::Bell:
+            return '\a';
+        default:
+            return 0;
     }
 }
 

@@ -4,10 +4,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/e2e_start.hpp"
+#include "support/files.hpp"
 #include "support/pty_pair.hpp"
 #include "tmux_session.hpp"
-#include "support/files.hpp"
-#include "support/e2e_start.hpp"
 
 namespace e2e {
 namespace {
@@ -45,7 +45,8 @@ TEST(Baud, StartScreenInItsColoursAndExit) {
     EXPECT_EQ(c->row(23), "╠" + frameLine + "╣");
     EXPECT_EQ(c->row(22, 1, 26), "║   50.00 Baudot - 66 wpm ");
     EXPECT_EQ(c->row(22, 28, 80), "  F10 => RX mode = OFF  Esc= FINE !  Chrx=>    0    ║");
-    EXPECT_EQ(c->row(24, 5, 72), "F1-F4=Speed  F5=Edit  F6=File  F7=Save  F8=Clear Buffer   F9=LET/NUM");
+    EXPECT_EQ(c->row(24, 5, 72),
+              "F1-F4=Speed  F5=Edit  F6=File  F7=Save  F8=Clear Buffer   F9=LET/NUM");
     EXPECT_EQ(c->row(25, 1, 1), "╚");
     // The default colours: a blue screen, a white frame, the title bright white on red.
     EXPECT_EQ(c->dosBg(10, 40), 1);
@@ -53,19 +54,22 @@ TEST(Baud, StartScreenInItsColoursAndExit) {
     EXPECT_EQ(c->dosBg(21, 1), 1);
     EXPECT_EQ(c->dosFg(1, 25), 15);
     EXPECT_EQ(c->dosBg(1, 25), 4);
-    EXPECT_EQ(testing_support::readFile(s.directory() + "/ttycol.val"), "1\r\n4\r\n7\r\n15\r\n4\r\n");
+    EXPECT_EQ(testing_support::readFile(s.directory() + "/ttycol.val"),
+              "1\r\n4\r\n7\r\n15\r\n4\r\n");
 
     ASSERT_TRUE(s.sendKeys({"Escape"}));
     ASSERT_TRUE(s.waitForText(" Sei SICURO ? (S/N) ")) << s.capture().text();
     ASSERT_TRUE(s.sendKeys({"n"}));
-    ASSERT_TRUE(s.waitFor([](const Capture& now) { return now.row(24).find("F9=LET/NUM") != std::string::npos; }));
+    ASSERT_TRUE(s.waitFor(
+        [](const Capture& now) { return now.row(24).find("F9=LET/NUM") != std::string::npos; }));
     ASSERT_TRUE(s.sendKeys({"Escape"}));
     ASSERT_TRUE(s.waitForText(" Sei SICURO ? (S/N) ")) << s.capture().text();
     ASSERT_TRUE(s.sendKeys({"s"}));
     ASSERT_TRUE(pollUntil([&] { return writtenStatus(s).has_value(); }));
     EXPECT_EQ(writtenStatus(s), 0);
     // The closing box stays in the terminal, out of the alternate screen.
-    EXPECT_TRUE(s.capture().contains("-         Ombra Strumentale              -")) << s.capture().text();
+    EXPECT_TRUE(s.capture().contains("-         Ombra Strumentale              -"))
+        << s.capture().text();
     EXPECT_EQ(s.format("#{alternate_on}"), "0");
 }
 
@@ -98,7 +102,7 @@ TEST(Baud, ReceivesAndSetsTheRateOnThePort) {
         const char* key;
         unsigned rate;
     };
-    for (Step step : {Step{"F1", 45}, Step{"F3", 57}, Step{"F2", 50}, Step{"F4", 75}})  {
+    for (Step step : {Step{"F1", 45}, Step{"F3", 57}, Step{"F2", 50}, Step{"F4", 75}}) {
         ASSERT_TRUE(s.sendKeys({step.key}));
         EXPECT_TRUE(pollUntil([&] { return pty.slaveOpen() && pty.rate() == step.rate; }))
             << step.key << " gave " << pty.rate();

@@ -36,8 +36,9 @@ TEST_P(Signals, RestoreTheTerminalAndReleaseThePort) {
     const LineSettings lineBefore = settingsOf(line.master());
     // The shell around the program records the terminal's settings before and after
     // it, and how it ended. No core files from the crash signals.
-    const auto session = testing_support::startOnLine(
-        line, "ulimit -c 0; stty -g > prima; " + shellQuote(kBaud) + "; echo $? > uscita; stty -g > dopo");
+    const auto session =
+        testing_support::startOnLine(line, "ulimit -c 0; stty -g > prima; " + shellQuote(kBaud) +
+                                               "; echo $? > uscita; stty -g > dopo");
     ASSERT_TRUE(session);
     TmuxSession& s = *session;
     const fs::path dir = s.directory();

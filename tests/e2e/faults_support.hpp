@@ -24,10 +24,10 @@
 #include <string_view>
 #include <thread>
 
-#include "support/pty_pair.hpp"
-#include "tmux_session.hpp"
 #include "support/e2e_start.hpp"
 #include "support/files.hpp"
+#include "support/pty_pair.hpp"
+#include "tmux_session.hpp"
 
 namespace e2e::faults {
 
@@ -86,7 +86,6 @@ inline int childOf(int pid) {
 }
 
 inline bool alive(int pid) { return pid > 0 && ::kill(pid, 0) == 0; }
-
 
 // "Chrx=>" and the count right-aligned in five columns, as row 22 shows it.
 inline std::string counterText(long count) {

@@ -13,9 +13,9 @@
 #include <string>
 
 #include "ascii/real_text.hpp"
+#include "support/files.hpp"
 #include "support/pty_pair.hpp"
 #include "tmux_session.hpp"
-#include "support/files.hpp"
 
 namespace e2e {
 namespace {

@@ -1,5 +1,4 @@
 #include "tmux_session.hpp"
-#include "support/files.hpp"
 
 #include <poll.h>
 #include <sys/wait.h>
@@ -12,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+
+#include "support/files.hpp"
 
 extern char** environ;
 
@@ -98,7 +99,6 @@ std::string trimLineEnd(std::string s) {
     while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
     return s;
 }
-
 
 std::optional<int> number(std::string_view s) {
     if (s.empty()) return std::nullopt;

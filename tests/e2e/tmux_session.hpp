@@ -78,7 +78,7 @@ struct SessionOptions {
 };
 
 class TmuxSession {
-public:
+  public:
     // `command` is a /bin/sh command line. Start it with `exec` to make the program
     // the command's process (then pid() and exitState() are the program's own).
     explicit TmuxSession(std::string command, SessionOptions options = {});
@@ -119,7 +119,7 @@ public:
     // Any other tmux command on this session's server; its output, or nothing when it failed.
     std::optional<std::string> tmux(std::vector<std::string> args);
 
-private:
+  private:
     std::string command_;
     SessionOptions options_;
     std::string root_;  // the session's files: socket, configuration, pid, status

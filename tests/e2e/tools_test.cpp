@@ -5,10 +5,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "support/pty_pair.hpp"
 #include "sim/ita2_encoder.hpp"
-#include "tmux_session.hpp"
 #include "support/e2e_start.hpp"
+#include "support/pty_pair.hpp"
+#include "tmux_session.hpp"
 
 namespace e2e {
 namespace {
@@ -53,10 +53,13 @@ TEST(BaudTools, ReceiveSaveMarkSaveTheRegionAndShowIt) {
     ASSERT_TRUE(s.waitForText(" File destinazione ? "));
     ASSERT_TRUE(s.sendText("uno"));
     ASSERT_TRUE(s.sendKeys({"Enter"}));
-    ASSERT_TRUE(s.waitFor([](const Capture& c) { return c.row(24).find("F9=LET/NUM") != std::string::npos; }));
+    ASSERT_TRUE(s.waitFor(
+        [](const Capture& c) { return c.row(24).find("F9=LET/NUM") != std::string::npos; }));
     const std::string first = readFile(s.directory() + "/uno.tty");
-    EXPECT_TRUE(first.starts_with("----- Ombra Strumentale -----\r\n 50.00 Baudot - 66 wpm\r\n")) << first;
-    EXPECT_EQ(bodyAndTrailer(first), "CQ CQ DE TEST\r\nSECOND LINE\r\n\r\n\r\n -----FINE----\r\n \r\n");
+    EXPECT_TRUE(first.starts_with("----- Ombra Strumentale -----\r\n 50.00 Baudot - 66 wpm\r\n"))
+        << first;
+    EXPECT_EQ(bodyAndTrailer(first),
+              "CQ CQ DE TEST\r\nSECOND LINE\r\n\r\n\r\n -----FINE----\r\n \r\n");
 
     // Review: the cursor starts below the text; up one row to "SECOND LINE", I on its
     // first letter, five to the right, F.
@@ -71,14 +74,16 @@ TEST(BaudTools, ReceiveSaveMarkSaveTheRegionAndShowIt) {
     EXPECT_EQ(marked->dosBg(2, 6), 4);
     EXPECT_EQ(marked->dosBg(2, 7), 1);
     ASSERT_TRUE(s.sendKeys({"Escape"}));
-    ASSERT_TRUE(s.waitFor([](const Capture& c) { return c.row(24).find("F9=LET/NUM") != std::string::npos; }));
+    ASSERT_TRUE(s.waitFor(
+        [](const Capture& c) { return c.row(24).find("F9=LET/NUM") != std::string::npos; }));
 
     ASSERT_TRUE(s.sendKeys({"F7"}));
     ASSERT_TRUE(s.waitForText(" File destinazione [ MARCATO ] ? "));
     ASSERT_TRUE(s.sendText("due"));
     ASSERT_TRUE(s.sendKeys({"Enter"}));
     ASSERT_TRUE(pollUntil([&] { return readFile(s.directory() + "/due.tty").ends_with(" \r\n"); }));
-    EXPECT_EQ(bodyAndTrailer(readFile(s.directory() + "/due.tty")), "SECOND\r\n\r\n -----FINE----\r\n \r\n");
+    EXPECT_EQ(bodyAndTrailer(readFile(s.directory() + "/due.tty")),
+              "SECOND\r\n\r\n -----FINE----\r\n \r\n");
 
     // F6, S: the marked save shown back, without the blanks around its lines.
     ASSERT_TRUE(s.sendKeys({"F6"}));

@@ -32,7 +32,7 @@ inline bool pollUntil(const std::function<bool()>& holds,
 }
 
 class PtyPair {
-public:
+  public:
     PtyPair() {
         master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
         if (master_ >= 0 && ::grantpt(master_) == 0 && ::unlockpt(master_) == 0)
@@ -92,7 +92,7 @@ public:
         return true;
     }
 
-private:
+  private:
     int master_ = -1;
     std::string slave_;
 };

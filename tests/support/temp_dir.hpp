@@ -15,7 +15,7 @@
 namespace testing_support {
 
 class TempDir {
-public:
+  public:
     enum class Cwd { Enter, Stay };
 
     explicit TempDir(Cwd cwd = Cwd::Enter) {
@@ -41,15 +41,17 @@ public:
     const std::filesystem::path& path() const { return path_; }
     std::string text() const { return path_.string(); }
 
-private:
+  private:
     std::filesystem::path path_;
     std::filesystem::path old_;
 };
 
 // A test fixture run inside its own TempDir.
 class InTempDir : public ::testing::Test {
-protected:
-    static void writeBytes(const std::string& name, std::string_view bytes) { writeFile(name, bytes); }
+  protected:
+    static void writeBytes(const std::string& name, std::string_view bytes) {
+        writeFile(name, bytes);
+    }
     static std::string readBytes(const std::string& name) { return readFile(name); }
 
     TempDir temp_;

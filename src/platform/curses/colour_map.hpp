@@ -34,7 +34,7 @@ TermStyle termStyle(Colour dos, int colours, int screenBackground = -1);
 // When the terminal cannot hold one pair for every combination, white on black
 // takes pair 0 (the terminal's default pair) so that the others fit.
 class PairTable {
-public:
+  public:
     PairTable(int pairs, int colours);
 
     struct Slot {
@@ -44,7 +44,7 @@ public:
     // The pair for terminal colours fg on bg; pair 0 once the terminal has no more.
     Slot slot(short fg, short bg);
 
-private:
+  private:
     std::array<short, 16 * 16> pairs_{};  // 0: not handed out yet
     int capacity_;
     short next_ = 1;

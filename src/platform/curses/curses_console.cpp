@@ -116,7 +116,7 @@ TimePoint coarseNow() {
 
 // Draws into stdscr; the colour pairs are defined the first time they are used.
 class CursesSurface : public Surface {
-public:
+  public:
     void init(bool colour) {
         colours_ = colour ? COLORS : 0;
         pairs_ = PairTable(colour ? std::min(COLOR_PAIRS, 32767) : 0, colours_);
@@ -153,7 +153,7 @@ public:
         wmove(stdscr, row - 1, column - 1);
     }
 
-private:
+  private:
     struct Style {
         bool known = false;
         attr_t attrs = A_NORMAL;

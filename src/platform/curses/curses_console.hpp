@@ -13,7 +13,7 @@
 namespace platform::tui {
 
 class CursesConsole : public Console {
-public:
+  public:
     CursesConsole(Screen& screen, SerialPort& serial);
     // Leaves curses (without keeping the screen) when finish() was not called.
     ~CursesConsole() override;
@@ -34,7 +34,7 @@ public:
     // on the row below, where the shell's prompt comes.
     void finish();
 
-private:
+  private:
     struct State;
     std::unique_ptr<State> s_;
 };

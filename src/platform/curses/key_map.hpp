@@ -30,13 +30,13 @@ struct InputEvent {
 // nor continue a character (not UTF-8: a Latin-1 letter, 0xFF) is dropped alone; a
 // character cut short by another byte is dropped, and that byte taken on its own.
 class Utf8Input {
-public:
+  public:
     // The character this byte completes, if any.
     std::optional<char32_t> take(std::uint8_t byte);
 
-private:
+  private:
     char32_t ch_ = 0;
-    int missing_ = 0;      // continuation bytes still to come
+    int missing_ = 0;        // continuation bytes still to come
     char32_t smallest_ = 0;  // the least character of this length (no overlong forms)
 };
 

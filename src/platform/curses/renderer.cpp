@@ -6,8 +6,8 @@ namespace platform::tui {
 
 std::vector<std::string> tooSmallMessage(int rows, int columns) {
     const std::string text = "Finestra troppo piccola: servono " + std::to_string(kColumns) + "x" +
-                             std::to_string(kMinRows) + " (ora " +
-                             std::to_string(columns) + "x" + std::to_string(rows) + ")";
+                             std::to_string(kMinRows) + " (ora " + std::to_string(columns) + "x" +
+                             std::to_string(rows) + ")";
     std::vector<std::string> lines;
     if (rows < 1 || columns < 1) return lines;
     const auto width = static_cast<std::size_t>(columns);
@@ -46,7 +46,8 @@ void Renderer::setTerminalSize(int rows, int columns) {
 bool Renderer::pending(const Screen& model) const {
     if (full_) return true;
     if (tooSmall()) return false;
-    return model.background() != background_ || model.generation() != generation_ || model.cursorVisible() != cursorVisible_;
+    return model.background() != background_ || model.generation() != generation_ ||
+           model.cursorVisible() != cursorVisible_;
 }
 
 bool Renderer::update(const Screen& model) {

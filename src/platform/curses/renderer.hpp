@@ -16,7 +16,7 @@ namespace platform::tui {
 // Where the renderer draws: the curses screen, or a grid in tests. Rows and columns
 // count from 1.
 class Surface {
-public:
+  public:
     virtual ~Surface() = default;
     // Blank the whole terminal.
     virtual void clearAll() = 0;
@@ -37,7 +37,7 @@ std::vector<std::string> tooSmallMessage(int rows, int columns);
 inline constexpr int kMinRows = kRows - 1;
 
 class Renderer {
-public:
+  public:
     explicit Renderer(Surface& surface) : surface_(surface) {}
 
     // The terminal's size. Any call redraws everything on the next pass.
@@ -49,7 +49,7 @@ public:
     // Draw what changed; returns whether anything was drawn.
     bool update(const Screen& model);
 
-private:
+  private:
     Surface& surface_;
     int rows_ = kRows;
     int columns_ = kColumns;

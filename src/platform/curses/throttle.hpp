@@ -9,7 +9,7 @@ namespace platform::tui {
 using TimePoint = std::chrono::steady_clock::time_point;
 
 class Throttle {
-public:
+  public:
     explicit Throttle(std::chrono::steady_clock::duration interval) : interval_(interval) {}
 
     // Whether the work may run again at `now`: the first time, and once the interval
@@ -20,7 +20,7 @@ public:
         ran_ = true;
     }
 
-private:
+  private:
     std::chrono::steady_clock::duration interval_;
     TimePoint last_{};
     bool ran_ = false;

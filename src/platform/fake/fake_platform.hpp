@@ -1,7 +1,7 @@
 // The test platform: the real screen model, a script of keys and serial bytes that
 // arrive only when the program waits, a recording serial port, printer and log
-// folder, and a clock that moves only when a test moves it. When the script is used up and the program waits again, the fake
-// throws ScriptEnd, which ends the run a test drives.
+// folder, and a clock that moves only when a test moves it. When the script is used up and the
+// program waits again, the fake throws ScriptEnd, which ends the run a test drives.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +23,7 @@ struct ScriptEnd {};
 class FakeSerial;
 
 class FakeConsole : public Console {
-public:
+  public:
     explicit FakeConsole(FakeSerial& serial) : serial_(serial) {}
 
     // Script steps, taken in order whenever the program waits.
@@ -48,7 +48,7 @@ public:
     int idles = 0;
     int timedIdles = 0;  // the idles with a time limit
 
-private:
+  private:
     struct Bytes {
         std::string data;
     };
@@ -60,7 +60,7 @@ private:
 };
 
 class FakeSerial : public SerialPort {
-public:
+  public:
     Result open(std::string_view settingsText) override;
     void close() override;
     bool isOpen() const override { return open_; }
@@ -78,13 +78,13 @@ public:
     std::vector<int> divisors;            // every divisor applied
     int closes = 0;
 
-private:
+  private:
     bool open_ = false;
     std::deque<std::uint8_t> received_;
 };
 
 class FakePrinter : public Printer {
-public:
+  public:
     Result begin() override;
     Result printLine(std::string_view line) override;
     Result end() override;
@@ -95,7 +95,7 @@ public:
 };
 
 class FakeClock : public Clock {
-public:
+  public:
     DateTime now() override { return time; }
     UtcMilliseconds utcNow() override { return utc; }
     DateTime time{2026, 12, 20, 14, 5, 9};
@@ -104,14 +104,14 @@ public:
 
 // A log folder in memory: each file's text, and a disk that may fill up or fail.
 class FakeLogFile : public LogFile {
-public:
+  public:
     Result write(std::string_view name, PendingText& pending) override;
     void keepOnExit(PendingText* pending) override { kept = pending; }
 
     std::map<std::string, std::string, std::less<>> files;
-    std::optional<std::size_t> room;      // bytes the disk still takes; none: no limit
-    std::optional<std::string> failure;   // reason given by every write while set
-    int writes = 0;                       // calls with something to write
+    std::optional<std::size_t> room;     // bytes the disk still takes; none: no limit
+    std::optional<std::string> failure;  // reason given by every write while set
+    int writes = 0;                      // calls with something to write
     PendingText* kept = nullptr;
 };
 

@@ -1,6 +1,6 @@
 // What must be undone on every way out, signals and crashes included: the terminal
-// modes, the serial port's custom divisor and its lock file, the log's pending text. Each part registers an
-// async-signal-safe function; the handlers run them all, once, then re-raise.
+// modes, the serial port's custom divisor and its lock file, the log's pending text. Each part
+// registers an async-signal-safe function; the handlers run them all, once, then re-raise.
 #pragma once
 
 #include <signal.h>
@@ -27,13 +27,13 @@ void writeAll(int fd, const char* data, std::size_t length);
 // While one lives, the signals sent to end the program (SIGTERM, SIGHUP, SIGINT,
 // SIGQUIT) wait: a step that a cleanup must see either undone or done runs inside.
 class StopSignalsHeld {
-public:
+  public:
     StopSignalsHeld();
     ~StopSignalsHeld();
     StopSignalsHeld(const StopSignalsHeld&) = delete;
     StopSignalsHeld& operator=(const StopSignalsHeld&) = delete;
 
-private:
+  private:
     sigset_t previous_;
 };
 

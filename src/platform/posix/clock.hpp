@@ -11,7 +11,7 @@ namespace platform::posix {
 DateTime localDateTime(const std::timespec& moment);
 
 class SystemClock : public Clock {
-public:
+  public:
     DateTime now() override;
     UtcMilliseconds utcNow() override;
 };

@@ -20,7 +20,7 @@ struct DeviceNames {
 };
 
 class LinuxPlatform {
-public:
+  public:
     // Installs the signal handlers, then starts the console (ncurses).
     explicit LinuxPlatform(const DeviceNames& names = DeviceNames::fromEnvironment());
     ~LinuxPlatform();
@@ -33,7 +33,7 @@ public:
     // visible in the terminal (the closing box stays, the shell prompt comes below it).
     void finish();
 
-private:
+  private:
     // The screen model, the console, COM1, the printer and the clock, built in that order.
     struct Devices;
     std::unique_ptr<Devices> devices_;

@@ -3,16 +3,16 @@
 // connection whose every exchange is bounded).
 #include "platform/posix/printer.hpp"
 
-#include <sys/socket.h>
-
-#include <cerrno>
-#include <cstdlib>
 #include <cups/cups.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
 
 #include "platform/cp437.hpp"
 
@@ -82,8 +82,7 @@ const CupsApi* loadCups(std::string& why) {
     };
     if (library == nullptr) return unavailable();
     CupsApi found{};
-    if (!resolve(library, "cupsServer", found.server) ||
-        !resolve(library, "ippPort", found.port) ||
+    if (!resolve(library, "cupsServer", found.server) || !resolve(library, "ippPort", found.port) ||
         !resolve(library, "cupsEncryption", found.encryption) ||
         !resolve(library, "httpConnect2", found.connect) ||
         !resolve(library, "httpSetTimeout", found.setTimeout) ||
@@ -208,8 +207,8 @@ Result CupsPrinter::begin() {
     if (cups == nullptr) return Result::failure(why);
     // A connection of our own, so that every exchange on it has the short timeout.
     const int milliseconds = static_cast<int>(timeout_.count());
-    http_ = cups->connect(cups->server(), cups->port(), nullptr, AF_UNSPEC, cups->encryption(),
-                          1, milliseconds, nullptr);
+    http_ = cups->connect(cups->server(), cups->port(), nullptr, AF_UNSPEC, cups->encryption(), 1,
+                          milliseconds, nullptr);
     if (http_ == nullptr)
         return Result::failure(std::string("CUPS ") + cups->server() + ": " +
                                cups->lastErrorString());
@@ -273,8 +272,7 @@ Result CupsPrinter::submit() {
         }
         return Result::failure(why);
     }
-    if (cups->finishDocument(http_, dest) != IPP_STATUS_OK)
-        return Result::failure(failure());
+    if (cups->finishDocument(http_, dest) != IPP_STATUS_OK) return Result::failure(failure());
     return Result::success();
 }
 

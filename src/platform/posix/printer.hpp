@@ -18,7 +18,7 @@ namespace platform::posix {
 // that takes nothing for `stall` fails the line rather than hang the program; after a
 // failure the later lines of the same print are tried without waiting.
 class DevicePrinter : public Printer {
-public:
+  public:
     explicit DevicePrinter(std::string path,
                            std::chrono::milliseconds stall = std::chrono::seconds(5));
     ~DevicePrinter() override;
@@ -29,7 +29,7 @@ public:
     Result printLine(std::string_view line) override;
     Result end() override;
 
-private:
+  private:
     Result closeDevice();
 
     std::string path_;
@@ -44,7 +44,7 @@ private:
 // own, on which an exchange that takes longer than `timeout` fails the print, so that
 // a scheduler that stopped answering cannot freeze the program.
 class CupsPrinter : public Printer {
-public:
+  public:
     explicit CupsPrinter(std::chrono::milliseconds timeout = std::chrono::seconds(5));
     ~CupsPrinter() override;
     CupsPrinter(const CupsPrinter&) = delete;
@@ -54,7 +54,7 @@ public:
     Result printLine(std::string_view line) override;
     Result end() override;
 
-private:
+  private:
     Result submit();
     void disconnect();
 

@@ -251,15 +251,16 @@ Result PosixSerial::open(std::string_view settingsText) {
     if (retry([&] { return ::tcsetattr(fd_, TCSANOW, &line); }) != 0) {
         const int err = errno;
         close();
-        return failure(lostDevice(err) ? std::string(kGone) : "la porta non accetta le impostazioni");
+        return failure(lostDevice(err) ? std::string(kGone)
+                                       : "la porta non accetta le impostazioni");
     }
     if (!standardSpeed(settings_.baud) &&
         setTermios2Rate(fd_, static_cast<unsigned>(settings_.baud)) != 0) {
         const int err = errno;
         close();
-        return failure(lostDevice(err) ? std::string(kGone)
-                                       : "la porta non accetta " + std::to_string(settings_.baud) +
-                                             " baud");
+        return failure(lostDevice(err)
+                           ? std::string(kGone)
+                           : "la porta non accetta " + std::to_string(settings_.baud) + " baud");
     }
     pseudoTerminal_ = isPseudoTerminal(fd_);
     Result check = checkFrame();
@@ -343,8 +344,7 @@ Result PosixSerial::checkFrame() const {
         const bool parityDiffers =
             (now.c_cflag & PARENB) != (want.c_cflag & PARENB) ||
             ((want.c_cflag & PARENB) && (now.c_cflag & PARODD) != (want.c_cflag & PARODD));
-        if (parityDiffers)
-            return failure(refusalWords(LineRefusal::Parity, settings_));
+        if (parityDiffers) return failure(refusalWords(LineRefusal::Parity, settings_));
     }
     if ((now.c_cflag & CSTOPB) != (want.c_cflag & CSTOPB))
         return failure(refusalWords(LineRefusal::StopBits, settings_));
@@ -401,8 +401,9 @@ std::optional<Result> PosixSerial::applyCustomDivisor(int divisor) {
     if (retry([&] { return ::tcsetattr(fd_, TCSANOW, &line); }) != 0) {
         const int err = errno;
         if (lostDevice(err)) gone_ = true;
-        return failure(lostDevice(err) ? std::string(kGone)
-                                       : "la porta non accetta il divisore " + std::to_string(divisor));
+        return failure(lostDevice(err)
+                           ? std::string(kGone)
+                           : "la porta non accetta il divisore " + std::to_string(divisor));
     }
     serial_struct check{};
     termios readBack{};

@@ -10,8 +10,8 @@
 #include "ascii/ascii_line.hpp"
 #include "platform/fake/fake_platform.hpp"
 #include "shell/main_loop.hpp"
-#include "support/temp_dir.hpp"
 #include "support/script_end.hpp"
+#include "support/temp_dir.hpp"
 
 namespace ascii::testing {
 

@@ -15,13 +15,13 @@
 
 #include "ascii/ascii_line.hpp"
 #include "platform/fake/fake_platform.hpp"
-#include "support/pty_pair.hpp"
 #include "platform/posix/serial_port.hpp"
 #include "real_text.hpp"
 #include "shell/main_loop.hpp"
+#include "support/files.hpp"
+#include "support/pty_pair.hpp"
 #include "support/temp_dir.hpp"
 #include "tools/tools.hpp"
-#include "support/files.hpp"
 
 namespace ascii {
 namespace {

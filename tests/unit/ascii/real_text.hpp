@@ -5,11 +5,11 @@
 
 #include <array>
 #include <cstdint>
-#include <ostream>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <string_view>

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "ascii_fixture.hpp"
-#include "tools/tools.hpp"
 #include "support/files.hpp"
+#include "tools/tools.hpp"
 
 namespace ascii {
 namespace {

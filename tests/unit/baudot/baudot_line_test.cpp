@@ -6,8 +6,8 @@
 
 #include "platform/fake/fake_platform.hpp"
 #include "shell/main_loop.hpp"
-#include "support/temp_dir.hpp"
 #include "support/script_end.hpp"
+#include "support/temp_dir.hpp"
 
 namespace baudot {
 namespace {
@@ -22,7 +22,7 @@ std::string codes(std::initializer_list<int> list) {
 }
 
 class BaudotTerminal : public testing::Test {
-protected:
+  protected:
     int run() { return testing_support::runTerminalToScriptEnd(t); }
     // Receive these raw bytes with receive mode ON.
     void receive(const std::string& bytes) {
@@ -49,7 +49,8 @@ TEST_F(BaudotTerminal, StartScreen) {
     EXPECT_EQ(run(), -1);
     auto& s = fake.screen;
     EXPECT_EQ(s.rowText(22, 4, 75),
-              " 50.00 Baudot - 66 wpm  " "  F10 => RX mode = OFF  Esc= FINE !  Chrx=>    0");
+              " 50.00 Baudot - 66 wpm  "
+              "  F10 => RX mode = OFF  Esc= FINE !  Chrx=>    0");
     EXPECT_EQ(s.rowText(24, 5, 72),
               "F1-F4=Speed  F5=Edit  F6=File  F7=Save  F8=Clear Buffer   F9=LET/NUM");
     EXPECT_EQ(s.rowText(1, 20, 61), "   OMBRA Strumentale  -  RTTY Baudot ITA2 ");
@@ -67,10 +68,16 @@ TEST_F(BaudotTerminal, FunctionKeysChangeTheStatusArea) {
         {{functionKey(3)}, " 56.88 Baudot - 75 wpm", "OFF  Esc= FINE !", "F9=LET/NUM"},
         {{functionKey(4)}, " 75.00 Baudot -100 wpm", "OFF  Esc= FINE !", "F9=LET/NUM"},
         {{functionKey(9)}, " 50.00 Baudot - 66 wpm", "OFF  Esc= FINE !", "F9=NUM/LET"},
-        {{functionKey(9), functionKey(9)}, " 50.00 Baudot - 66 wpm", "OFF  Esc= FINE !", "F9=LET/NUM"},
+        {{functionKey(9), functionKey(9)},
+         " 50.00 Baudot - 66 wpm",
+         "OFF  Esc= FINE !",
+         "F9=LET/NUM"},
         {{functionKey(10)}, " 50.00 Baudot - 66 wpm", "ON   Esc= FINE !", "F9=LET/NUM"},
-        {{"x", platform::extendedKey(platform::scan::kUp), platform::extendedKey(platform::scan::kF11)},
-         " 50.00 Baudot - 66 wpm", "OFF  Esc= FINE !", "F9=LET/NUM"},
+        {{"x", platform::extendedKey(platform::scan::kUp),
+          platform::extendedKey(platform::scan::kF11)},
+         " 50.00 Baudot - 66 wpm",
+         "OFF  Esc= FINE !",
+         "F9=LET/NUM"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.keys));
@@ -98,7 +105,7 @@ TEST_F(BaudotTerminal, DivisorFollowsTheSpeed) {
     EXPECT_EQ(fake.uart.divisorHigh(), 0x09);
     EXPECT_EQ(fake.uart.divisorLow(), 0x00);
     EXPECT_EQ(fake.uart.lineControl() & 0x80, 0);  // latch access cleared again
-    EXPECT_EQ(fake.uart.lineControl(), 0x00);       // 5 data bits, 1 stop, no parity
+    EXPECT_EQ(fake.uart.lineControl(), 0x00);      // 5 data bits, 1 stop, no parity
 }
 
 TEST_F(BaudotTerminal, MissingPortShowsWhyAndReceivesNothing) {
@@ -134,17 +141,16 @@ TEST_P(Decoding, ShowsAndStores) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Decoding,
-    testing::Values(
-        DecodeCase{"ryry", codes({10, 21, 10, 21}), "RYRY", "RYRY"},
-        DecodeCase{"digits", codes({27, 23, 19, 1, 10, 16, 21, 7, 6, 24, 22, 31, 12}),
-                   "1234567890N", "1234567890N"},
-        DecodeCase{"figures comma blank", codes({27, 12, 9, 12}), ", ,", ", ,"},
-        DecodeCase{"bell", codes({27, 11, 3}), "-", "-", 1},
-        DecodeCase{"space keeps the shift", codes({27, 1, 4, 1}), "3 3", "3 3"},
-        DecodeCase{"high bits ignored", codes({225, 0, 27, 27, 31}), "E", "E"},
-        DecodeCase{"cr lf", codes({3, 3, 8, 2, 5}), "AA|S", "AA  "},
-        DecodeCase{"lf alone keeps the column", codes({3, 3, 2, 5}), "AA|S", "AA  "},
-        DecodeCase{"cr alone moves nothing", codes({3, 3, 8, 5}), "AAS", "AAS"}));
+    testing::Values(DecodeCase{"ryry", codes({10, 21, 10, 21}), "RYRY", "RYRY"},
+                    DecodeCase{"digits", codes({27, 23, 19, 1, 10, 16, 21, 7, 6, 24, 22, 31, 12}),
+                               "1234567890N", "1234567890N"},
+                    DecodeCase{"figures comma blank", codes({27, 12, 9, 12}), ", ,", ", ,"},
+                    DecodeCase{"bell", codes({27, 11, 3}), "-", "-", 1},
+                    DecodeCase{"space keeps the shift", codes({27, 1, 4, 1}), "3 3", "3 3"},
+                    DecodeCase{"high bits ignored", codes({225, 0, 27, 27, 31}), "E", "E"},
+                    DecodeCase{"cr lf", codes({3, 3, 8, 2, 5}), "AA|S", "AA  "},
+                    DecodeCase{"lf alone keeps the column", codes({3, 3, 2, 5}), "AA|S", "AA  "},
+                    DecodeCase{"cr alone moves nothing", codes({3, 3, 8, 5}), "AAS", "AAS"}));
 
 TEST_F(BaudotTerminal, LineFeedRowsAndColumns) {
     receive(codes({3, 3, 2, 5, 8, 2, 1}));  // AA, LF, S under column 3, CR LF, E at column 1
@@ -154,7 +160,7 @@ TEST_F(BaudotTerminal, LineFeedRowsAndColumns) {
 
 TEST_F(BaudotTerminal, SeventyEighthColumnForcesABreak) {
     std::string input(78, static_cast<char>(3));  // 78 A
-    input += codes({29, 21});                      // X is lost, Y starts the next row
+    input += codes({29, 21});                     // X is lost, Y starts the next row
     receive(input);
     EXPECT_EQ(fake.screen.rowText(2), std::string(78, 'A') + "  ");
     EXPECT_EQ(fake.screen.rowText(3, 1, 2), "Y ");

@@ -21,8 +21,7 @@
 namespace colore::testing {
 
 class ColoreTest : public testing_support::InTempDir {
-protected:
-
+  protected:
     // Until Esc ends the installer, or nothing when it waits past the end of the script.
     std::optional<Outcome> run() {
         return testing_support::untilScriptEnds([this] { return runInstaller(fp.io); });

@@ -67,29 +67,32 @@ TEST_P(ValueEntry, IsCheckedShownAndWrittenAsTyped) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ValueEntry,
-    ::testing::Values(
-        ValueCase{"EmptyLineIsZero", 0, "", Refusal::None, " 0", ""},
-        ValueCase{"LeadingZeroKeptInFile", 0, "07", Refusal::None, " 7", "07"},
-        ValueCase{"BackgroundLimitAccepted", 0, "7", Refusal::None, " 7", "7"},
-        ValueCase{"ForegroundLimitAccepted", 2, "31", Refusal::None, "31", "31"},
-        ValueCase{"AboveBackgroundLimit", 0, "8", Refusal::Bell, " 3", "3"},
-        ValueCase{"FractionAboveLimit", 0, "7.5", Refusal::Bell, " 3", "3"},
-        ValueCase{"AboveForegroundLimit", 3, "32", Refusal::Bell, " 3", "3"},
-        ValueCase{"FractionWrittenAsTyped", 0, "6.5", Refusal::None, " 6", "6.5"},
-        ValueCase{"HalfRoundsToEven", 1, "2.5", Refusal::None, " 2", "2.5"},
-        ValueCase{"FractionRoundsToNearest", 4, "2.7", Refusal::None, " 3", "2.7"},
-        ValueCase{"Exponent", 2, "1.2e1", Refusal::None, "12", "1.2e1"},
-        ValueCase{"TextWithoutNumberIsZero", 1, "rosso", Refusal::None, " 0", "rosso"},
-        ValueCase{"NumberBeforeText", 3, "12 verde", Refusal::None, "12", "12 verde"},
-        ValueCase{"NegativeRefused", 4, "-1", Refusal::Bell, " 3", "3"},
-        ValueCase{"SmallNegativeRefused", 2, "-0.2", Refusal::Bell, " 3", "3"},
-        ValueCase{"SeveralFieldsRefused", 0, "1,2", Refusal::Redo, " 3", "3"},
-        ValueCase{"EmptySecondFieldRefused", 3, "4,", Refusal::Redo, " 3", "3"},
-        ValueCase{"OuterBlanksDropped", 2, "  12  ", Refusal::None, "12", "12"},
-        ValueCase{"QuotesRemoved", 3, "\" 9\"", Refusal::None, " 9", " 9"},
-        ValueCase{"QuotedCommaRefused", 1, "\"1,5\"", Refusal::Bell, " 3", "3"},
-        ValueCase{"BackspaceEdits", 1, "8\b5", Refusal::None, " 5", "5"},
-        ValueCase{"EscWipesTheLine", 0, "9\x1b" "4", Refusal::None, " 4", "4"}),
+    ::testing::Values(ValueCase{"EmptyLineIsZero", 0, "", Refusal::None, " 0", ""},
+                      ValueCase{"LeadingZeroKeptInFile", 0, "07", Refusal::None, " 7", "07"},
+                      ValueCase{"BackgroundLimitAccepted", 0, "7", Refusal::None, " 7", "7"},
+                      ValueCase{"ForegroundLimitAccepted", 2, "31", Refusal::None, "31", "31"},
+                      ValueCase{"AboveBackgroundLimit", 0, "8", Refusal::Bell, " 3", "3"},
+                      ValueCase{"FractionAboveLimit", 0, "7.5", Refusal::Bell, " 3", "3"},
+                      ValueCase{"AboveForegroundLimit", 3, "32", Refusal::Bell, " 3", "3"},
+                      ValueCase{"FractionWrittenAsTyped", 0, "6.5", Refusal::None, " 6", "6.5"},
+                      ValueCase{"HalfRoundsToEven", 1, "2.5", Refusal::None, " 2", "2.5"},
+                      ValueCase{"FractionRoundsToNearest", 4, "2.7", Refusal::None, " 3", "2.7"},
+                      ValueCase{"Exponent", 2, "1.2e1", Refusal::None, "12", "1.2e1"},
+                      ValueCase{"TextWithoutNumberIsZero", 1, "rosso", Refusal::None, " 0",
+                                "rosso"},
+                      ValueCase{"NumberBeforeText", 3, "12 verde", Refusal::None, "12", "12 verde"},
+                      ValueCase{"NegativeRefused", 4, "-1", Refusal::Bell, " 3", "3"},
+                      ValueCase{"SmallNegativeRefused", 2, "-0.2", Refusal::Bell, " 3", "3"},
+                      ValueCase{"SeveralFieldsRefused", 0, "1,2", Refusal::Redo, " 3", "3"},
+                      ValueCase{"EmptySecondFieldRefused", 3, "4,", Refusal::Redo, " 3", "3"},
+                      ValueCase{"OuterBlanksDropped", 2, "  12  ", Refusal::None, "12", "12"},
+                      ValueCase{"QuotesRemoved", 3, "\" 9\"", Refusal::None, " 9", " 9"},
+                      ValueCase{"QuotedCommaRefused", 1, "\"1,5\"", Refusal::Bell, " 3", "3"},
+                      ValueCase{"BackspaceEdits", 1, "8\b5", Refusal::None, " 5", "5"},
+                      ValueCase{"EscWipesTheLine", 0,
+                                "9\x1b"
+                                "4",
+                                Refusal::None, " 4", "4"}),
     CaseName());
 
 TEST_F(ColoreTest, EnterAloneEverywhereWritesFiveEmptyLines) {
@@ -169,11 +172,15 @@ INSTANTIATE_TEST_SUITE_P(
         ChoiceCase{"LowerB", {"b"}, 0, "ttycol.val", "asccol.val", "BAUDOT"},
         ChoiceCase{"OtherKeyRingsThenB", {"x", "1", "B"}, 2, "ttycol.val", "asccol.val", "BAUDOT"},
         // An extended key is two characters: the zero rings, the scan code is judged next.
-        ChoiceCase{"F7ScanCodeIsA", {platform::functionKey(7)}, 1, "asccol.val", "ttycol.val",
-                   "ASCII"},
-        ChoiceCase{"F8ScanCodeIsB", {platform::functionKey(8)}, 1, "ttycol.val", "asccol.val",
-                   "BAUDOT"},
-        ChoiceCase{"F1RingsTwice", {platform::functionKey(1), "a"}, 2, "asccol.val", "ttycol.val",
+        ChoiceCase{
+            "F7ScanCodeIsA", {platform::functionKey(7)}, 1, "asccol.val", "ttycol.val", "ASCII"},
+        ChoiceCase{
+            "F8ScanCodeIsB", {platform::functionKey(8)}, 1, "ttycol.val", "asccol.val", "BAUDOT"},
+        ChoiceCase{"F1RingsTwice",
+                   {platform::functionKey(1), "a"},
+                   2,
+                   "asccol.val",
+                   "ttycol.val",
                    "ASCII"}),
     CaseName());
 
@@ -317,7 +324,9 @@ TEST_F(ColoreTest, EscAtTheChoiceEndsWithAClearedScreen) {
 TEST_F(ColoreTest, EscEndsOnlyAtTheChoice) {
     type("B");
     enterAll({"\x1b", "1", "1", "1", "1"});  // Esc in the line input wipes the line
-    type("\x1b" "\x1b");  // at the confirmation Esc answers no; then it ends the run
+    type(
+        "\x1b"
+        "\x1b");  // at the confirmation Esc answers no; then it ends the run
     const auto outcome = run();
     ASSERT_TRUE(outcome);
     EXPECT_EQ(outcome->status, 0);
@@ -351,18 +360,18 @@ TEST_P(SaveFailure, EndsWithTheSystemsMessageNamingTheFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SaveFailure,
-    ::testing::Values(
-        FailureCase{"CannotCreate",
-                    [] { return std::filesystem::create_directory("ttycol.val"); },
-                    EISDIR},
-        // The file opens, but its lines cannot be stored.
-        FailureCase{"CannotWrite",
-                    [] {
-                        std::error_code error;
-                        std::filesystem::create_symlink("/dev/full", "ttycol.val", error);
-                        return !error && std::filesystem::exists("/dev/full");
-                    },
-                    ENOSPC}),
+    ::testing::Values(FailureCase{"CannotCreate",
+                                  [] { return std::filesystem::create_directory("ttycol.val"); },
+                                  EISDIR},
+                      // The file opens, but its lines cannot be stored.
+                      FailureCase{"CannotWrite",
+                                  [] {
+                                      std::error_code error;
+                                      std::filesystem::create_symlink("/dev/full", "ttycol.val",
+                                                                      error);
+                                      return !error && std::filesystem::exists("/dev/full");
+                                  },
+                                  ENOSPC}),
     CaseName());
 
 }  // namespace

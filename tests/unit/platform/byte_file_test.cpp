@@ -1,7 +1,6 @@
 #include "platform/byte_file.hpp"
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include "support/temp_dir.hpp"

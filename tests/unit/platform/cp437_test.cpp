@@ -65,7 +65,9 @@ TEST(Cp437, FileNamesBetweenTheCodePageAndUtf8) {
     }
     // What the code page cannot show, one "?" a character or a stray byte.
     const Case toCodes[] = {
-        {"a character the code page lacks", "a?b", "a\xe2\x82\xac" "b"},
+        {"a character the code page lacks", "a?b",
+         "a\xe2\x82\xac"
+         "b"},
         {"a control character", "?x", "\x01x"},
         {"a Latin-1 byte", "l?", "l\xe8"},
         {"a sequence cut short", "?", "\xc3"},

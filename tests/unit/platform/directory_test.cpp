@@ -1,9 +1,9 @@
 #include "platform/directory.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <regex>
-#include <sys/stat.h>
 
 #include "support/temp_dir.hpp"
 
@@ -16,7 +16,7 @@ void PrintTo(const DirectoryEntry& e, std::ostream* os) {
 namespace {
 
 class DirectoryTest : public testing_support::InTempDir {
-protected:
+  protected:
     void SetUp() override {
         InTempDir::SetUp();
         screen.setWindow(1, 20);
@@ -41,7 +41,8 @@ protected:
 
 // Sorted by the whole name, byte by byte; hidden files and other cases do not match.
 TEST_F(DirectoryTest, MatchesSortedWithDirectoriesMarked) {
-    for (const char* name : {"b.tty", "a.tty", "c.asc", "A.TTY", ".hidden.tty", "x.ttyy", "a.b.tty"})
+    for (const char* name :
+         {"b.tty", "a.tty", "c.asc", "A.TTY", ".hidden.tty", "x.ttyy", "a.b.tty"})
         touch(name);
     ASSERT_EQ(::mkdir("sub.tty", 0700), 0);
     const std::vector<DirectoryEntry> expected = {
@@ -51,7 +52,8 @@ TEST_F(DirectoryTest, MatchesSortedWithDirectoriesMarked) {
 }
 
 TEST_F(DirectoryTest, ListingShowsEntriesFourToALine) {
-    for (const char* name : {"one.tty", "two.tty", "three.tty", "four.tty", "other.asc"}) touch(name);
+    for (const char* name : {"one.tty", "two.tty", "three.tty", "four.tty", "other.asc"})
+        touch(name);
     ASSERT_EQ(::mkdir("five.tty", 0700), 0);
     EXPECT_TRUE(printDirectoryListing(screen, "*.tty"));
     EXPECT_EQ(screen.rowText(4), directoryLine());
@@ -109,10 +111,10 @@ TEST_F(DirectoryTest, ANameWiderThanALineHasLinesOfItsOwn) {
 // Names of the file system are UTF-8: shown as their CP437 codes, "?" for what the
 // code page lacks and for bytes that are not UTF-8.
 TEST_F(DirectoryTest, NamesAreShownInTheCodePage) {
-    touch("caff\xc3\xa8.tty");              // caffè
-    touch("\xc3\xa9t\x01.tty");             // a control character
-    touch("\xe2\x82\xac.tty");              // the euro sign
-    touch("l\xe8.tty");                     // Latin-1, not UTF-8
+    touch("caff\xc3\xa8.tty");   // caffè
+    touch("\xc3\xa9t\x01.tty");  // a control character
+    touch("\xe2\x82\xac.tty");   // the euro sign
+    touch("l\xe8.tty");          // Latin-1, not UTF-8
     EXPECT_TRUE(printDirectoryListing(screen, "*.tty"));
     EXPECT_EQ(screen.rowText(5), padded("caff\x8a   .tty      l?      .tty      "
                                         "\x82t?     .tty      ?       .tty      "));

@@ -1,14 +1,14 @@
 #include "platform/text_file.hpp"
 
 #include <gtest/gtest.h>
-
-#include <cerrno>
-#include <cmath>
-#include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <csignal>
 
 #include "support/file_size_limit_child.hpp"
 #include "support/temp_dir.hpp"
@@ -19,7 +19,7 @@ namespace {
 using namespace std::string_literals;
 
 class TextFileTest : public testing_support::InTempDir {
-protected:
+  protected:
     // Every item of a file holding `bytes`, read the way the programs read: items
     // until the end-of-file test says the end.
     std::vector<std::string> itemsOf(const std::string& bytes, ItemEnd end = ItemEnd::Cr) {
@@ -74,9 +74,15 @@ const ItemCase kItemCases[] = {
     {"LF at the end without CR", "abc\n", {"abc"}},
     {"LF CR LF all dropped", "a\n\r\nb\r\n", {"ab"}},
     {"NUL dropped", "a\0b\r\n\0\r\n"s, {"ab", ""}},
-    {"byte 26 ends the file", "abc\x1a" "def\r\n", {"abc"}},
+    {"byte 26 ends the file",
+     "abc\x1a"
+     "def\r\n",
+     {"abc"}},
     {"byte 26 alone", "\x1a", {}},
-    {"byte 26 after a line", "abc\r\n\x1a" "def", {"abc"}},
+    {"byte 26 after a line",
+     "abc\r\n\x1a"
+     "def",
+     {"abc"}},
     {"byte 26 after a comma", "a,\x1a", {"a"}},
     {"quoted item keeps commas", "\"a,b\"\r\n", {"a,b"}},
     {"quoted item keeps blanks", "\"  x  \"\r\n", {"  x  "}},
@@ -87,7 +93,10 @@ const ItemCase kItemCases[] = {
     {"other text after the quote is the next item", "\"a\"b\r\n", {"a", "b"}},
     {"LF after the quote starts the next item", "\"a\"\nb\r\n", {"a", "b"}},
     {"quote without its end runs to the end of file", "\"open, ended", {"open, ended"}},
-    {"byte 26 inside quotes ends the file", "\"ab\x1a" "cd\"", {"ab"}},
+    {"byte 26 inside quotes ends the file",
+     "\"ab\x1a"
+     "cd\"",
+     {"ab"}},
     {"empty quoted item", "\"\"\r\n", {""}},
     {"quote inside an unquoted item is kept", "a\"b\"\r\n", {"a\"b\""}},
     {"bytes 128 to 255 kept", "\x80\xff\r\n", {"\x80\xff"}},
@@ -155,7 +164,8 @@ TEST_F(TextFileTest, CreateWholeFileMakesOnlyAMissingFile) {
     // Nothing of the temporary names stays, whatever happened.
     EXPECT_FALSE(createWholeFile("cartella-mancante/x.val", "1"));
     std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(".")) names.push_back(e.path().filename());
+    for (const auto& e : std::filesystem::directory_iterator("."))
+        names.push_back(e.path().filename());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"nuovo.val", "vecchio.val"}));
 }
@@ -303,14 +313,37 @@ struct NumberCase {
 
 TEST(LeadingNumber, TakesTheLeadingDecimalNumber) {
     const NumberCase cases[] = {
-        {"", 0},          {"abc", 0},       {"12", 12},          {"  12", 12},
-        {"\t 7", 7},      {"-3.5", -3.5},   {"+7", 7},           {"7.5", 7.5},
-        {"6.5", 6.5},     {".5", 0.5},      {"5.", 5},           {".", 0},
-        {"-", 0},         {"- 5", 0},       {"12abc", 12},       {"1 2", 1},
-        {"1e3", 1000},    {"1E3", 1000},    {"1D2", 100},        {"2.5d-1", 0.25},
-        {"1e+2", 100},    {"1e", 1},        {"1e+", 1},          {"1ex", 1},
-        {"0.001e3", 1},   {"00015", 15},    {"15,3", 15},        {"-0.25e1", -2.5},
-        {"1e-400", 0},    {"0e999999", 0},  {"1e-99999999999999999999", 0},
+        {"", 0},
+        {"abc", 0},
+        {"12", 12},
+        {"  12", 12},
+        {"\t 7", 7},
+        {"-3.5", -3.5},
+        {"+7", 7},
+        {"7.5", 7.5},
+        {"6.5", 6.5},
+        {".5", 0.5},
+        {"5.", 5},
+        {".", 0},
+        {"-", 0},
+        {"- 5", 0},
+        {"12abc", 12},
+        {"1 2", 1},
+        {"1e3", 1000},
+        {"1E3", 1000},
+        {"1D2", 100},
+        {"2.5d-1", 0.25},
+        {"1e+2", 100},
+        {"1e", 1},
+        {"1e+", 1},
+        {"1ex", 1},
+        {"0.001e3", 1},
+        {"00015", 15},
+        {"15,3", 15},
+        {"-0.25e1", -2.5},
+        {"1e-400", 0},
+        {"0e999999", 0},
+        {"1e-99999999999999999999", 0},
     };
     for (const auto& c : cases) EXPECT_EQ(leadingNumber(c.text), c.value) << '"' << c.text << '"';
 }

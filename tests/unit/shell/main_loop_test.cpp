@@ -22,7 +22,7 @@ using platform::functionKey;
 using platform::fake::FakePlatform;
 
 class EchoLine : public Line {
-public:
+  public:
     void enterReceive(Terminal& t) override {
         if (t.rx.port == PortState::Closed) {
             auto r = t.io.serial.open("com1:300,e,7,2");
@@ -41,7 +41,7 @@ public:
 };
 
 class MainLoop : public testing::Test {
-protected:
+  protected:
     MainLoop() {
         desc.speedLabels = {" Speed one", " Speed two"};
         desc.rxModeText = "  F10 => RX mode = ";
@@ -121,12 +121,12 @@ TEST(LineMessage, FitsThePromptLineWithoutCuttingAWord) {
         std::string reason;
         std::string shown;
     } cases[] = {
-        {"short", "/dev/null: non e' una porta seriale", " COM1 /dev/null: non e' una porta seriale"},
+        {"short", "/dev/null: non e' una porta seriale",
+         " COM1 /dev/null: non e' una porta seriale"},
         {"long path", deep + ": " + words33, " COM1 .../ricevitore/ttyUSB0: " + words33},
         {"exactly the width", "/dev/" + std::string(51, 'x') + ": accessoXX",
          " COM1 /dev/" + std::string(51, 'x') + ": accessoXX"},
-        {"only the last part fits",
-         "/a/b/" + std::string(38, 'p') + ": dispositivo inesistente",
+        {"only the last part fits", "/a/b/" + std::string(38, 'p') + ": dispositivo inesistente",
          " COM1 .../" + std::string(38, 'p') + ": dispositivo inesistente"},
         {"words too long for any path",
          "/dev/ttyS0: la porta non accetta il formato senza parita' e neppure i cinque bit di dati",
@@ -147,7 +147,8 @@ TEST_F(MainLoop, LongDevicePathIsShortenedOnThePromptLine) {
         "/dev/serial/by-path/pci-0000:00:14.0-usb-0:2:1.0-port0: dispositivo inesistente";
     fake.console.key(functionKey(10));
     EXPECT_EQ(run(), -1);
-    const std::string shown = " COM1 .../pci-0000:00:14.0-usb-0:2:1.0-port0: dispositivo inesistente";
+    const std::string shown =
+        " COM1 .../pci-0000:00:14.0-usb-0:2:1.0-port0: dispositivo inesistente";
     EXPECT_EQ(fake.screen.rowText(24, 5, 77), shown + std::string(73 - shown.size(), ' '));
 }
 
@@ -193,7 +194,9 @@ TEST_F(MainLoop, CounterFollowsWrapsAndStopsBelow32768) {
         t.buffer.wrapCount = static_cast<std::int16_t>(c.wraps);
         t.buffer.rxWrite = static_cast<std::int16_t>(c.rxWrite);
         drawCounter(t.canvas(), t.counter.update(t.buffer), t.rx, t.cursor);
-        EXPECT_EQ(fake.screen.rowText(22, 65, 75), "Chrx=>" + std::string(5 - std::to_string(c.shown).size(), ' ') + std::to_string(c.shown));
+        EXPECT_EQ(fake.screen.rowText(22, 65, 75),
+                  "Chrx=>" + std::string(5 - std::to_string(c.shown).size(), ' ') +
+                      std::to_string(c.shown));
         last = c.shown;
     }
     EXPECT_EQ(last, 9);
@@ -233,7 +236,8 @@ TEST_F(MainLoop, ExitRefusedGivesRow24Back) {
         f.console.keys(answer);
         const int code = testing_support::runTerminalToScriptEnd(term);
         EXPECT_EQ(code, -1);
-        EXPECT_EQ(f.screen.rowText(24, 1, 80), std::string(1, '\xba') + "   Legend" + std::string(69, ' ') + '\xba');
+        EXPECT_EQ(f.screen.rowText(24, 1, 80),
+                  std::string(1, '\xba') + "   Legend" + std::string(69, ' ') + '\xba');
         EXPECT_EQ(f.screen.cell(24, 5).colour, (platform::Colour{7, 1}));
         EXPECT_FALSE(f.screen.cursorVisible());
     }

@@ -88,13 +88,16 @@ TEST_P(CompactTest, KeepsPrintableAndBreaks) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CompactTest,
-    testing::Values(
-        CompactCase{"AB|CD", 5, "AB|CD|"},           // the cell at textEnd (a break) is not text
-        CompactCase{"||AB", 4, "AB|"},               // leading breaks go
-        CompactCase{"\x01|AB", 4, "|AB|"},           // a break after a dropped code stays
-        CompactCase{"A\x07\x7f\xc1" "B", 5, "A\x7f" "B|"},  // 127 kept, controls and 128+ dropped
-        CompactCase{"ABCZ", 3, "ABC|"},              // a printable left at textEnd is not kept
-        CompactCase{"||\x02\x03", 4, "|"}));        // nothing left: closing break at 0
+    testing::Values(CompactCase{"AB|CD", 5, "AB|CD|"},  // the cell at textEnd (a break) is not text
+                    CompactCase{"||AB", 4, "AB|"},      // leading breaks go
+                    CompactCase{"\x01|AB", 4, "|AB|"},  // a break after a dropped code stays
+                    CompactCase{"A\x07\x7f\xc1"
+                                "B",
+                                5,
+                                "A\x7f"
+                                "B|"},                    // 127 kept, controls and 128+ dropped
+                    CompactCase{"ABCZ", 3, "ABC|"},       // a printable left at textEnd is not kept
+                    CompactCase{"||\x02\x03", 4, "|"}));  // nothing left: closing break at 0
 
 // The cell at textEnd becomes cell 0, no cell is lost, the spare cells stay; at 0
 // nothing moves.
@@ -107,7 +110,8 @@ TEST(ReceiveBuffer, RotateBringsTextEndToCellZero) {
         SCOPED_TRACE(c.textEnd);
         ReceiveBuffer b;
         b.reset();
-        for (int i = 0; i <= kBufferLast; ++i) b.cells[i] = static_cast<std::int16_t>(i % c.pattern);
+        for (int i = 0; i <= kBufferLast; ++i)
+            b.cells[i] = static_cast<std::int16_t>(i % c.pattern);
         const auto before = b.cells;
         b.textEnd = c.textEnd;
         b.rotateToTextEnd();

@@ -21,13 +21,26 @@ std::string decode(const Codes& codes) {
     for (const std::uint8_t code : codes) {
         const baudot::Ita2Entry entry = (figures ? baudot::kFigures : baudot::kLetters)[code & 31];
         switch (entry.kind) {
-            case baudot::Ita2Kind::FiguresShift: figures = true; break;
-            case baudot::Ita2Kind::LettersShift: figures = false; break;
-            case baudot::Ita2Kind::CarriageReturn: out += '\r'; break;
-            case baudot::Ita2Kind::LineFeed: out += '\n'; break;
-            case baudot::Ita2Kind::Bell: out += '\a'; break;
-            case baudot::Ita2Kind::Character: out += entry.ch; break;
-            case baudot::Ita2Kind::Nothing: break;
+            case baudot::Ita2Kind::FiguresShift:
+                figures = true;
+                break;
+            case baudot::Ita2Kind::LettersShift:
+                figures = false;
+                break;
+            case baudot::Ita2Kind::CarriageReturn:
+                out += '\r';
+                break;
+            case baudot::Ita2Kind::LineFeed:
+                out += '\n';
+                break;
+            case baudot::Ita2Kind::Bell:
+                out += '\a';
+                break;
+            case baudot::Ita2Kind::Character:
+                out += entry.ch;
+                break;
+            case baudot::Ita2Kind::Nothing:
+                break;
         }
     }
     return out;

@@ -2,8 +2,8 @@
 // file with the printer's failures, and the text window put back on Esc.
 #include <optional>
 
-#include "tool_fixture.hpp"
 #include "support/script_end.hpp"
+#include "tool_fixture.hpp"
 
 namespace tools_test {
 namespace {
@@ -361,7 +361,8 @@ TEST_P(PrinterFailures, AreReportedOnceAndThePaperIsStillFed) {
 TEST_F(FileMenuTest, APrinterReasonIsCutAtTheEndOfThePromptLine) {
     ScriptedPrinter printer;
     printer.failFromLine = 0;
-    printer.lineReason = "CUPS /tmp/a/very/long/path/to/the/socket/of/the/scheduler: Connection timed out";
+    printer.lineReason =
+        "CUPS /tmp/a/very/long/path/to/the/socket/of/the/scheduler: Connection timed out";
     platform::Platform io{fp.screen, fp.console, fp.serial, fp.uart, printer, fp.clock};
     shell::Terminal pt{io, desc};
     shell::startUp(pt);

@@ -188,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(Save, SaveCases, ::testing::ValuesIn(kSaveCases), CaseN
 // as it was received, every character once and in order.
 struct LogCase {
     const char* name;
-    bool reorderFirst;            // F5 before the first save: it compacts the text
+    bool reorderFirst;  // F5 before the first save: it compacts the text
     std::vector<std::string> pieces;
 };
 void PrintTo(const LogCase& c, std::ostream* os) { *os << c.name; }
@@ -203,7 +203,8 @@ std::string withCrLf(std::string_view text) {
 // Line breaks every 40 characters, so that none is forced by a full line.
 std::string lines(char first, int count) {
     std::string text;
-    for (int i = 0; i < count; ++i) text += (i % 41 == 40) ? '\n' : static_cast<char>(first + i % 26);
+    for (int i = 0; i < count; ++i)
+        text += (i % 41 == 40) ? '\n' : static_cast<char>(first + i % 26);
     return text;
 }
 

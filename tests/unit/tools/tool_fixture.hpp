@@ -14,10 +14,10 @@
 #include "baudot/baudot_line.hpp"
 #include "platform/fake/fake_platform.hpp"
 #include "shell/main_loop.hpp"
+#include "support/files.hpp"
+#include "support/script_end.hpp"
 #include "support/temp_dir.hpp"
 #include "tools/tools.hpp"
-#include "support/script_end.hpp"
-#include "support/files.hpp"
 
 namespace tools_test {
 
@@ -58,7 +58,8 @@ class ToolTest : public ::testing::Test {
         return testing_support::untilScriptEnds([&] {
                    tool(t);
                    return true;
-               }).has_value();
+               })
+            .has_value();
     }
 
     void keys(std::string_view chars) { fp.console.keys(chars); }

@@ -64,13 +64,13 @@ TEST(KeysOfBurst, UnknownSequencesAreDroppedWhole) {
         std::vector<Key> keys;
     };
     const std::vector<Case> cases = {
-        {U"\x1b", {"\x1b"}},                 // Esc alone
-        {U"\x1b[1;5H", {}},                  // a CSI sequence curses did not know
-        {U"\x1b[200~ab", {"a", "b"}},        // and the characters after it
-        {U"\x1bOH", {}},                     // an SS3 sequence
-        {U"\x1bx", {"\x1b", "x"}},           // Esc then a letter in one burst
+        {U"\x1b", {"\x1b"}},           // Esc alone
+        {U"\x1b[1;5H", {}},            // a CSI sequence curses did not know
+        {U"\x1b[200~ab", {"a", "b"}},  // and the characters after it
+        {U"\x1bOH", {}},               // an SS3 sequence
+        {U"\x1bx", {"\x1b", "x"}},     // Esc then a letter in one burst
         {U"a\x1b", {"a", "\x1b"}},
-        {U"\x1b[", {}},                      // cut short
+        {U"\x1b[", {}},  // cut short
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.keys));

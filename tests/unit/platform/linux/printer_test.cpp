@@ -1,13 +1,13 @@
 #include "platform/posix/printer.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
-#include <fcntl.h>
 #include <map>
 #include <optional>
-#include <unistd.h>
 
 #include "platform/posix/linux_platform.hpp"
 #include "support/temp_dir.hpp"
@@ -19,7 +19,7 @@ using namespace std::chrono_literals;
 
 // The environment the printers read, put back after each test.
 class PrinterTest : public testing_support::InTempDir {
-protected:
+  protected:
     void TearDown() override {
         for (auto& [name, value] : saved_)
             value ? ::setenv(name.c_str(), value->c_str(), 1) : ::unsetenv(name.c_str());
@@ -33,7 +33,7 @@ protected:
         value ? ::setenv(name.c_str(), value, 1) : ::unsetenv(name.c_str());
     }
 
-private:
+  private:
     std::map<std::string, std::optional<std::string>> saved_;
 };
 
