@@ -80,7 +80,10 @@ TEST_P(SecondInstance, IsRefusedUntilTheFirstEnds) {
     ASSERT_TRUE(pollUntil([&] { return line.ready() && holdsOpen(secondPid, line.slave()); }))
         << second.capture().text();
     if (lockFiles) {
-        EXPECT_EQ(lockOwner(lock), secondPid);
+        // A killed first leaves the line raw, so the line is ready as soon as the second
+        // has the device open, before it has replaced the dead one's lock file.
+        EXPECT_TRUE(pollUntil([&] { return lockOwner(lock) == secondPid; }))
+            << "the lock names " << lockOwner(lock) << ", not " << secondPid;
     }
     ASSERT_TRUE(line.write("\x0a\x0a"));  // RR
     EXPECT_TRUE(second.waitFor([](const Capture& c) { return c.row(2, 1, 2) == "RR"; }))
