@@ -56,8 +56,8 @@ TEST_P(Signals, RestoreTheTerminalAndReleaseThePort) {
 
     ASSERT_EQ(::kill(program, GetParam().signal), 0);
     // The shell writes the exit status as soon as the program is gone.
-    ASSERT_TRUE(pollUntil([&] { return !readFile(dir / "uscita").empty(); }, 2s))
-        << "still running after 2 s";
+    ASSERT_TRUE(pollUntil([&] { return !readFile(dir / "uscita").empty(); }))
+        << "still running after " << kWaitLimit.count() << " ms";
     EXPECT_EQ(std::stoi(readFile(dir / "uscita")), 128 + GetParam().signal);
     ASSERT_TRUE(pollUntil([&] { return !readFile(dir / "dopo").empty(); }));
     EXPECT_EQ(readFile(dir / "dopo"), readFile(dir / "prima"));

@@ -100,9 +100,9 @@ TEST(ColoreOptions, DirectoryReceivesTheColourFile) {
     ASSERT_TRUE(s.waitForText("CONFERMI ?(S/N) ")) << s.capture().text();
     ASSERT_TRUE(s.sendKeys({"s"}));
     const fs::path file = fs::path(s.directory()) / "lavoro" / "ttycol.val";
-    ASSERT_TRUE(testing_support::pollUntil(
-        [&] { return readFile(file) == "1\r\n4\r\n7\r\n15\r\n2\r\n"; }, 5s))
-        << readFile(file);
+    ASSERT_TRUE(testing_support::pollUntil([&] {
+        return readFile(file) == "1\r\n4\r\n7\r\n15\r\n2\r\n";
+    })) << readFile(file);
     EXPECT_FALSE(fs::exists(fs::path(s.directory()) / "ttycol.val"));
     ASSERT_TRUE(s.sendKeys({"Space"}));
     ASSERT_TRUE(s.waitForText("Seleziona: < A >scii < B >audot ? ")) << s.capture().text();

@@ -12,9 +12,12 @@
 #include <utility>
 #include <vector>
 
+#include "support/wait_limit.hpp"
+
 namespace e2e {
 
 using namespace std::chrono_literals;
+using testing_support::kWaitLimit;
 
 // The colours and attributes of one cell as the terminal has them: colour numbers of
 // the terminal's palette (0..255), -1 for its default colour.
@@ -102,9 +105,9 @@ class TmuxSession {
     Capture capture();
     // Poll the screen until `holds` is true; the last capture when it became true.
     std::optional<Capture> waitFor(const std::function<bool(const Capture&)>& holds,
-                                   std::chrono::milliseconds timeout = 5s);
+                                   std::chrono::milliseconds timeout = kWaitLimit);
     std::optional<Capture> waitForText(std::string_view text,
-                                       std::chrono::milliseconds timeout = 5s);
+                                       std::chrono::milliseconds timeout = kWaitLimit);
 
     // A tmux format of the pane, such as "#{alternate_on}".
     std::string format(std::string_view fmt);
@@ -113,7 +116,7 @@ class TmuxSession {
     int pid();
     // How the command ended; nothing while it runs.
     std::optional<Exit> exitState();
-    std::optional<Exit> waitExit(std::chrono::milliseconds timeout = 5s);
+    std::optional<Exit> waitExit(std::chrono::milliseconds timeout = kWaitLimit);
     bool resize(int width, int height);
 
     // Any other tmux command on this session's server; its output, or nothing when it failed.

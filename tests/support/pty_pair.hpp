@@ -17,12 +17,13 @@
 #include <thread>
 
 #include "platform/posix/termios2.hpp"
+#include "support/wait_limit.hpp"
 
 namespace testing_support {
 
 // Poll a condition every 10 ms until it holds or the deadline passes.
 inline bool pollUntil(const std::function<bool()>& holds,
-                      std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+                      std::chrono::milliseconds timeout = kWaitLimit) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (!holds()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
