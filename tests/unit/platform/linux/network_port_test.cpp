@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -242,15 +243,20 @@ TEST(NetworkPortThroughSer2net, ReconnectsAndSetsTheRateAgainWhenTheServerIsBack
 }
 
 TEST(NetworkPort, NothingListeningIsRefusedAtOnce) {
-    // A port that was just free: bound, then closed again.
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    // A port bound but not listening: connections to it are refused, and no other
+    // test running beside this one can take the port meanwhile.
+    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(s, 0);
+    const struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{s};
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof a;
     ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
     ASSERT_EQ(::getsockname(s, reinterpret_cast<sockaddr*>(&a), &length), 0);
-    ::close(s);
     const std::string address = "127.0.0.1:" + std::to_string(ntohs(a.sin_port));
 
     for (auto protocol : {Protocol::Rfc2217, Protocol::RawTcp}) {
@@ -369,21 +375,34 @@ TEST(NetworkPort, SurvivesAServerOfGarbageTelnetCommands) {
     EXPECT_EQ(got.data, std::string("OK\xff\0Z", 5));
 
     // Each option the port cannot bear is refused once, whichever way it came.
+    const auto weDo = [](int option) {
+        return option == kBinary || option == kSuppressGoAhead || option == kComPort;
+    };
+    const auto serverMay = [&](int option) { return weDo(option) || option == kEcho; };
     std::vector<int> wont(256), dont(256);
-    ASSERT_TRUE(pollUntil([&] { return server.heard().size() > 500; }));
-    std::this_thread::sleep_for(100ms);  // the last answers in flight
-    const auto heard = server.heard();
-    for (std::size_t i = 0; i + 2 < heard.size(); ++i) {
-        if (heard[i] != kIac) continue;
-        if (heard[i + 1] == kWont) ++wont[heard[i + 2]];
-        if (heard[i + 1] == kDont) ++dont[heard[i + 2]];
-    }
+    const auto count = [&] {
+        std::fill(wont.begin(), wont.end(), 0);
+        std::fill(dont.begin(), dont.end(), 0);
+        const auto heard = server.heard();
+        for (std::size_t i = 0; i + 2 < heard.size(); ++i) {
+            if (heard[i] != kIac) continue;
+            if (heard[i + 1] == kWont) ++wont[heard[i + 2]];
+            if (heard[i + 1] == kDont) ++dont[heard[i + 2]];
+        }
+    };
+    // Until every refusal due has reached the server: the last ones may still be on
+    // their way.
+    pollUntil([&] {
+        count();
+        for (int option = 0; option < 256; ++option)
+            if (wont[option] < (weDo(option) ? 0 : 1) || dont[option] < (serverMay(option) ? 0 : 1))
+                return false;
+        return true;
+    });
     for (int option = 0; option < 256; ++option) {
         SCOPED_TRACE(option);
-        const bool weDo = option == kBinary || option == kSuppressGoAhead || option == kComPort;
-        const bool serverMay = weDo || option == kEcho;
-        EXPECT_EQ(wont[option], weDo ? 0 : 1);
-        EXPECT_EQ(dont[option], serverMay ? 0 : 1);
+        EXPECT_EQ(wont[option], weDo(option) ? 0 : 1);
+        EXPECT_EQ(dont[option], serverMay(option) ? 0 : 1);
     }
 }
 
