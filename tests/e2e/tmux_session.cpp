@@ -1,6 +1,7 @@
 #include "tmux_session.hpp"
 
 #include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -309,14 +310,34 @@ TmuxSession::TmuxSession(std::string command, SessionOptions options)
 TmuxSession::~TmuxSession() {
     if (started_) run({"tmux", "-S", socket_, "kill-server"});
     if (root_.empty()) return;
-    // The runner records how the program ended once the hang-up has reached it; let it
-    // finish first, or its late file keeps the folder from being removed.
     namespace fs = std::filesystem;
     std::error_code ignored;
-    const auto deadline = std::chrono::steady_clock::now() + 3s;
-    while (fs::exists(root_ + "/pid", ignored) && !fs::exists(root_ + "/status", ignored) &&
-           std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(10ms);
+    const auto running = [&] {
+        return fs::exists(root_ + "/pid", ignored) && !fs::exists(root_ + "/status", ignored);
+    };
+    const auto waitEnd = [&](std::chrono::milliseconds limit) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (running() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(10ms);
+        return !running();
+    };
+    // The closed pane hangs up the runner alone, the leader of the pane's session, which
+    // stays to record how the program ended: a program that does not watch its terminal
+    // would outlive the test. So the pane's process group is hung up as a terminal's
+    // end hangs up its foreground, and killed when that does not end it. Until the
+    // runner has recorded the end it has not reaped the program, whose number is still
+    // its own.
+    if (running()) {
+        const auto text = testing_support::readFileIfAny(root_ + "/pid");
+        const auto program = text ? number(trimLineEnd(*text)) : std::nullopt;
+        const pid_t group = program ? ::getpgid(*program) : -1;
+        if (group > 1 && group != ::getpgrp()) {
+            ::kill(-group, SIGHUP);
+            if (!waitEnd(kWaitLimit)) ::kill(-group, SIGKILL);
+        }
+    }
+    // The runner's late file would keep the folder from being removed.
+    waitEnd(3s);
     fs::remove_all(root_, ignored);
 }
 
@@ -377,7 +398,7 @@ Cursor TmuxSession::cursor() {
 int TmuxSession::pid() {
     if (!started_) return -1;
     // The runner writes it as soon as it has started the command.
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    const auto deadline = std::chrono::steady_clock::now() + kWaitLimit;
     for (;;) {
         if (auto text = testing_support::readFileIfAny(root_ + "/pid")) {
             if (auto n = number(trimLineEnd(*text))) return *n;
