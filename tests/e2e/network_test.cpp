@@ -14,6 +14,7 @@
 #include "faults_support.hpp"
 #include "platform/posix/network_port.hpp"
 #include "support/pty_pair.hpp"
+#include "support/refusing_port.hpp"
 #include "support/ser2net_server.hpp"
 #include "tmux_session.hpp"
 
@@ -193,10 +194,9 @@ TEST(NetworkCom1, RefusalsAreToldOnThePromptLine) {
     ASSERT_TRUE(first.open("com1:110,n,8,2"));
     Ser2netServer raw("tcp(nodelay)", pty.slave());  // the same pty: only its open matters
     ASSERT_TRUE(raw.ok()) << raw.log();
-    Ser2netServer closed(kRfc2217, pty.slave());
-    ASSERT_TRUE(closed.ok()) << closed.log();
-    const std::string nothing = closed.address();
-    closed.stop();
+    const testing_support::RefusingPort refusing;
+    ASSERT_TRUE(refusing.ok());
+    const std::string nothing = refusing.address();
 
     struct Case {
         std::string name;

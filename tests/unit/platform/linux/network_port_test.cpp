@@ -19,6 +19,7 @@
 
 #include "platform/telnet.hpp"
 #include "support/pty_pair.hpp"
+#include "support/refusing_port.hpp"
 #include "support/ser2net_server.hpp"
 
 namespace platform::posix {
@@ -243,21 +244,9 @@ TEST(NetworkPortThroughSer2net, ReconnectsAndSetsTheRateAgainWhenTheServerIsBack
 }
 
 TEST(NetworkPort, NothingListeningIsRefusedAtOnce) {
-    // A port bound but not listening: connections to it are refused, and no other
-    // test running beside this one can take the port meanwhile.
-    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    ASSERT_GE(s, 0);
-    const struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{s};
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof a;
-    ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-    ASSERT_EQ(::getsockname(s, reinterpret_cast<sockaddr*>(&a), &length), 0);
-    const std::string address = "127.0.0.1:" + std::to_string(ntohs(a.sin_port));
+    const testing_support::RefusingPort nothing;
+    ASSERT_TRUE(nothing.ok());
+    const std::string address = nothing.address();
 
     for (auto protocol : {Protocol::Rfc2217, Protocol::RawTcp}) {
         NetworkSerial port(protocol, address);
