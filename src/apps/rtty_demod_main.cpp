@@ -175,30 +175,6 @@ std::optional<int> parse(int argc, char** argv, Options& o) {
     return std::nullopt;
 }
 
-// A symbolic link to the device at path; an existing link is replaced, anything else kept.
-bool makeLink(const std::string& path, const std::string& target) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0) {
-        if (!S_ISLNK(st.st_mode)) {
-            std::fprintf(stderr, "%s: %s exists and is no symbolic link\n", kName, path.c_str());
-            return false;
-        }
-        ::unlink(path.c_str());
-    }
-    if (::symlink(target.c_str(), path.c_str()) != 0) {
-        std::fprintf(stderr, "%s: cannot make %s: %s\n", kName, path.c_str(), std::strerror(errno));
-        return false;
-    }
-    return true;
-}
-
-void removeLink(const std::string& path, const std::string& target) {
-    char points[4096];
-    const ssize_t n = ::readlink(path.c_str(), points, sizeof points - 1);
-    if (n > 0 && std::string_view(points, static_cast<std::size_t>(n)) == target)
-        ::unlink(path.c_str());
-}
-
 void pause(double seconds) {
     timespec t{static_cast<time_t>(seconds),
                static_cast<long>((seconds - std::floor(seconds)) * 1e9)};
@@ -294,7 +270,10 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s: %s\n", kName, error.c_str());
             return 1;
         }
-        if (o.link && !makeLink(*o.link, line->slavePath())) return 1;
+        if (std::string linkError; o.link && !line->linkAt(*o.link, linkError)) {
+            std::fprintf(stderr, "%s: %s\n", kName, linkError.c_str());
+            return 1;
+        }
         std::printf("RTTY_COM1=%s\n", o.link ? o.link->c_str() : line->slavePath().c_str());
         std::fflush(stdout);
     }
@@ -372,6 +351,6 @@ int main(int argc, char** argv) {
         while (!stopSignal) sigsuspend(&old);
         sigprocmask(SIG_SETMASK, &old, nullptr);
     }
-    if (line && o.link) removeLink(*o.link, line->slavePath());
+    if (line && o.link) line->unlinkAt(*o.link);
     return exitStatus;
 }

@@ -144,30 +144,6 @@ std::optional<std::string> readText(const std::optional<std::string>& file) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// A symbolic link to the device at path; an existing link is replaced, anything else kept.
-bool makeLink(const std::string& path, const std::string& target) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0) {
-        if (!S_ISLNK(st.st_mode)) {
-            std::fprintf(stderr, "rtty-sim: %s exists and is no symbolic link\n", path.c_str());
-            return false;
-        }
-        ::unlink(path.c_str());
-    }
-    if (::symlink(target.c_str(), path.c_str()) != 0) {
-        std::fprintf(stderr, "rtty-sim: cannot make %s: %s\n", path.c_str(), std::strerror(errno));
-        return false;
-    }
-    return true;
-}
-
-void removeLink(const std::string& path, const std::string& target) {
-    char points[4096];
-    const ssize_t n = ::readlink(path.c_str(), points, sizeof points - 1);
-    if (n > 0 && std::string_view(points, static_cast<std::size_t>(n)) == target)
-        ::unlink(path.c_str());
-}
-
 class Sender {
   public:
     Sender(const sim::PtyLine& line, bool ascii, bool fast)
@@ -277,7 +253,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "rtty-sim: %s\n", error.c_str());
         return 1;
     }
-    if (options.link && !makeLink(*options.link, line->slavePath())) return 1;
+    if (std::string linkError; options.link && !line->linkAt(*options.link, linkError)) {
+        std::fprintf(stderr, "rtty-sim: %s\n", linkError.c_str());
+        return 1;
+    }
     const std::string& device = options.link ? *options.link : line->slavePath();
     std::printf("RTTY_COM1=%s\n", device.c_str());
     std::fflush(stdout);
@@ -294,6 +273,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "rtty-sim: text sent; Ctrl-C ends\n");
         while (!stopSignal) waitFor(nullptr, -1);
     }
-    if (options.link) removeLink(*options.link, line->slavePath());
+    if (options.link) line->unlinkAt(*options.link);
     return 0;
 }
