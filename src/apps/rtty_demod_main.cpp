@@ -34,14 +34,16 @@ constexpr const char* kName = "rtty-demod";
 const cli::Program kProgram{
     .name = "rtty-demod",
     .operands = "[FILE | -]",
-    .summary = R"(A software RTTY demodulator: it takes the receiver's audio and plays the outboard
-demodulator for baud and ia5term on a pseudo-terminal, at the rate the terminal sets
-on the port. It prints the device to use as COM1 on its first line of output, as
-RTTY_COM1=<device>. Each character received is one byte on the line: the 5-bit ITA2
-code for baud, or the 8 bits of the frame for ia5term (--ascii).
+    .summary = R"(A software RTTY demodulator: it takes the receiver's audio and plays the
+outboard demodulator for baud and ia5term on a pseudo-terminal, at the rate the
+terminal sets on the port. It prints the device to use as COM1 on its first
+line of output, as RTTY_COM1=<device>. Each character received is one byte on
+the line: the 5-bit ITA2 code for baud, or the 8 bits of the frame for ia5term
+(--ascii).
 
-The audio is FILE (any sound file libsndfile reads: WAV, FLAC, ...), raw samples with
---raw (FILE, or - for standard input), or else the sound device (ALSA).)",
+The audio is FILE (any sound file libsndfile reads: WAV, FLAC, ...), raw
+samples with --raw (FILE, or - for standard input), or else the sound device
+(ALSA).)",
     .epilogue = R"(The status line (on standard error, when it is a terminal) shows the level, the
 estimated SNR in 3 kHz, the tones' offset and whether a signal is locked.
 

@@ -36,29 +36,31 @@ namespace {
 const cli::Program kProgram{
     .name = "rtty-sim",
     .operands = "[FILE | -]",
-    .summary = R"(Play the outboard RTTY demodulator for baud and ia5term, so that you can try them
-(or test your set-up) without a radio. It opens a pseudo-terminal, prints the device
-to use as COM1 on its first line of output, as RTTY_COM1=<device>, and sends a text
-on it: as ITA2 (Baudot) codes for baud, or as ASCII for ia5term, paced at the speed
-the terminal has set on the port (about 6 characters a second at 45.45 baud).
+    .summary = R"(Play the outboard RTTY demodulator for baud and ia5term, so that you can try
+them (or test your set-up) without a radio. It opens a pseudo-terminal, prints
+the device to use as COM1 on its first line of output, as RTTY_COM1=<device>,
+and sends a text on it: as ITA2 (Baudot) codes for baud, or as ASCII for
+ia5term, paced at the speed the terminal has set on the port (about 6
+characters a second at 45.45 baud).
 
-The text is FILE, standard input for "-", or a built-in sample. In ITA2 it is sent
-in upper case, with letters and figures shifts where the case changes and CR LF at
-each line end; characters that ITA2 has no code for are left out. Accented vowels
-are sent as the vowel and an apostrophe (perche').
+The text is FILE, standard input for "-", or a built-in sample. In ITA2 it is
+sent in upper case, with letters and figures shifts where the case changes and
+CR LF at each line end; characters that ITA2 has no code for are left out.
+Accented vowels are sent as the vowel and an apostrophe (perche').
 
-Sending starts when the terminal opens the port, pauses while it is closed (receive
-mode OFF), and goes on when it opens it again. At the end of the text the simulator
-keeps the port until Ctrl-C (or SIGTERM) ends it.)",
+Sending starts when the terminal opens the port, pauses while it is closed
+(receive mode OFF), and goes on when it opens it again. At the end of the text
+the simulator keeps the port until Ctrl-C (or SIGTERM) ends it.)",
     .epilogue = R"(Example, in two terminal windows:
   rtty-sim --link /tmp/com1
-  baud --port /tmp/com1                      then F10 to receive
+  baud --port /tmp/com1                     then F10 to receive
 
   rtty-sim --ascii --link /tmp/com1
-  ia5term --port /tmp/com1                   F10 to receive, F1/F2 for the speed
+  ia5term --port /tmp/com1                  F10 to receive, F1/F2 for the speed
 
-With a real demodulator, give the terminal its serial port (/dev/ttyS0, the default,
-or a USB adapter such as /dev/ttyUSB0); your user must be in the dialout group.
+With a real demodulator, give the terminal its serial port (/dev/ttyS0, the
+default, or a USB adapter such as /dev/ttyUSB0); your user must be in the
+dialout group.
 )",
     .maxOperands = 1,
 };
