@@ -119,10 +119,11 @@ TEST(NetworkCom1, BaudShowsTheSimulatorsTextAt45BaudSixCharactersASecond) {
     auto first = s.waitFor([](const Capture& c) { return c.row(2, 1, 8) == "RYRYRYRY"; }, 10s);
     ASSERT_TRUE(first) << s.capture().text();
 
-    // The pace: characters counted over about three seconds of reception.
+    // The pace: characters counted over about five seconds of reception, long enough
+    // that a moment's stall of a loaded machine at either end moves it little.
     const int from = counter(*first);
     const auto start = Clock::now();
-    auto later = s.waitFor([&](const Capture& c) { return counter(c) >= from + 18; }, 10s);
+    auto later = s.waitFor([&](const Capture& c) { return counter(c) >= from + 30; });
     ASSERT_TRUE(later) << s.capture().text();
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     const double perSecond = (counter(*later) - from) / seconds;
