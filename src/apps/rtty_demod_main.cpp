@@ -34,14 +34,16 @@ constexpr const char* kName = "rtty-demod";
 const cli::Program kProgram{
     .name = "rtty-demod",
     .operands = "[FILE | -]",
-    .summary = R"(A software RTTY demodulator: it takes the receiver's audio and plays the outboard
-demodulator for baud and ia5term on a pseudo-terminal, at the rate the terminal sets
-on the port. It prints the device to use as COM1 on its first line of output, as
-RTTY_COM1=<device>. Each character received is one byte on the line: the 5-bit ITA2
-code for baud, or the 8 bits of the frame for ia5term (--ascii).
+    .summary = R"(A software RTTY demodulator: it takes the receiver's audio and plays the
+outboard demodulator for baud and ia5term on a pseudo-terminal, at the rate the
+terminal sets on the port. It prints the device to use as COM1 on its first
+line of output, as RTTY_COM1=<device>. Each character received is one byte on
+the line: the 5-bit ITA2 code for baud, or the 8 bits of the frame for ia5term
+(--ascii).
 
-The audio is FILE (any sound file libsndfile reads: WAV, FLAC, ...), raw samples with
---raw (FILE, or - for standard input), or else the sound device (ALSA).)",
+The audio is FILE (any sound file libsndfile reads: WAV, FLAC, ...), raw
+samples with --raw (FILE, or - for standard input), or else the sound device
+(ALSA).)",
     .epilogue = R"(The status line (on standard error, when it is a terminal) shows the level, the
 estimated SNR in 3 kHz, the tones' offset and whether a signal is locked.
 
@@ -175,30 +177,6 @@ std::optional<int> parse(int argc, char** argv, Options& o) {
     return std::nullopt;
 }
 
-// A symbolic link to the device at path; an existing link is replaced, anything else kept.
-bool makeLink(const std::string& path, const std::string& target) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0) {
-        if (!S_ISLNK(st.st_mode)) {
-            std::fprintf(stderr, "%s: %s exists and is no symbolic link\n", kName, path.c_str());
-            return false;
-        }
-        ::unlink(path.c_str());
-    }
-    if (::symlink(target.c_str(), path.c_str()) != 0) {
-        std::fprintf(stderr, "%s: cannot make %s: %s\n", kName, path.c_str(), std::strerror(errno));
-        return false;
-    }
-    return true;
-}
-
-void removeLink(const std::string& path, const std::string& target) {
-    char points[4096];
-    const ssize_t n = ::readlink(path.c_str(), points, sizeof points - 1);
-    if (n > 0 && std::string_view(points, static_cast<std::size_t>(n)) == target)
-        ::unlink(path.c_str());
-}
-
 void pause(double seconds) {
     timespec t{static_cast<time_t>(seconds),
                static_cast<long>((seconds - std::floor(seconds)) * 1e9)};
@@ -294,7 +272,10 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s: %s\n", kName, error.c_str());
             return 1;
         }
-        if (o.link && !makeLink(*o.link, line->slavePath())) return 1;
+        if (std::string linkError; o.link && !line->linkAt(*o.link, linkError)) {
+            std::fprintf(stderr, "%s: %s\n", kName, linkError.c_str());
+            return 1;
+        }
         std::printf("RTTY_COM1=%s\n", o.link ? o.link->c_str() : line->slavePath().c_str());
         std::fflush(stdout);
     }
@@ -372,6 +353,6 @@ int main(int argc, char** argv) {
         while (!stopSignal) sigsuspend(&old);
         sigprocmask(SIG_SETMASK, &old, nullptr);
     }
-    if (line && o.link) removeLink(*o.link, line->slavePath());
+    if (line && o.link) line->unlinkAt(*o.link);
     return exitStatus;
 }

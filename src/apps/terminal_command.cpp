@@ -8,7 +8,8 @@ namespace apps {
 
 const char* const kTerminalEpilogue =
     "Environment:\n"
-    "  RTTY_COM1     the serial device of the demodulator (default /dev/ttyS0)\n"
+    "  RTTY_COM1     the serial device of the demodulator (default /dev/ttyS0), or a\n"
+    "                network port: rfc2217://HOST:PORT or tcp://HOST:PORT\n"
     "  RTTY_PRINTER  a printer device or file; when unset, the default CUPS queue\n"
     "                (CUPS_SERVER, PRINTER and LPDEST choose it)\n"
     "  RTTY_LOG      the folder of the receive log, when --log is not given\n";
@@ -26,7 +27,7 @@ std::vector<cli::Option> terminalOptions(TerminalOptions& options) {
          [&options](const char* value) { options.devices.printer = value; }},
         {"dir", 'C', "DIR", "work in DIR: colour file, saved texts, scratch file",
          [&options](const char* value) { options.directory = value; }},
-        {"log", 0, "DIR", "log everything received, with the time, in DIR (instead of RTTY_LOG)",
+        {"log", 0, "DIR", "keep a log of all received in DIR (instead of RTTY_LOG)",
          [&options](const char* value) { options.logFolder = value; }},
     };
 }

@@ -30,16 +30,37 @@ void pointToHelp(const char* invokedAs) {
     std::fprintf(stderr, "Try '%s --help' for more information.\n", invokedAs);
 }
 
+constexpr std::size_t kHelpColumn = 24;
+constexpr std::size_t kHelpWidth = 79;  // --help fits an 80-column terminal
+
 // "  -p, --port=DEVICE" or "      --printer=DEST", padded to the help column.
 std::string optionColumn(const char* name, char letter, const char* argument) {
     std::string column = letter != 0 ? std::string("  -") + letter + ", " : std::string(6, ' ');
     column += "--";
     column += name;
     if (argument != nullptr) column += std::string("=") + argument;
-    constexpr std::size_t kHelpColumn = 24;
     column += column.size() + 2 <= kHelpColumn ? std::string(kHelpColumn - column.size(), ' ')
                                                : std::string("\n") + std::string(kHelpColumn, ' ');
     return column;
+}
+
+// An option's help after its column, broken between words so that every line ends by
+// kHelpWidth, the lines after the first indented to the help column.
+std::string wrappedHelp(const std::string& help) {
+    std::string text, line;
+    std::size_t at = 0;
+    while (at < help.size()) {
+        const std::size_t space = help.find(' ', at);
+        const std::string word =
+            help.substr(at, space == std::string::npos ? std::string::npos : space - at);
+        at = space == std::string::npos ? help.size() : space + 1;
+        if (!line.empty() && kHelpColumn + line.size() + 1 + word.size() > kHelpWidth) {
+            text += line + "\n" + std::string(kHelpColumn, ' ');
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+    }
+    return text + line + "\n";
 }
 
 }  // namespace
@@ -51,7 +72,7 @@ std::string helpText(const Program& program, std::span<const Option> options) {
     if (*program.summary != '\0') text += std::string(program.summary) + "\n";
     text += "\nOptions:\n";
     for (const Option& o : options)
-        text += optionColumn(o.name, o.letter, o.argument) + o.help + "\n";
+        text += optionColumn(o.name, o.letter, o.argument) + wrappedHelp(o.help);
     text += optionColumn("help", 'h', nullptr) + "show this help and exit\n";
     text += optionColumn("version", 'V', nullptr) + "show the version and exit\n";
     if (*program.epilogue != '\0') text += std::string("\n") + program.epilogue;

@@ -35,11 +35,11 @@ namespace {
 const cli::Program kAudioProgram{
     .name = "rtty-sim",
     .operands = "--audio=OUT [FILE | -]",
-    .summary = R"(Make the audio of a text, as a receiver would give it: phase-continuous FSK of the
-ITA2 codes (or ASCII frames with --ascii), as a 16-bit mono WAV file OUT, or raw
-signed 16-bit little-endian samples on standard output when OUT is "-". The text is
-FILE, standard input for "-", or the built-in sample. One second of mark comes before
-and after it.)",
+    .summary = R"(Make the audio of a text, as a receiver would give it: phase-continuous FSK of
+the ITA2 codes (or ASCII frames with --ascii), as a 16-bit mono WAV file OUT,
+or raw signed 16-bit little-endian samples on standard output when OUT is "-".
+The text is FILE, standard input for "-", or the built-in sample. One second of
+mark comes before and after it.)",
     .epilogue = R"(Eb/N0 is the energy of one element over the noise density; the SNR in 3 kHz is
 Eb/N0 + 10 log10(baud / 3000), 18.2 dB lower at 45.45 baud.
 

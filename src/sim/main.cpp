@@ -36,29 +36,31 @@ namespace {
 const cli::Program kProgram{
     .name = "rtty-sim",
     .operands = "[FILE | -]",
-    .summary = R"(Play the outboard RTTY demodulator for baud and ia5term, so that you can try them
-(or test your set-up) without a radio. It opens a pseudo-terminal, prints the device
-to use as COM1 on its first line of output, as RTTY_COM1=<device>, and sends a text
-on it: as ITA2 (Baudot) codes for baud, or as ASCII for ia5term, paced at the speed
-the terminal has set on the port (about 6 characters a second at 45.45 baud).
+    .summary = R"(Play the outboard RTTY demodulator for baud and ia5term, so that you can try
+them (or test your set-up) without a radio. It opens a pseudo-terminal, prints
+the device to use as COM1 on its first line of output, as RTTY_COM1=<device>,
+and sends a text on it: as ITA2 (Baudot) codes for baud, or as ASCII for
+ia5term, paced at the speed the terminal has set on the port (about 6
+characters a second at 45.45 baud).
 
-The text is FILE, standard input for "-", or a built-in sample. In ITA2 it is sent
-in upper case, with letters and figures shifts where the case changes and CR LF at
-each line end; characters that ITA2 has no code for are left out. Accented vowels
-are sent as the vowel and an apostrophe (perche').
+The text is FILE, standard input for "-", or a built-in sample. In ITA2 it is
+sent in upper case, with letters and figures shifts where the case changes and
+CR LF at each line end; characters that ITA2 has no code for are left out.
+Accented vowels are sent as the vowel and an apostrophe (perche').
 
-Sending starts when the terminal opens the port, pauses while it is closed (receive
-mode OFF), and goes on when it opens it again. At the end of the text the simulator
-keeps the port until Ctrl-C (or SIGTERM) ends it.)",
+Sending starts when the terminal opens the port, pauses while it is closed
+(receive mode OFF), and goes on when it opens it again. At the end of the text
+the simulator keeps the port until Ctrl-C (or SIGTERM) ends it.)",
     .epilogue = R"(Example, in two terminal windows:
   rtty-sim --link /tmp/com1
-  baud --port /tmp/com1                      then F10 to receive
+  baud --port /tmp/com1                     then F10 to receive
 
   rtty-sim --ascii --link /tmp/com1
-  ia5term --port /tmp/com1                   F10 to receive, F1/F2 for the speed
+  ia5term --port /tmp/com1                  F10 to receive, F1/F2 for the speed
 
-With a real demodulator, give the terminal its serial port (/dev/ttyS0, the default,
-or a USB adapter such as /dev/ttyUSB0); your user must be in the dialout group.
+With a real demodulator, give the terminal its serial port (/dev/ttyS0, the
+default, or a USB adapter such as /dev/ttyUSB0); your user must be in the
+dialout group.
 )",
     .maxOperands = 1,
 };
@@ -142,30 +144,6 @@ std::optional<std::string> readText(const std::optional<std::string>& file) {
         return std::nullopt;
     }
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// A symbolic link to the device at path; an existing link is replaced, anything else kept.
-bool makeLink(const std::string& path, const std::string& target) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0) {
-        if (!S_ISLNK(st.st_mode)) {
-            std::fprintf(stderr, "rtty-sim: %s exists and is no symbolic link\n", path.c_str());
-            return false;
-        }
-        ::unlink(path.c_str());
-    }
-    if (::symlink(target.c_str(), path.c_str()) != 0) {
-        std::fprintf(stderr, "rtty-sim: cannot make %s: %s\n", path.c_str(), std::strerror(errno));
-        return false;
-    }
-    return true;
-}
-
-void removeLink(const std::string& path, const std::string& target) {
-    char points[4096];
-    const ssize_t n = ::readlink(path.c_str(), points, sizeof points - 1);
-    if (n > 0 && std::string_view(points, static_cast<std::size_t>(n)) == target)
-        ::unlink(path.c_str());
 }
 
 class Sender {
@@ -277,7 +255,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "rtty-sim: %s\n", error.c_str());
         return 1;
     }
-    if (options.link && !makeLink(*options.link, line->slavePath())) return 1;
+    if (std::string linkError; options.link && !line->linkAt(*options.link, linkError)) {
+        std::fprintf(stderr, "rtty-sim: %s\n", linkError.c_str());
+        return 1;
+    }
     const std::string& device = options.link ? *options.link : line->slavePath();
     std::printf("RTTY_COM1=%s\n", device.c_str());
     std::fflush(stdout);
@@ -294,6 +275,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "rtty-sim: text sent; Ctrl-C ends\n");
         while (!stopSignal) waitFor(nullptr, -1);
     }
-    if (options.link) removeLink(*options.link, line->slavePath());
+    if (options.link) line->unlinkAt(*options.link);
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -77,6 +78,29 @@ void PtyLine::discardInput() const {
     char scrap[512];
     while (::read(master_, scrap, sizeof scrap) > 0) {
     }
+}
+
+bool PtyLine::linkAt(const std::string& path, std::string& error) const {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0) {
+        if (!S_ISLNK(st.st_mode)) {
+            error = path + " exists and is no symbolic link";
+            return false;
+        }
+        ::unlink(path.c_str());
+    }
+    if (::symlink(slave_.c_str(), path.c_str()) != 0) {
+        error = "cannot make " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+void PtyLine::unlinkAt(const std::string& path) const {
+    char points[4096];
+    const ssize_t n = ::readlink(path.c_str(), points, sizeof points - 1);
+    if (n > 0 && std::string_view(points, static_cast<std::size_t>(n)) == slave_)
+        ::unlink(path.c_str());
 }
 
 }  // namespace sim

@@ -31,6 +31,12 @@ class PtyLine {
     // Read and throw away what the slave side wrote (an echo), so that it never stalls.
     void discardInput() const;
 
+    // A symbolic link to the slave at `path` (--link); an existing link is replaced,
+    // anything else kept. False, with the reason, when it cannot be made.
+    bool linkAt(const std::string& path, std::string& error) const;
+    // Removes that link again, if it still points to the slave.
+    void unlinkAt(const std::string& path) const;
+
   private:
     PtyLine(int master, std::string slave) : master_(master), slave_(std::move(slave)) {}
     int master_;

@@ -111,6 +111,19 @@ TEST(InstalledPrograms, AnswerHelpVersionAndBadOptionsWithoutATerminal) {
     }
 }
 
+// Every line of --help fits an 80-column terminal.
+TEST(InstalledPrograms, HelpFitsEightyColumns) {
+    for (const std::string& program : installedPrograms()) {
+        SCOPED_TRACE(program);
+        testing_support::TempDir dir;
+        const ProgramRun run =
+            runProgram(binDir() + "/" + program, {"--help"}, dir.path().string());
+        ASSERT_EQ(run.status, 0);
+        std::istringstream lines(run.out);
+        for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;
+    }
+}
+
 TEST(InstalledPrograms, VersionNamesTheLicence) {
     for (const std::string& program : installedPrograms()) {
         SCOPED_TRACE(program);

@@ -251,13 +251,7 @@ void NetworkSerial::beginConnect() {
             ::connect(socket_, reinterpret_cast<const sockaddr*>(&target), targetLengths_[target_]);
     } while (rc != 0 && errno == EINTR);
     if (rc != 0 && errno != EINPROGRESS) {
-        const int err = errno;
-        if (target_ + 1 < targets_.size()) {
-            ++target_;
-            beginConnect();
-            return;
-        }
-        lost(std::string(connectFailureWords(err)));
+        connectFailed(errno);
         return;
     }
     watchSocket(EPOLLOUT);
@@ -265,17 +259,22 @@ void NetworkSerial::beginConnect() {
     if (rc == 0) finishConnect();
 }
 
+// The next address of the host, or the port lost with the reason when none is left.
+void NetworkSerial::connectFailed(int err) {
+    if (target_ + 1 < targets_.size()) {
+        ++target_;
+        beginConnect();
+        return;
+    }
+    lost(std::string(connectFailureWords(err)));
+}
+
 void NetworkSerial::finishConnect() {
     int err = 0;
     socklen_t length = sizeof err;
     if (::getsockopt(socket_, SOL_SOCKET, SO_ERROR, &err, &length) != 0) err = errno;
     if (err != 0) {
-        if (target_ + 1 < targets_.size()) {
-            ++target_;
-            beginConnect();
-            return;
-        }
-        lost(std::string(connectFailureWords(err)));
+        connectFailed(err);
         return;
     }
     watchSocket(EPOLLIN);

@@ -88,6 +88,7 @@ class NetworkSerial final : public SerialPort {
     bool serviceUntil(std::chrono::steady_clock::time_point deadline, Done done);
     void beginConnect();
     void finishConnect();
+    void connectFailed(int err);
     // Up (again): the pauses start from the shortest; `allWell` tells the user so.
     void up(bool allWell);
     void finishNegotiation();

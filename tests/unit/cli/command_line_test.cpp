@@ -169,7 +169,9 @@ TEST(CommandLine, ParsesEachCase) {
 TEST(CommandLine, HelpListsEveryOptionAndTheEpilogue) {
     const cli::Option options[] = {
         {"port", 'p', "DEVICE", "use DEVICE as COM1", [](const char*) {}},
-        {"printer", 0, "DEST", "print to DEST", [](const char*) {}},
+        {"printer", 0, "DEST",
+         "print to the device or file DEST, appended to, instead of the one RTTY_PRINTER names",
+         [](const char*) {}},
         {"a-very-long-option-name", 0, "VALUE", "wrapped below", [](const char*) {}},
     };
     EXPECT_EQ(cli::helpText(kProgram, options),
@@ -178,7 +180,8 @@ TEST(CommandLine, HelpListsEveryOptionAndTheEpilogue) {
               "\n"
               "Options:\n"
               "  -p, --port=DEVICE     use DEVICE as COM1\n"
-              "      --printer=DEST    print to DEST\n"
+              "      --printer=DEST    print to the device or file DEST, appended to, instead\n"
+              "                        of the one RTTY_PRINTER names\n"
               "      --a-very-long-option-name=VALUE\n"
               "                        wrapped below\n"
               "  -h, --help            show this help and exit\n"
