@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The demodulator benchmark, side by side with minimodem on the same audio: the code and
 # text error rates against Eb/N0 (4 to 16 dB) on white noise, with +30 and -50 Hz
-# offsets, +-2 % baud errors and selective fading, false characters on noise alone, the
-# speed at 48 kHz and the latency. Prints the table, writes results.tsv and the plot
+# offsets, +-2 % baud errors and selective fading (4 to 30 dB), false characters on
+# noise alone, the speed at 48 kHz and the latency. Prints the table, writes results.tsv and the plot
 # text-error-rate.png beside this script. About 5 minutes with 8 jobs.
 # Environment: CHARS (3000 a run), SEEDS (3 runs a point), JOBS (8).
 set -euo pipefail
@@ -35,7 +35,10 @@ trap 'rm -rf "$BENCH_WORK"' EXIT
 
 {
     for cond in white offset+30 offset-50 baud+2 baud-2 fading; do
-        for ebn0 in 4 6 8 10 12 14 16; do
+        # Under fading, on to 30 dB, so that both programs' 10 % is found where they reach it.
+        highest=16
+        [ $cond = fading ] && highest=30
+        for ebn0 in $(seq 4 2 $highest); do
             for seed in $(seq 1 "${SEEDS:-3}"); do echo "$cond $ebn0 $seed"; done
         done
     done
@@ -51,7 +54,7 @@ echo "Text (character) and code error rates, ${SEEDS:-3} x ${CHARS:-3000} charac
 printf '%-10s %6s | %10s %10s | %10s %10s\n' condition "Eb/N0" "ours text" "ours code" "mm text" "mm code"
 awk '$1 != "noise" { k = $1 " " $2; if ($3 == "rtty-demod") { ot[k] = 100 * $7 / $6; oc[k] = 100 * $5 / $4 } else { mt[k] = 100 * $7 / $6; mc[k] = 100 * $5 / $4 } }
      END { split("white offset+30 offset-50 baud+2 baud-2 fading", cs, " ");
-           for (i = 1; i <= 6; i++) for (e = 4; e <= 16; e += 2) { k = cs[i] " " e; if (!(k in ot)) continue;
+           for (i = 1; i <= 6; i++) for (e = 4; e <= 30; e += 2) { k = cs[i] " " e; if (!(k in ot)) continue;
                printf "%-10s %4s dB | %9.2f%% %9.2f%% | %9.2f%% %9.2f%%\n", cs[i], e, ot[k], oc[k], mt[k], mc[k] } }' "$here/results.tsv"
 
 echo
@@ -63,7 +66,7 @@ awk '$1 != "noise" { prog = $3; k = $1 " " prog; n[k]++; e[k, n[k]] = $2; c[k, n
                  if (b <= 0) return sprintf("%.1f dB", e[k, i + 1]);
                  return sprintf("%.1f dB", e[k, i] + (e[k, i + 1] - e[k, i]) * (log(a) - log(target)) / (log(a) - log(b))) } }
          if (arr[k, 1] <= target) return "<" e[k, 1] " dB";
-         return ">" e[k, n[k]] " dB" }
+         return "not reached" }
      END { printf "%-10s | %12s %12s | %12s %12s\n", "condition", "ours 1% code", "mm 1% code", "ours 10% txt", "mm 10% txt";
            split("white offset+30 offset-50 baud+2 baud-2 fading", cs, " ");
            for (i = 1; i <= 6; i++) { cd = cs[i];
@@ -81,8 +84,8 @@ TIMEFORMAT=%U
 cpu=$( { time "$BENCH_BIN/rtty-demod" --stdout -q "$BENCH_WORK/speed.wav" > /dev/null; } 2>&1 )
 mmcpu=$( { time minimodem --rx -q -f "$BENCH_WORK/speed.wav" --baudot 45.45 -M 2125 -S 2295 --binary-output > /dev/null 2>&1; } 2>&1 )
 awk -v s="$seconds" -v c="$cpu" -v m="$mmcpu" 'BEGIN { printf "Speed at 48 kHz, %d s of audio: rtty-demod %.2f s CPU (%.0fx real time), minimodem %.2f s (%.0fx)\n", s, c, s / c, m, s / m }'
-read -r median p99 worst < <("$BENCH_BIN/rtty-demod-bench" latency)
-echo "Latency after the end of the stop element (10 ms blocks, 48 kHz): median ${median} s, 99 % ${p99} s, worst ${worst} s"
+echo "Latency after the end of the stop element (10 ms blocks, 48 kHz, every condition at every Eb/N0):"
+"$BENCH_BIN/rtty-demod-bench" latency
 
 # The plot: text error rate against Eb/N0, both programs, each condition.
 gnuplot <<GNUPLOT

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <random>
 #include <string>
@@ -70,7 +71,7 @@ std::string shown(const std::vector<std::uint8_t>& codes) {
     return out;
 }
 
-int text(int n, unsigned seed) {
+std::string makeText(int n, unsigned seed) {
     std::mt19937 random(seed);
     std::string out;
     int column = 0;
@@ -95,6 +96,11 @@ int text(int n, unsigned seed) {
     }
     out.resize(static_cast<std::size_t>(n));
     out += '\n';
+    return out;
+}
+
+int text(int n, unsigned seed) {
+    const std::string out = makeText(n, seed);
     std::fwrite(out.data(), 1, out.size(), stdout);
     return 0;
 }
@@ -124,38 +130,83 @@ int score(const char* textPath, const char* codesPath, bool bits) {
     return 0;
 }
 
-int latency() {
+// How late each character leaves the core after the end of its stop element, over the
+// benchmark's signals, weak ones included: each condition at each Eb/N0, one text of
+// 1000 characters at 48 kHz, fed in 10 ms blocks. A character is timed from the end of
+// the sent stop element nearest to where the core says its stop ended (a character
+// the noise made up, from where the core says it ended).
+struct Condition {
+    const char* name;
+    double offsetHz, baudErrorPercent, fadingHz;
+    int highestDb;
+};
+
+void timeOne(const Condition& c, int ebn0, std::vector<double>& lateness) {
     sim::Ita2Encoder encoder;
-    std::string t;
-    for (int i = 0; i < 20; ++i) t += "THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG 1234567890\n";
-    const auto codes = encoder.encode(sim::withCrLf(t));
+    const auto codes =
+        encoder.encode(sim::withCrLf(sim::plainText(makeText(1000, static_cast<unsigned>(ebn0)))));
     sim::FskSettings s;
     s.sampleRate = 48000;
-    s.ebn0Db = 16;
+    s.ebn0Db = ebn0;
+    s.offsetHz = c.offsetHz;
+    s.baudErrorPercent = c.baudErrorPercent;
+    s.fadingHz = c.fadingHz;
+    s.seed = static_cast<std::uint64_t>(ebn0) * 7 + 3;
     const auto audio = sim::makeFskAudio(codes, s);
     demod::Settings d;
-    d.sampleRate = 48000;
+    d.sampleRate = s.sampleRate;
     demod::Demodulator dm(d);
     std::vector<demod::Received> out;
-    std::vector<double> lateness;
     const std::size_t block = 480;
     for (std::size_t at = 0; at < audio.samples.size(); at += block) {
         const std::size_t n = std::min(block, audio.samples.size() - at);
         const std::size_t before = out.size();
         dm.process(std::span(audio.samples).subspan(at, n), out);
-        for (std::size_t i = before; i < out.size() && i < audio.stopEnds.size(); ++i)
-            lateness.push_back(
-                static_cast<double>(static_cast<std::int64_t>(at + n) - audio.stopEnds[i]) /
-                s.sampleRate);
+        for (std::size_t i = before; i < out.size(); ++i) {
+            std::int64_t end = out[i].stopEnd;
+            auto near = std::lower_bound(audio.stopEnds.begin(), audio.stopEnds.end(), end);
+            const std::int64_t half = static_cast<std::int64_t>(s.sampleRate * 0.08);
+            if (near != audio.stopEnds.end() && *near - end < half) end = *near;
+            if (near != audio.stopEnds.begin() && end - *(near - 1) < half) end = *(near - 1);
+            lateness.push_back(static_cast<double>(static_cast<std::int64_t>(at + n) - end) /
+                               s.sampleRate);
+        }
     }
-    if (lateness.empty() || out.size() != codes.size()) {
-        std::printf("latency: %zu of %zu characters\n", out.size(), codes.size());
-        return 1;
-    }
+}
+
+void printLateness(const char* what, std::vector<double>& lateness) {
     std::sort(lateness.begin(), lateness.end());
-    std::printf("%.3f %.3f %.3f\n", lateness[lateness.size() / 2],
+    if (lateness.empty()) return;
+    std::printf("%-22s %6zu characters: median %.3f s, 99 %% %.3f s, worst %.3f s\n", what,
+                lateness.size(), lateness[lateness.size() / 2],
                 lateness[lateness.size() * 99 / 100], lateness.back());
-    return 0;
+}
+
+int latency() {
+    constexpr Condition kConditions[] = {
+        {"white", 0, 0, 0, 16},  {"offset+30", 30, 0, 0, 16}, {"offset-50", -50, 0, 0, 16},
+        {"baud+2", 0, 2, 0, 16}, {"baud-2", 0, -2, 0, 16},    {"fading", 0, 0, 1, 30},
+    };
+    // One thread a condition.
+    std::vector<std::future<std::vector<double>>> runs;
+    for (const Condition& c : kConditions)
+        for (int ebn0 = 4; ebn0 <= c.highestDb; ebn0 += 2)
+            runs.push_back(std::async(std::launch::async, [&c, ebn0] {
+                std::vector<double> one;
+                timeOne(c, ebn0, one);
+                return one;
+            }));
+    std::vector<double> all, weak;
+    std::size_t run = 0;
+    for (const Condition& c : kConditions)
+        for (int ebn0 = 4; ebn0 <= c.highestDb; ebn0 += 2) {
+            const std::vector<double> one = runs[run++].get();
+            all.insert(all.end(), one.begin(), one.end());
+            if (ebn0 <= 10) weak.insert(weak.end(), one.begin(), one.end());
+        }
+    printLateness("all signals", all);
+    printLateness("Eb/N0 4 to 10 dB", weak);
+    return all.empty() || all.back() > 0.3 ? 1 : 0;
 }
 
 }  // namespace

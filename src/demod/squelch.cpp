@@ -13,20 +13,23 @@ void Squelch::push(const Character& c, std::vector<Character>& out) {
         if (running_ < t_.closeDb) {
             open_ = false;
             held_.clear();
+            held_.push_back(c);
         } else {
             out.push_back(c);
         }
         return;
     }
     held_.push_back(c);
-    if (held_.size() > t_.held) held_.pop_front();
-    // A strong signal opens it on its last two characters, a weaker one on all it holds.
-    if (opens(held_.size() - std::min<std::size_t>(2, held_.size()), t_.strongDb) ||
-        (held_.size() == t_.held && opens(0, t_.openDb))) {
+    if (held_.size() > t_.openDb.size() + 1) held_.pop_front();
+    // The shortest run that is good enough decides; the one before this character has
+    // waited for it, the older ones have had their chance.
+    for (std::size_t n = 2; n <= held_.size(); ++n) {
+        if (!opens(held_.size() - n, t_.openDb[n - 2])) continue;
         open_ = true;
-        running_ = std::min(held_.back().qualityDb, 20.0);
-        out.insert(out.end(), held_.begin(), held_.end());
+        running_ = q;
+        out.insert(out.end(), held_.end() - 2, held_.end());
         held_.clear();
+        return;
     }
 }
 

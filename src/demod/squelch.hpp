@@ -1,9 +1,12 @@
 // The squelch on the reliability of each character, not on the level: a character's
-// quality is its on-tone over off-tone energy across the frame. The squelch opens when
-// the recent characters are good, and then lets out the ones that opened it, so that
-// noise alone prints (almost) nothing and a signal loses none of its first characters.
+// quality is its on-tone over off-tone energy across the frame. While it is closed,
+// each character is decided when the next one has been framed, on the qualities of
+// the back-to-back characters around it (up to three before it and the one after):
+// so noise alone prints (almost) nothing, and a character is never held back longer
+// than one character. Once open, each character goes out as soon as it is framed.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <deque>
 #include <vector>
@@ -15,15 +18,16 @@ namespace demod {
 class Squelch {
   public:
     struct Thresholds {
-        double openDb = 8.5;     // the mean quality of the held characters that opens it
-        double closeDb = 5.0;    // the running quality under which it closes
-        std::size_t held = 5;    // characters held while it is closed
-        double strongDb = 14.0;  // the mean quality of the last two that opens it at once
+        // The mean quality that opens it over the last 2, 3, 4 and 5 back-to-back
+        // characters: the fewer, the stronger they must be.
+        std::array<double, 4> openDb{14.0, 11.0, 9.5, 8.5};
+        double closeDb = 5.0;  // the running quality under which it closes
     };
     Squelch() : Squelch(Thresholds{}) {}
     explicit Squelch(Thresholds t) : t_(t) {}
 
-    // One framed character; what may be shown goes to out.
+    // One framed character; what may be shown goes to out: this one, and while the
+    // squelch opens, the one before it.
     void push(const Character& c, std::vector<Character>& out);
     bool open() const { return open_; }
     // The running quality of all characters, shown or not, in dB.
@@ -38,7 +42,7 @@ class Squelch {
     bool open_ = false;
     double running_ = 0;
     double recent_ = 0;
-    std::deque<Character> held_;
+    std::deque<Character> held_;  // the last characters while closed, newest last
 };
 
 }  // namespace demod
