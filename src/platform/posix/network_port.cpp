@@ -213,12 +213,12 @@ void NetworkSerial::closeSocket() {
 }
 
 void NetworkSerial::armTimer(milliseconds after) {
-    itimerspec spec{};
+    itimerspec due{};
     const auto ms = after.count();
-    spec.it_value.tv_sec = static_cast<time_t>(ms / 1000);
-    spec.it_value.tv_nsec = static_cast<long>(ms % 1000) * 1000000L;
-    if (ms <= 0) spec.it_value.tv_nsec = 0;  // zero disarms it
-    ::timerfd_settime(timer_, 0, &spec, nullptr);
+    due.it_value.tv_sec = static_cast<time_t>(ms / 1000);
+    due.it_value.tv_nsec = static_cast<long>(ms % 1000) * 1000000L;
+    if (ms <= 0) due.it_value.tv_nsec = 0;  // zero disarms it
+    ::timerfd_settime(timer_, 0, &due, nullptr);
 }
 
 void NetworkSerial::watchSocket(unsigned events) {
