@@ -1,9 +1,6 @@
 // ia5term: the ASCII RTTY terminal.
-#include "apps/receive_log_files.hpp"
-#include "apps/terminal_command.hpp"
+#include "apps/terminal_program.hpp"
 #include "ascii/ascii_line.hpp"
-#include "shell/main_loop.hpp"
-#include "tools/tools.hpp"
 
 namespace {
 
@@ -18,16 +15,6 @@ const cli::Program kProgram{
 }  // namespace
 
 int main(int argc, char** argv) {
-    apps::TerminalOptions options;
-    if (const auto status = apps::readTerminalCommand(kProgram, argc, argv, options))
-        return *status;
-    platform::posix::LinuxPlatform machine(options.devices);
     ascii::AsciiLine line;
-    shell::TerminalDescription description = ascii::describeAscii(line);
-    description.tools = tools::standardTools();
-    shell::Terminal terminal{machine.io(), description};
-    const apps::TerminalLog log(options.logFolder, "ia5term", machine.io().clock, terminal);
-    const int status = shell::runTerminal(terminal);
-    machine.finish();
-    return status;
+    return apps::runTerminalProgram(kProgram, argc, argv, ascii::describeAscii(line));
 }
