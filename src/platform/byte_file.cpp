@@ -30,14 +30,7 @@ Result ByteFile::open(const std::string& name) {
 }
 
 Result ByteFile::writeByte(long offset, std::uint8_t value) {
-    if (fd_ < 0) return Result::failure("file non aperto");
-    if (offset < 0) return Result::failure(systemReason(EINVAL));
-    ssize_t n;
-    do {
-        n = ::pwrite(fd_, &value, 1, offset);
-    } while (n < 0 && errno == EINTR);
-    if (n == 1) return Result::success();
-    return Result::failure(systemReason(n < 0 ? errno : EIO));
+    return writeAt(offset, std::span<const std::uint8_t>(&value, 1));
 }
 
 Result ByteFile::writeAt(long offset, std::span<const std::uint8_t> bytes) {

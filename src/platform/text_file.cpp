@@ -24,6 +24,18 @@ Result failureFor(int err, const std::string& name) {
     return Result::failure(systemReason(err) + ": " + name);
 }
 
+// Writes all of `bytes`, again after a signal; 0, or the error. A write that takes
+// nothing without an error is taken as an I/O error.
+int writeWhole(int fd, std::string_view bytes) {
+    for (std::size_t done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return n < 0 ? errno : EIO;
+        done += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
 }  // namespace
 
 TextFile::TextFile(TextFile&& other) noexcept { moveFrom(other); }
@@ -196,22 +208,12 @@ std::optional<std::string> TextFile::readItem(ItemEnd end) {
 }
 
 Result TextFile::flush() {
-    std::size_t done = 0;
-    while (done < buffer_.size()) {
-        const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            // A write that takes nothing without an error is treated as an I/O error.
-            const int err = n < 0 ? errno : EIO;
-            buffer_.clear();
-            failed_ = true;
-            failReason_ = systemReason(err) + ": " + name_;
-            return Result::failure(failReason_);
-        }
-        done += static_cast<std::size_t>(n);
-    }
+    const int err = writeWhole(fd_, std::string_view(buffer_.data(), buffer_.size()));
     buffer_.clear();
-    return Result::success();
+    if (err == 0) return Result::success();
+    failed_ = true;
+    failReason_ = systemReason(err) + ": " + name_;
+    return Result::failure(failReason_);
 }
 
 Result TextFile::write(std::string_view text) {
@@ -253,14 +255,7 @@ Result createWholeFile(const std::string& name, std::string_view bytes) {
     const mode_t mask = ::umask(0);
     ::umask(mask);
     int err = ::fchmod(fd, 0666 & ~mask) == 0 ? 0 : errno;
-    for (std::size_t done = 0; err == 0 && done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0)
-            err = n < 0 ? errno : EIO;
-        else
-            done += static_cast<std::size_t>(n);
-    }
+    if (err == 0) err = writeWhole(fd, bytes);
     // The data must be on the disk before the name points at it.
     if (err == 0 && ::fsync(fd) != 0) err = errno;
     if (::close(fd) != 0 && err == 0 && errno != EINTR) err = errno;

@@ -24,7 +24,7 @@ DeviceNames DeviceNames::fromEnvironment() {
 
 struct LinuxPlatform::Devices {
     explicit Devices(const DeviceNames& names)
-        : serial(makeSystemSerial(names.com1)),
+        : serial(makeSerialPort(names.com1)),
           console(screen, *serial),
           uart(*serial),
           printer(makeSystemPrinter(names.printer)),

@@ -235,8 +235,7 @@ void NetworkSerial::beginConnect() {
     const auto& target = targets_[target_];
     socket_ = ::socket(target.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_TCP);
     if (socket_ < 0) {
-        const int err = errno;
-        lost(std::string(connectFailureWords(err)));
+        connectFailed(errno);  // e.g. an address family this machine cannot open
         return;
     }
     setOption(socket_, IPPROTO_TCP, TCP_NODELAY, 1);

@@ -258,9 +258,8 @@ Result PosixSerial::open(std::string_view settingsText) {
         setTermios2Rate(fd_, static_cast<unsigned>(settings_.baud)) != 0) {
         const int err = errno;
         close();
-        return failure(lostDevice(err)
-                           ? std::string(kGone)
-                           : "la porta non accetta " + std::to_string(settings_.baud) + " baud");
+        return failure(lostDevice(err) ? std::string(kGone)
+                                       : rateRefused(static_cast<unsigned>(settings_.baud)));
     }
     pseudoTerminal_ = isPseudoTerminal(fd_);
     Result check = checkFrame();
@@ -355,12 +354,15 @@ Result PosixSerial::checkRate(unsigned rate) const {
     unsigned input = 0, output = 0;
     if (getTermios2Rate(fd_, &input, &output) != 0)
         return failure(lostDevice(errno) ? kGone : kUnreadable);
-    if (!rateWithinTolerance(input, rate) || !rateWithinTolerance(output, rate)) {
-        SerialSettings asked = settings_;
-        asked.baud = static_cast<int>(rate);
-        return failure(refusalWords(LineRefusal::Rate, asked));
-    }
+    if (!rateWithinTolerance(input, rate) || !rateWithinTolerance(output, rate))
+        return failure(rateRefused(rate));
     return Result::success();
+}
+
+std::string PosixSerial::rateRefused(unsigned rate) const {
+    SerialSettings asked = settings_;
+    asked.baud = static_cast<int>(rate);
+    return refusalWords(LineRefusal::Rate, asked);
 }
 
 Result PosixSerial::setDivisor(int divisor) {
@@ -424,7 +426,7 @@ Result PosixSerial::applyTermios2Rate(int divisor) {
             gone_ = true;
             return failure(kGone);
         }
-        return failure("la porta non accetta " + std::to_string(rate) + " baud");
+        return failure(rateRefused(rate));
     }
     Result check = checkFrame();
     if (check) check = checkRate(rate);
@@ -447,10 +449,6 @@ std::unique_ptr<SerialPort> makeSerialPort(std::string_view name) {
         return std::make_unique<NetworkSerial>(NetworkSerial::Protocol::RawTcp,
                                                std::string(name.substr(kTcp.size())));
     return std::make_unique<PosixSerial>(std::string(name));
-}
-
-std::unique_ptr<SerialPort> makeSystemSerial(const std::string& device) {
-    return makeSerialPort(device);
 }
 
 }  // namespace platform::posix

@@ -75,6 +75,8 @@ class PosixSerial final : public SerialPort {
     // The frame and rate the device reports against what was asked for.
     Result checkFrame() const;
     Result checkRate(unsigned rate) const;
+    // The refusal of `rate` in the port's words.
+    std::string rateRefused(unsigned rate) const;
     std::optional<Result> applyCustomDivisor(int divisor);
     Result applyTermios2Rate(int divisor);
     void clearCustomDivisor();
@@ -93,11 +95,8 @@ class PosixSerial final : public SerialPort {
     ByteRing buffer_{kBufferSize};
 };
 
-// The port a name gives: "rfc2217://host:port" a network port with the telnet
+// The port a name gives (RTTY_COM1 or --port): "rfc2217://host:port" a network port with the telnet
 // COM-PORT-OPTION, "tcp://host:port" a raw TCP one, anything else a tty's path.
 std::unique_ptr<SerialPort> makeSerialPort(std::string_view name);
-
-// COM1 of this machine: the port `device` names (RTTY_COM1 or --port).
-std::unique_ptr<SerialPort> makeSystemSerial(const std::string& device);
 
 }  // namespace platform::posix
