@@ -46,6 +46,8 @@ Demodulator::Demodulator(const Settings& settings)
     : settings_(settings),
       baseband_(settings.sampleRate),
       rate_(baseband_.outputRate()),
+      loopBlock_(static_cast<std::size_t>(rate_ / 10)),
+      inputPerBaseband_(settings.sampleRate / rate_),
       search_(rate_, settings.shift) {
     baseband_.tune(nominalCentre());
     setFormat(settings.format);
@@ -67,6 +69,7 @@ void Demodulator::retune(double centre) {
 
 void Demodulator::process(std::span<const float> samples, std::vector<Received>& out) {
     const std::size_t quarter = static_cast<std::size_t>(settings_.sampleRate / 4);
+    bool pushed = false;
     for (float x : samples) {
         sumSquares_ += double(x) * x;
         peak_ = std::max(peak_, std::fabs(x));
@@ -79,8 +82,13 @@ void Demodulator::process(std::span<const float> samples, std::vector<Received>&
         }
         std::complex<float> b;
         ++inputIndex_;
-        if (baseband_.push(x, b)) pushBaseband(b, out);
+        if (baseband_.push(x, b)) {
+            pushBaseband(b, out);
+            pushed = true;
+        }
     }
+    // The status is read between calls: worked out once a call, not per sample.
+    if (pushed) updateStatus();
 }
 
 void Demodulator::pushBaseband(std::complex<float> x, std::vector<Received>& out) {
@@ -98,8 +106,7 @@ void Demodulator::pushBaseband(std::complex<float> x, std::vector<Received>& out
     c.pastMark[c.pos] = zm;
     c.pastSpace[c.pos] = zs;
     c.pos = c.pos + 1 == c.lag ? 0 : c.pos + 1;
-    const std::size_t block = static_cast<std::size_t>(rate_ / 10);
-    if (++loopCount_ >= block) {
+    if (++loopCount_ >= loopBlock_) {
         if (settings_.afc && squelch_.open() && std::abs(loop_) > 0) {
             const double error = std::arg(loop_) * rate_ / (2 * std::numbers::pi * c.lag);
             retune(baseband_.tuned() + 0.4 * error);
@@ -122,15 +129,16 @@ void Demodulator::pushBaseband(std::complex<float> x, std::vector<Received>& out
     framed_.clear();
     c.framer.setFlywheel(squelch_.open());
     c.framer.push(static_cast<float>(std::abs(zm)), static_cast<float>(std::abs(zs)), d, framed_);
-    const double factor = settings_.sampleRate / rate_;
     for (const Character& ch : framed_) {
         shown_.clear();
         squelch_.push(ch, shown_);
         for (const Character& sh : shown_)
-            out.push_back(
-                {sh.code, static_cast<std::int64_t>(std::llround(double(sh.stopEnd) * factor))});
+            out.push_back({sh.code, static_cast<std::int64_t>(
+                                        std::llround(double(sh.stopEnd) * inputPerBaseband_))});
     }
+}
 
+void Demodulator::updateStatus() {
     status_.offsetHz = baseband_.tuned() - nominalCentre();
     status_.locked = squelch_.open();
     // On-tone over off-tone energy is about Eb/N0 + 1.

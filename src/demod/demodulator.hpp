@@ -62,11 +62,14 @@ class Demodulator {
     struct Chain;  // what depends on the rate: filters, decision, framing
     void pushBaseband(std::complex<float> x, std::vector<Received>& out);
     void retune(double centre);
+    void updateStatus();
     double nominalCentre() const { return settings_.mark + settings_.shift / 2; }
 
     Settings settings_;
     Baseband baseband_;
-    double rate_;  // baseband samples per second
+    double rate_;              // baseband samples per second
+    std::size_t loopBlock_;    // baseband samples the loop sums before it steers
+    double inputPerBaseband_;  // input samples per baseband sample
     std::unique_ptr<Chain> chain_;
     Squelch squelch_;
     ToneSearch search_;

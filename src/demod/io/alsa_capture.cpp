@@ -76,6 +76,7 @@ std::unique_ptr<AudioSource> openCapture(const std::string& device, double rate,
         error = "the sound device " + device + " cannot capture mono 16-bit at " +
                 std::to_string(static_cast<long>(rate)) + " Hz: " + snd_strerror(r);
         snd_pcm_close(pcm);
+        snd_config_update_free_global();
         return nullptr;
     }
     return std::make_unique<AlsaCapture>(pcm, rate, device);
