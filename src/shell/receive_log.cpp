@@ -55,8 +55,8 @@ void ReceiveLog::stopped() {
 
 void ReceiveLog::putFirst(char ch) {
     const platform::UtcMilliseconds now = clock_.utcNow();
-    if (!lineOpen_) beginLine(now);
-    if (!lineOpen_) return;  // no room for the line's time: the character is lost too
+    if (!lineOpen()) beginLine(now);
+    if (!lineOpen()) return;  // no room for the line's time: the character is lost too
     if (!pendingSince_) pendingSince_ = now;
     put(std::string_view(&ch, 1));
 }
@@ -64,7 +64,6 @@ void ReceiveLog::putFirst(char ch) {
 void ReceiveLog::beginLine(platform::UtcMilliseconds now) {
     switchDay(now, true);
     if (!put(stampOf(now))) return;  // the stamp was lost: so is the line
-    lineOpen_ = true;
     pending_.lineOpen = true;
     if (!pendingSince_) pendingSince_ = now;
 }
@@ -74,7 +73,7 @@ void ReceiveLog::endLine() {
         brokenByEvent_ = false;
         return;
     }
-    if (!lineOpen_) beginLine(clock_.utcNow());
+    if (!lineOpen()) beginLine(clock_.utcNow());
     closeLine();
     // Written as soon as the loop has nothing more to show, so that a burst of lines
     // costs one write; a large burst is written on the way.
@@ -83,16 +82,15 @@ void ReceiveLog::endLine() {
 }
 
 void ReceiveLog::closeLine() {
-    if (!lineOpen_) return;
+    if (!lineOpen()) return;
     // The one byte that put() leaves free.
     pending_.append('\n');
-    lineOpen_ = false;
     pending_.lineOpen = false;
 }
 
 void ReceiveLog::event(std::string_view word) {
     const platform::UtcMilliseconds now = clock_.utcNow();
-    brokenByEvent_ = brokenByEvent_ || lineOpen_;
+    brokenByEvent_ = brokenByEvent_ || lineOpen();
     closeLine();
     switchDay(now, false);
     put(std::string(stampOf(now)) + "--- " + std::string(word) + label_ + "\n");
@@ -145,15 +143,9 @@ void ReceiveLog::write() {
 }
 
 std::optional<int> ReceiveLog::tick() {
-    if (lineEnded_) {
-        // Also while failing: that is the retry at the next line.
-        write();
-        return std::nullopt;
-    }
-    if (failing_ || !pendingSince_) return std::nullopt;
-    const platform::UtcMilliseconds now = clock_.utcNow();
-    const platform::UtcMilliseconds due = *pendingSince_ + kLogDelayMs;
-    if (now < due) return static_cast<int>(due - now);
+    // A line end is written also while failing: that is the retry at the next line.
+    const std::optional<int> due = dueIn();
+    if (due != 0) return due;
     write();
     return std::nullopt;
 }

@@ -42,11 +42,9 @@ class ReceiveLog {
     void shown(std::uint8_t ch) {
         if (ch == 13) {
             endLine();
-        } else if (brokenByEvent_ && ch >= 32 && ch <= 127) {
-            brokenByEvent_ = false;
-            putFirst(static_cast<char>(ch));
         } else if (ch >= 32 && ch <= 127) {
-            if (!lineOpen_ || !pendingSince_) {
+            brokenByEvent_ = false;  // a line broken by a speed or stop line has ended
+            if (!lineOpen() || !pendingSince_) {
                 putFirst(static_cast<char>(ch));
             } else if (pending_.room() > 1) {
                 pending_.append(static_cast<char>(ch));
@@ -83,6 +81,8 @@ class ReceiveLog {
     std::string fileName(platform::UtcMilliseconds moment) const;
 
   private:
+    // A line of text has begun and not ended (the cleanups read the same flag).
+    bool lineOpen() const { return pending_.lineOpen.load(std::memory_order_relaxed); }
     void putFirst(char ch);
     void endLine();
     void beginLine(platform::UtcMilliseconds now);
@@ -102,7 +102,6 @@ class ReceiveLog {
     std::size_t batchBytes_;  // written at a line end even while a burst goes on
     std::string label_;
     bool on_ = false;
-    bool lineOpen_ = false;
     // A speed or stop line ended the open line: its line break has been logged.
     bool brokenByEvent_ = false;
     bool failing_ = false;
