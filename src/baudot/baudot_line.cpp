@@ -27,7 +27,6 @@ void BaudotLine::programDivisor(Terminal& t) {
     // A refused setting is told once, not again after every key.
     if (!applied && t.io.serial.isOpen() && applied.reason != t.rx.message) {
         shell::showLineMessage(t.canvas(), t.rx, t.cursor, applied.reason);
-        t.rx.message = applied.reason;
     }
 }
 

@@ -148,12 +148,8 @@ platform::Key receiveLoop(Terminal& t) {
         platform::Key key = console.readKey();
         if (!key.empty()) {
             logFlush(t);
-            if (t.rx.messageShown) {
-                // The line's message stood until this key: the legend comes back.
-                clearPromptLine(t.canvas());
-                drawLegend(t.canvas(), t.desc);
-                t.rx.messageShown = false;
-            }
+            // The line's message stood until this key: the legend comes back.
+            dismissLineMessage(t.canvas(), t.rx, t.desc);
             return key;
         }
         if (auto notice = t.io.serial.takeNotice())

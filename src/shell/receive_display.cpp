@@ -13,7 +13,6 @@ bool enterReceiveWindow(Terminal& t, std::string_view settingsText) {
     if (auto opened = t.io.serial.open(settingsText); !opened) {
         t.rx.port = PortState::OpenFailed;
         showLineMessage(t.canvas(), t.rx, t.cursor, opened.reason);
-        t.rx.message = opened.reason;
         return false;
     }
     t.rx.port = PortState::Open;

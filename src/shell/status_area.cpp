@@ -152,6 +152,7 @@ std::string lineMessageText(std::string_view reason) {
 void showLineMessage(Canvas c, ReceiveLine& rx, const ReceiveCursor& cursor,
                      std::string_view reason) {
     showReceiveMessage(c, rx, cursor, lineMessageText(reason));
+    rx.message = std::string(reason);
 }
 
 void showReceiveMessage(Canvas c, ReceiveLine& rx, const ReceiveCursor& cursor,
@@ -165,15 +166,19 @@ void showPortNotice(Canvas c, ReceiveLine& rx, const ReceiveCursor& cursor,
                     const TerminalDescription& desc, std::string_view notice) {
     if (!notice.empty()) {
         showLineMessage(c, rx, cursor, notice);
-        rx.message = std::string(notice);
         return;
     }
     rx.message.clear();
     if (!rx.messageShown) return;
+    dismissLineMessage(c, rx, desc);
+    placeReceiveCursor(c, cursor);
+}
+
+void dismissLineMessage(Canvas c, ReceiveLine& rx, const TerminalDescription& desc) {
+    if (!rx.messageShown) return;
     clearPromptLine(c);
     drawLegend(c, desc);
     rx.messageShown = false;
-    placeReceiveCursor(c, cursor);
 }
 
 }  // namespace shell

@@ -34,6 +34,8 @@ std::string lineMessageText(std::string_view reason);
 // message; an empty notice takes the port's earlier message away again.
 void showPortNotice(Canvas c, ReceiveLine& rx, const ReceiveCursor& cursor,
                     const TerminalDescription& desc, std::string_view notice);
+// The line's message, when one stands on the prompt line, gives way to the legend.
+void dismissLineMessage(Canvas c, ReceiveLine& rx, const TerminalDescription& desc);
 // A message about reception on the prompt line until the next key; the receive cursor
 // is then put back.
 void showReceiveMessage(Canvas c, ReceiveLine& rx, const ReceiveCursor& cursor,
