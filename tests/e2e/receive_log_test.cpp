@@ -92,6 +92,7 @@ TEST(ReceiveLog, SimulatorReceptionReadBackLineByLineWithTimesAndSpeeds) {
     ASSERT_TRUE(s.started()) << s.error();
     const fs::path dir = s.directory();
     fs::create_directory(dir / "log");
+    fs::create_directory(dir / "not-this");  // RTTY_LOG's folder: it must stay empty
     const std::string text = "CQ DE IZ0ABC\nRYRY 73\n";
     std::ofstream(dir / "testo.txt") << text;
     Simulator sim(dir / "testo.txt", dir / "com1");
@@ -115,7 +116,7 @@ TEST(ReceiveLog, SimulatorReceptionReadBackLineByLineWithTimesAndSpeeds) {
     ASSERT_TRUE(s.waitExit());
     const std::time_t end = utcNow();
 
-    EXPECT_FALSE(fs::exists(dir / "not-this")) << "the command line wins";
+    EXPECT_TRUE(fs::is_empty(dir / "not-this")) << "the command line wins";
     const auto lines = linesOf(readFile(dayFile(dir / "log", "baud")));
     ASSERT_GE(lines.size(), 5u);
     // The lines sent, over and over. A speed line either falls between two of them or
