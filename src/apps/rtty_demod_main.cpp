@@ -108,7 +108,9 @@ std::optional<int> parse(int argc, char** argv, Options& o) {
         return [&numbers, name](const char* value) { numbers.emplace_back(name, value); };
     };
     const cli::Option options[] = {
-        {"stdout", 0, nullptr, "write the codes to standard output instead of a pseudo-terminal",
+        {"stdout", 0, nullptr,
+         "write the codes to standard output instead of a pseudo-terminal, at the --baud rate "
+         "(else 45.45, or 110 with --ascii)",
          [&o](const char*) { o.toStdout = true; }},
         {"link", 0, "PATH", "also make PATH a symbolic link to the device, for a fixed COM1",
          [&o](const char* v) { o.link = v; }},
