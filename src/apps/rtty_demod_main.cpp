@@ -88,17 +88,7 @@ struct Options {
 // Usage errors name the program as it was invoked, as the shared command line does.
 const char* invokedAs = kName;
 
-int usageError() {
-    std::fprintf(stderr, "Try '%s --help' for more information.\n", invokedAs);
-    return 2;
-}
-
-bool number(const char* text, double& out) {
-    char* end = nullptr;
-    errno = 0;
-    out = std::strtod(text, &end);
-    return errno == 0 && end != text && *end == '\0' && std::isfinite(out);
-}
+int usageError() { return cli::usageError(invokedAs); }
 
 // The options; an exit status when the program ends here.
 std::optional<int> parse(int argc, char** argv, Options& o) {
@@ -151,7 +141,7 @@ std::optional<int> parse(int argc, char** argv, Options& o) {
     for (const auto& [name, text] : numbers) {
         double v = 0;
         const std::string_view n = name;
-        bool ok = number(text.c_str(), v);
+        bool ok = cli::parseNumber(text.c_str(), v);
         for (const Range& r : kRanges)
             if (n == r.name)
                 ok = ok && v >= r.low && v <= r.high && (!r.whole || v == std::floor(v));

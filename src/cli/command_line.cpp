@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace cli {
@@ -23,11 +25,6 @@ constexpr const char* kLicence =
 void emit(std::FILE* stream, const std::string& text) {
     std::fwrite(text.data(), 1, text.size(), stream);
     std::fflush(stream);
-}
-
-// The second line of every usage error.
-void pointToHelp(const char* invokedAs) {
-    std::fprintf(stderr, "Try '%s --help' for more information.\n", invokedAs);
 }
 
 constexpr std::size_t kHelpColumn = 24;
@@ -121,7 +118,7 @@ Parsed parse(const Program& program, std::span<const Option> options, int argc, 
             version = true;
         } else if (c == '?') {
             // getopt has told what is wrong, naming the program and the option.
-            pointToHelp(argv[0]);
+            (void)usageError(argv[0]);
             parsed.status = 2;
             return parsed;
         } else if (const Option* o = byValue(c)) {
@@ -138,10 +135,22 @@ Parsed parse(const Program& program, std::span<const Option> options, int argc, 
     if (parsed.operands.size() > program.maxOperands) {
         std::fprintf(stderr, "%s: extra operand '%s'\n", argv[0],
                      parsed.operands[program.maxOperands].c_str());
-        pointToHelp(argv[0]);
+        (void)usageError(argv[0]);
         parsed.status = 2;
     }
     return parsed;
+}
+
+int usageError(const char* invokedAs) {
+    std::fprintf(stderr, "Try '%s --help' for more information.\n", invokedAs);
+    return 2;
+}
+
+bool parseNumber(const char* text, double& out) {
+    char* end = nullptr;
+    errno = 0;
+    out = std::strtod(text, &end);
+    return errno == 0 && end != text && *end == '\0' && std::isfinite(out);
 }
 
 bool enterDirectory(const char* invokedAs, const std::string& directory) {

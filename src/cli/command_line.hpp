@@ -45,6 +45,13 @@ Parsed parse(const Program& program, std::span<const Option> options, int argc, 
 std::string helpText(const Program& program, std::span<const Option> options);
 std::string versionText(const Program& program);
 
+// The line after a usage error of a program's own ("Try 'PROG --help' ..."); 2, the
+// status to end with.
+int usageError(const char* invokedAs);
+
+// A whole decimal number, such as an option's value; false when `text` is none.
+bool parseNumber(const char* text, double& out);
+
 // Changes to `directory` (-C, --dir); false, with the reason on standard error, when it
 // cannot. invokedAs names the program in the message.
 bool enterDirectory(const char* invokedAs, const std::string& directory);

@@ -26,7 +26,6 @@
 #include "sim/fsk_audio.hpp"
 #include "sim/ita2_encoder.hpp"
 #include "sim/plain_text.hpp"
-#include "sim/sample_text.hpp"
 
 namespace sim {
 
@@ -49,18 +48,6 @@ Example, a noisy recording decoded into baud:
 )",
     .maxOperands = 1,
 };
-
-bool number(const char* text, double& out) {
-    char* end = nullptr;
-    errno = 0;
-    out = std::strtod(text, &end);
-    return errno == 0 && end != text && *end == '\0' && std::isfinite(out);
-}
-
-int usageError(const char* invokedAs) {
-    std::fprintf(stderr, "Try '%s --help' for more information.\n", invokedAs);
-    return 2;
-}
 
 bool writeRaw(const std::vector<float>& samples) {
     std::vector<std::uint8_t> bytes;
@@ -147,10 +134,10 @@ int runAudio(int argc, char** argv) {
     };
     for (const auto& [name, text] : given) {
         double v = 0;
-        if (!number(text.c_str(), v)) {
+        if (!cli::parseNumber(text.c_str(), v)) {
             std::fprintf(stderr, "%s: invalid argument '%s' for '--%s'\n", argv[0], text.c_str(),
                          name);
-            return usageError(argv[0]);
+            return cli::usageError(argv[0]);
         }
         for (const auto& [target, where] : targets)
             if (std::string_view(target) == name) *where = v;
@@ -159,12 +146,12 @@ int runAudio(int argc, char** argv) {
     s.seed = static_cast<std::uint64_t>(std::max(0.0, seed));
     if (out.empty()) {
         std::fprintf(stderr, "%s: --audio needs a file, or - for standard output\n", argv[0]);
-        return usageError(argv[0]);
+        return cli::usageError(argv[0]);
     }
     if (s.sampleRate < 8000 || s.sampleRate > 192000) {
         std::fprintf(stderr, "%s: unsupported sample rate %g Hz (8000 to 192000)\n", argv[0],
                      s.sampleRate);
-        return usageError(argv[0]);
+        return cli::usageError(argv[0]);
     }
     if (baud == 0) baud = ascii ? 110 : 45.45;
     const bool parity = ascii && std::fabs(baud - 300) < 0.01;
@@ -173,30 +160,17 @@ int runAudio(int argc, char** argv) {
                   baud == 75)) {
         std::fprintf(stderr, "%s: no %s line at %g baud\n", argv[0], ascii ? "ASCII" : "ITA2",
                      baud);
-        return usageError(argv[0]);
+        return cli::usageError(argv[0]);
     }
     s.baud = baud;
     s.dataBits = ascii ? 8 : 5;
     s.stopElements = ascii ? 2 : 1.5;
 
-    std::string text(kSampleText);
-    if (!parsed.operands.empty()) {
-        const std::string& file = parsed.operands.front();
-        std::ostringstream all;
-        if (file == "-") {
-            all << std::cin.rdbuf();
-        } else {
-            std::ifstream in(file, std::ios::binary);
-            if (!in) {
-                std::fprintf(stderr, "rtty-sim: cannot read %s: %s\n", file.c_str(),
-                             std::strerror(errno));
-                return 1;
-            }
-            all << in.rdbuf();
-        }
-        text = all.str();
-    }
-    const std::string lines = withCrLf(plainText(text));
+    const auto text =
+        readText(parsed.operands.empty() ? std::nullopt
+                                         : std::optional<std::string>(parsed.operands.front()));
+    if (!text) return 1;
+    const std::string lines = withCrLf(plainText(*text));
     std::vector<std::uint8_t> codes;
     if (ascii) {
         for (char ch : lines) {

@@ -29,7 +29,6 @@
 #include "sim/line_timing.hpp"
 #include "sim/plain_text.hpp"
 #include "sim/pty_line.hpp"
-#include "sim/sample_text.hpp"
 
 namespace {
 
@@ -131,21 +130,6 @@ std::optional<int> readCommand(int argc, char** argv, Options& o) {
     return std::nullopt;
 }
 
-std::optional<std::string> readText(const std::optional<std::string>& file) {
-    if (!file) return std::string(sim::kSampleText);
-    if (*file == "-") {
-        std::ostringstream all;
-        all << std::cin.rdbuf();
-        return all.str();
-    }
-    std::ifstream in(*file, std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "rtty-sim: cannot read %s: %s\n", file->c_str(), std::strerror(errno));
-        return std::nullopt;
-    }
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 class Sender {
   public:
     Sender(const sim::PtyLine& line, bool ascii, bool fast)
@@ -232,7 +216,7 @@ int main(int argc, char** argv) {
         if (std::string_view(argv[i]).starts_with("--audio")) return sim::runAudio(argc, argv);
     Options options;
     if (const auto status = readCommand(argc, argv, options)) return *status;
-    const auto text = readText(options.file);
+    const auto text = sim::readText(options.file);
     if (!text) return 1;
 
     const std::string lines = sim::withCrLf(sim::plainText(*text));

@@ -1,6 +1,15 @@
 #include "sim/plain_text.hpp"
 
 #include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+
+#include "sim/sample_text.hpp"
 
 namespace sim {
 
@@ -85,6 +94,21 @@ std::string withCrLf(std::string_view text) {
     }
     if (!out.empty() && !out.ends_with("\r\n")) out += "\r\n";
     return out;
+}
+
+std::optional<std::string> readText(const std::optional<std::string>& file) {
+    if (!file) return std::string(kSampleText);
+    if (*file == "-") {
+        std::ostringstream all;
+        all << std::cin.rdbuf();
+        return all.str();
+    }
+    std::ifstream in(*file, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "rtty-sim: cannot read %s: %s\n", file->c_str(), std::strerror(errno));
+        return std::nullopt;
+    }
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 }  // namespace sim

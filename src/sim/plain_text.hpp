@@ -4,6 +4,7 @@
 // bytes that are no UTF-8, are left out.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,5 +14,10 @@ std::string plainText(std::string_view utf8);
 
 // Every line end (LF, CR LF or a lone CR) as CR LF, and a last line end if the text has none.
 std::string withCrLf(std::string_view text);
+
+// The text to send: the built-in sample when no file is named, standard input for
+// "-", else the file's bytes; none, with the reason on standard error, when the file
+// cannot be read.
+std::optional<std::string> readText(const std::optional<std::string>& file);
 
 }  // namespace sim
