@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "baudot/ita2.hpp"
+#include "line/speed_table.hpp"
 #include "pty_child.hpp"
 #include "session.hpp"
 #include "sim/ita2_encoder.hpp"
@@ -39,8 +40,9 @@ constexpr std::string_view kF10 = "\x1b[21~";  // kf10 of TERM=xterm
 constexpr std::string_view kTerm = "xterm";
 constexpr std::string_view kCounterLabel = "Chrx=>";
 constexpr std::string_view kBaudLegend = "F1-F4=Speed";
-constexpr unsigned kBaudOpenRate = 50;    // the start speed, once the divisor is written
-constexpr unsigned kAsciiOpenRate = 110;  // ia5term's start speed, 8N2
+// The start speeds as the pty reports them (baud's once the divisor is written).
+constexpr unsigned kBaudOpenRate = line::kBaudotSpeeds[line::kBaudotStartSpeed].ptyRate;
+constexpr unsigned kAsciiOpenRate = line::kAsciiSpeeds[line::kAsciiStartSpeed].ptyRate;
 constexpr std::size_t kMiB = 1024 * 1024;
 
 constexpr std::string_view kUsage = R"(Usage: rtty-bench [options]

@@ -1,5 +1,6 @@
 #include "baudot/baudot_line.hpp"
 
+#include "line/speed_table.hpp"
 #include "shell/receive_display.hpp"
 #include "shell/status_area.hpp"
 
@@ -14,9 +15,9 @@ void BaudotLine::enterReceive(Terminal& t) {
 }
 
 void BaudotLine::programDivisor(Terminal& t) {
-    const int s = t.rx.speedIndex;
-    const std::uint8_t low = kDivisorLow[s];
-    const std::uint8_t high = kDivisorHigh[s];
+    const int divisor = line::kBaudotSpeeds[static_cast<std::size_t>(t.rx.speedIndex)].divisor;
+    const auto low = static_cast<std::uint8_t>(divisor & 0xFF);
+    const auto high = static_cast<std::uint8_t>(divisor >> 8);
     auto& uart = t.io.uart;
     const std::uint8_t lineControl = uart.in(platform::Uart::kLineControl);
     // Only the last write tells whether the UART took the setting.
@@ -68,9 +69,8 @@ void BaudotLine::decodeOne(Terminal& t) {
 
 shell::TerminalDescription describeBaudot(BaudotLine& line) {
     shell::TerminalDescription d;
-    d.speedLabels = {" 45.45 Baudot - 60 wpm", " 50.00 Baudot - 66 wpm", " 56.88 Baudot - 75 wpm",
-                     " 75.00 Baudot -100 wpm"};
-    d.startSpeed = 1;
+    for (const line::Speed& s : line::kBaudotSpeeds) d.speedLabels.emplace_back(s.label);
+    d.startSpeed = static_cast<int>(line::kBaudotStartSpeed);
     d.rxModeText = "  F10 => RX mode = ";
     d.legend = "F1-F4=Speed  F5=Edit  F6=File  F7=Save  F8=Clear Buffer   ";
     d.reviewLegendTail = " <I> <F> per marcare,       Esc=fine";

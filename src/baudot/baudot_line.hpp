@@ -2,7 +2,6 @@
 // the UART's divisor latch, and ITA2 decoding with the letters and figures shifts.
 #pragma once
 
-#include <array>
 #include <cstdint>
 
 #include "baudot/ita2.hpp"
@@ -10,11 +9,8 @@
 
 namespace baudot {
 
+// COM1 opens at 150 baud; the divisor of the selected speed then sets the real rate.
 inline constexpr std::string_view kOpenSettings = "com1:150,n,5,1";
-
-// Divisor latch bytes per speed: 45.45, 50, 56.88 and 75 baud from the 115200 Hz clock.
-inline constexpr std::array<std::uint8_t, 4> kDivisorLow = {230, 0, 233, 0};
-inline constexpr std::array<std::uint8_t, 4> kDivisorHigh = {9, 9, 7, 6};
 
 enum class Shift { Letters, Figures };
 
