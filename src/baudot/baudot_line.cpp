@@ -32,36 +32,33 @@ void BaudotLine::programDivisor(Terminal& t) {
 }
 
 void BaudotLine::toggleShift() {
-    shift_ = shift_ == Shift::Figures ? Shift::Letters : Shift::Figures;
+    decoder_.setShift(shift() == line::Shift::Figures ? line::Shift::Letters
+                                                      : line::Shift::Figures);
 }
 
 std::string_view BaudotLine::shiftLabel() const {
-    return shift_ == Shift::Figures ? "F9=NUM/LET" : "F9=LET/NUM";
+    return shift() == line::Shift::Figures ? "F9=NUM/LET" : "F9=LET/NUM";
 }
 
 void BaudotLine::decodeOne(Terminal& t) {
     std::uint8_t raw = 0;
     if (!t.buffer.takeRaw(raw)) return;
-    const Ita2Entry entry = (shift_ == Shift::Figures ? kFigures : kLetters)[raw & 31];
+    const line::Ita2Entry entry = decoder_.decode(raw);
     switch (entry.kind) {
-        case Ita2Kind::LettersShift:
-            shift_ = Shift::Letters;
+        case line::Ita2Kind::LettersShift:
+        case line::Ita2Kind::FiguresShift:
+        case line::Ita2Kind::Nothing:
             return;
-        case Ita2Kind::FiguresShift:
-            shift_ = Shift::Figures;
-            return;
-        case Ita2Kind::Bell:
+        case line::Ita2Kind::Bell:
             t.io.console.beep();
             return;
-        case Ita2Kind::Nothing:
-            return;
-        case Ita2Kind::LineFeed:
+        case line::Ita2Kind::LineFeed:
             shell::showDecoded(t, shell::Decoded::LineFeed);
             return;
-        case Ita2Kind::CarriageReturn:
+        case line::Ita2Kind::CarriageReturn:
             shell::showDecoded(t, shell::Decoded::CarriageReturn);
             return;
-        case Ita2Kind::Character:
+        case line::Ita2Kind::Character:
             shell::showDecoded(t, shell::Decoded::Printable, static_cast<std::uint8_t>(entry.ch));
             return;
     }

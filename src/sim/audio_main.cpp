@@ -21,11 +21,11 @@
 #include <string>
 #include <vector>
 
-#include "baudot/ita2.hpp"
 #include "cli/command_line.hpp"
+#include "line/ita2.hpp"
+#include "line/ita2_encoder.hpp"
 #include "line/speed_table.hpp"
 #include "sim/fsk_audio.hpp"
-#include "sim/ita2_encoder.hpp"
 #include "sim/plain_text.hpp"
 
 namespace sim {
@@ -184,7 +184,7 @@ int runAudio(int argc, char** argv) {
             codes.push_back(byte);
         }
     } else {
-        Ita2Encoder encoder;
+        line::Ita2Encoder encoder;
         codes = encoder.encode(lines);
     }
     const FskAudio audio = makeFskAudio(codes, s);

@@ -22,11 +22,11 @@
 #include <string>
 #include <vector>
 
-#include "baudot/ita2.hpp"
 #include "cli/command_line.hpp"
+#include "line/ita2.hpp"
+#include "line/ita2_encoder.hpp"
 #include "line/speed_table.hpp"
 #include "sim/audio_main.hpp"
-#include "sim/ita2_encoder.hpp"
 #include "sim/plain_text.hpp"
 #include "sim/pty_line.hpp"
 
@@ -224,7 +224,7 @@ int main(int argc, char** argv) {
     if (options.ascii) {
         bytes.assign(lines.begin(), lines.end());
     } else {
-        sim::Ita2Encoder encoder;
+        line::Ita2Encoder encoder;
         bytes = encoder.encode(lines);
     }
     if (bytes.empty()) {
