@@ -22,11 +22,11 @@
 #include <string>
 #include <vector>
 
+#include "apps/rtty_sim_audio.hpp"
 #include "cli/command_line.hpp"
 #include "line/ita2.hpp"
 #include "line/ita2_encoder.hpp"
 #include "line/speed_table.hpp"
-#include "sim/audio_main.hpp"
 #include "sim/plain_text.hpp"
 #include "sim/pty_line.hpp"
 
