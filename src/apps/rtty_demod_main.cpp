@@ -305,11 +305,10 @@ int main(int argc, char** argv) {
             }
         }
         std::size_t got = 0;
-        const platform::Result r = source->read(samples, got);
-        if (!r) {
+        if (const auto failed = source->read(samples, got)) {
             if (stopSignal) break;
             status.end();
-            std::fprintf(stderr, "%s: %s\n", kName, r.reason.c_str());
+            std::fprintf(stderr, "%s: %s\n", kName, failed->c_str());
             exitStatus = 1;
             break;
         }

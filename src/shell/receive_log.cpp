@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "shell/system_words.hpp"
+
 namespace shell {
 
 namespace {
@@ -135,7 +137,7 @@ void ReceiveLog::write() {
     lineEnded_ = false;
     if (pending_.empty() || dayFile_.empty()) return;
     if (platform::Result written = file_.write(dayFile_, pending_); !written) {
-        if (!failing_) failureToTell_ = written.reason;
+        if (!failing_) failureToTell_ = systemWords(written);
         failing_ = true;
         return;
     }
