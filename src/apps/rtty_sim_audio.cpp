@@ -1,7 +1,7 @@
 // rtty-sim --audio OUT: phase-continuous FSK of a text, with noise of an exact Eb/N0,
 // a tuning offset, a baud error and selective fading, written as a 16-bit WAV file
 // through libsndfile, or as raw 16-bit little-endian samples to standard output ("-").
-#include "sim/audio_main.hpp"
+#include "apps/rtty_sim_audio.hpp"
 
 #include <sndfile.h>
 #include <unistd.h>

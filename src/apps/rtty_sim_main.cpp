@@ -22,9 +22,9 @@
 #include <string>
 #include <vector>
 
+#include "apps/rtty_sim_audio.hpp"
 #include "baudot/ita2.hpp"
 #include "cli/command_line.hpp"
-#include "sim/audio_main.hpp"
 #include "sim/ita2_encoder.hpp"
 #include "sim/line_timing.hpp"
 #include "sim/plain_text.hpp"
