@@ -14,11 +14,11 @@ namespace testing_support {
 // Line n of the bulletin, at most 70 characters, without its line end.
 inline std::string bulletinLine(int n) {
     static constexpr std::array<std::string_view, 6> kAreas = {
-        "MAR LIGURE", "TIRRENO NORD", "CANALE DI SARDEGNA", "STRETTO DI SICILIA",
-        "ADRIATICO", "IONIO"};
+        "MAR LIGURE",         "TIRRENO NORD", "CANALE DI SARDEGNA",
+        "STRETTO DI SICILIA", "ADRIATICO",    "IONIO"};
     static constexpr std::array<std::string_view, 5> kWinds = {"NW", "SE", "SW", "N", "E"};
     static constexpr std::array<std::string_view, 4> kSeas = {"MOSSO", "AGITATO", "CALMO",
-                                                               "POCO MOSSO"};
+                                                              "POCO MOSSO"};
     char line[96];
     std::snprintf(line, sizeof line, "%04d %s: VENTI %s %d-%d, MARE %s. %d HPA (%d KM)", n % 10000,
                   std::string(kAreas[n % kAreas.size()]).c_str(),

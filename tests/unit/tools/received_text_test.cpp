@@ -39,16 +39,14 @@ baudot::BaudotLine baudotLine;
 ascii::AsciiLine asciiLine;
 
 const TerminalKind kKinds[] = {
-    {"Baud",
-     [] { return baudot::describeBaudot(baudotLine); },
+    {"Baud", [] { return baudot::describeBaudot(baudotLine); },
      [](std::string_view text) {
          sim::Ita2Encoder encoder;
          const auto codes = encoder.encode(text);
          return std::string(codes.begin(), codes.end());
      },
      ".tty"},
-    {"Ia5term",
-     [] { return ascii::describeAscii(asciiLine); },
+    {"Ia5term", [] { return ascii::describeAscii(asciiLine); },
      [](std::string_view text) {
          std::string bytes;
          for (char c : text) bytes += c == '\n' ? std::string("\r\n") : std::string(1, c);
