@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "apps/receive_log_files.hpp"
 #include "apps/terminal_command.hpp"
 #include "shell/main_loop.hpp"
 #include "shell/system_words.hpp"
@@ -21,8 +20,8 @@ int runTerminalProgram(const cli::Program& program, int argc, char** argv,
         return 1;
     }
     description.tools = tools::standardTools();
+    description.logName = program.name;
     shell::Terminal terminal{machine.io(), description};
-    const TerminalLog log(options.logFolder, program.name, machine.io().clock, terminal);
     const int status = shell::runTerminal(terminal);
     machine.finish();
     return status;
