@@ -21,7 +21,8 @@ class AudioSource {
     virtual double sampleRate() const = 0;
     // Up to out.size() samples into out; got = 0 at the end of the audio.
     virtual platform::Result read(std::span<float> out, std::size_t& got) = 0;
-    // A recording can be read faster than it plays; a device or a pipe cannot.
+    // A recording (a sound file, raw samples) can be read faster than it plays, and can
+    // wait for its reader; a capture device cannot.
     virtual bool isRecording() const { return false; }
 };
 
