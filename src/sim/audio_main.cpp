@@ -1,5 +1,6 @@
 // rtty-sim --audio OUT: phase-continuous FSK of a text, with noise of an exact Eb/N0,
-// a tuning offset, a baud error and selective fading, written as a 16-bit WAV file
+// a tuning offset, a baud error, selective fading, any stop length, idle mark between
+// characters, keying bias and a weaker space tone, written as a 16-bit WAV file
 // through libsndfile, or as raw 16-bit little-endian samples to standard output ("-").
 #include "sim/audio_main.hpp"
 
@@ -94,6 +95,8 @@ int runAudio(int argc, char** argv) {
     bool ascii = false;
     double baud = 0;
     double seed = 1;
+    double stopBits = 0;
+    std::string idleText;
     // The numbers are checked once all are read, each against the option it came with.
     std::vector<std::pair<const char*, std::string>> given;
     auto keep = [&given](const char* name) {
@@ -116,7 +119,14 @@ int runAudio(int argc, char** argv) {
         {"baud-error", 0, "PCT", "sent PCT percent fast (or slow, negative)", keep("baud-error")},
         {"fading", 0, "HZ", "mark and space fading independently (Rayleigh) at about HZ",
          keep("fading")},
-        {"seed", 0, "N", "of the noise and the fading (default 1)", keep("seed")},
+        {"stop-bits", 0, "N", "stop elements: 1, 1.42, 1.5 (ITA2's default) or 2",
+         keep("stop-bits")},
+        {"idle", 0, "MIN:MAX", "seconds of mark after each character, random in the range",
+         [&idleText](const char* v) { idleText = v; }},
+        {"bias", 0, "PCT", "marks longer than spaces by PCT percent of an element (or shorter)",
+         keep("bias")},
+        {"tone-ratio", 0, "DB", "the space tone DB weaker than the mark", keep("tone-ratio")},
+        {"seed", 0, "N", "of the noise, the fading and the idle (default 1)", keep("seed")},
     };
     const cli::Parsed parsed = cli::parse(kAudioProgram, options, argc, argv);
     if (parsed.status) return *parsed.status;
@@ -131,6 +141,9 @@ int runAudio(int argc, char** argv) {
         {"baud-error", &s.baudErrorPercent},
         {"fading", &s.fadingHz},
         {"seed", &seed},
+        {"stop-bits", &stopBits},
+        {"bias", &s.biasPercent},
+        {"tone-ratio", &s.toneRatioDb},
     };
     for (const auto& [name, text] : given) {
         double v = 0;
@@ -144,6 +157,27 @@ int runAudio(int argc, char** argv) {
         if (std::string_view(name) == "ebn0") s.ebn0Db = v;
     }
     s.seed = static_cast<std::uint64_t>(std::max(0.0, seed));
+    if (!idleText.empty()) {
+        const auto colon = idleText.find(':');
+        const std::string low = idleText.substr(0, colon);
+        const std::string high = colon == std::string::npos ? low : idleText.substr(colon + 1);
+        if (!cli::parseNumber(low.c_str(), s.idleMin) ||
+            !cli::parseNumber(high.c_str(), s.idleMax) || s.idleMin < 0 || s.idleMax < s.idleMin ||
+            s.idleMax > 3600) {
+            std::fprintf(stderr, "%s: invalid argument '%s' for '--idle'\n", argv[0],
+                         idleText.c_str());
+            return cli::usageError(argv[0]);
+        }
+    }
+    if (stopBits != 0 && !(stopBits == 1 || stopBits == 1.42 || stopBits == 1.5 || stopBits == 2)) {
+        std::fprintf(stderr, "%s: invalid argument '%g' for '--stop-bits'\n", argv[0], stopBits);
+        return cli::usageError(argv[0]);
+    }
+    if (std::fabs(s.biasPercent) > 50 || s.toneRatioDb < 0 || s.toneRatioDb > 120) {
+        std::fprintf(stderr, "%s: --bias is within -50 to 50 %%, --tone-ratio 0 to 120 dB\n",
+                     argv[0]);
+        return cli::usageError(argv[0]);
+    }
     if (out.empty()) {
         std::fprintf(stderr, "%s: --audio needs a file, or - for standard output\n", argv[0]);
         return cli::usageError(argv[0]);
@@ -164,7 +198,7 @@ int runAudio(int argc, char** argv) {
     }
     s.baud = baud;
     s.dataBits = ascii ? 8 : 5;
-    s.stopElements = ascii ? 2 : 1.5;
+    s.stopElements = stopBits != 0 ? stopBits : ascii ? 2 : 1.5;
 
     const auto text =
         readText(parsed.operands.empty() ? std::nullopt

@@ -199,7 +199,9 @@ TEST(RttyDemod, StatusLineShowsTheLock) {
     const std::string line = c->row(1);
     EXPECT_EQ(line.rfind("level -", 0), 0u) << line;
     EXPECT_NE(line.find(" dBFS  SNR "), std::string::npos) << line;
-    EXPECT_NE(line.find("offset +4"), std::string::npos) << line;  // 40 Hz, found
+    const auto offset = line.find("offset +");
+    ASSERT_NE(offset, std::string::npos) << line;
+    EXPECT_NEAR(std::stod(line.substr(offset + 8)), 40, 1.5) << line;  // 40 Hz, found
     EXPECT_NE(line.find("LOCKED  45.45 Bd"), std::string::npos) << line;
     EXPECT_EQ(c->row(2).find_first_not_of(' '), std::string::npos);  // one line only
 }
