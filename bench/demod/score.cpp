@@ -21,10 +21,10 @@
 #include <string>
 #include <vector>
 
-#include "baudot/ita2.hpp"
 #include "demod/demodulator.hpp"
+#include "line/ita2_decoder.hpp"
+#include "line/ita2_encoder.hpp"
 #include "sim/fsk_audio.hpp"
-#include "sim/ita2_encoder.hpp"
 #include "sim/plain_text.hpp"
 
 namespace {
@@ -48,31 +48,11 @@ std::size_t editDistance(const Sequence& a, const Sequence& b) {
     return row[b.size()];
 }
 
-// What baud shows from the codes: shifts change the case, line ends count as one; with
-// unshift, a space in figures goes back to letters (baud --unshift-on-space).
+// What baud shows from the codes: the decoder's text, a line end counted once (its LF)
+// and the bell, which shows nothing, left out; with unshift, as baud --unshift-on-space.
 std::string shown(const std::vector<std::uint8_t>& codes, bool unshift) {
-    std::string out;
-    bool figures = false;
-    for (std::uint8_t c : codes) {
-        const baudot::Ita2Entry& e = (figures ? baudot::kFigures : baudot::kLetters)[c & 31];
-        if (unshift && (c & 31) == 4) figures = false;
-        switch (e.kind) {
-            case baudot::Ita2Kind::FiguresShift:
-                figures = true;
-                break;
-            case baudot::Ita2Kind::LettersShift:
-                figures = false;
-                break;
-            case baudot::Ita2Kind::LineFeed:
-                out += '\n';
-                break;
-            case baudot::Ita2Kind::Character:
-                out += e.ch;
-                break;
-            default:
-                break;
-        }
-    }
+    std::string out = line::ita2Text(codes, unshift);
+    std::erase_if(out, [](char c) { return c == '\r' || c == '\a'; });
     return out;
 }
 
@@ -111,7 +91,7 @@ int text(int n, unsigned seed) {
 }
 
 int score(const char* textPath, const char* codesPath, bool bits, bool unshift) {
-    sim::Ita2Encoder encoder;
+    line::Ita2Encoder encoder;
     const std::string lines = sim::withCrLf(sim::plainText(slurp(textPath)));
     const std::vector<std::uint8_t> sent = encoder.encode(lines);
     const std::string raw = slurp(codesPath);
@@ -147,7 +127,7 @@ struct Condition {
 };
 
 void timeOne(const Condition& c, int ebn0, std::vector<double>& lateness) {
-    sim::Ita2Encoder encoder;
+    line::Ita2Encoder encoder;
     const auto codes =
         encoder.encode(sim::withCrLf(sim::plainText(makeText(1000, static_cast<unsigned>(ebn0)))));
     sim::FskSettings s;
