@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "line/ita2.hpp"
+#include "line/ita2_decoder.hpp"
 #include "line/ita2_encoder.hpp"
 #include "sim/fsk_audio.hpp"
 #include "support/pty_pair.hpp"
@@ -112,6 +113,43 @@ TEST(RttyDemod, EachInputGivesTheText) {
         const Outcome r = run(c.command);
         EXPECT_EQ(r.out, ita2("CQ CQ DE IZ1ABC 599 TNX\r\n")) << r.err;
         EXPECT_EQ(r.err, "");
+    }
+}
+
+// Audio from another program's transmitter, at each stop length it sends: minimodem
+// --tx does not send the letters shift after a blank in figures, so its text is read
+// with unshift on space.
+TEST(RttyDemod, DecodesAnotherTransmitterAtEveryStopLength) {
+    if (std::system("command -v minimodem > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "minimodem is not installed (bench/demod/run.sh installs it): audio "
+                        "from another program's transmitter not tried";
+    TempDir dir;
+    const std::string text = "RYRYRY THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG 0123456789 END";
+    writeFile("text.txt", text);
+    struct Case {
+        const char* stop;
+        const char* baud;
+        const char* shift;
+        const char* space;
+        const char* sampleRate;
+    };
+    constexpr Case kCases[] = {
+        {"1", "45.45", "170", "2295", "8000"},
+        {"1.5", "50", "425", "2550", "11025"},
+        {"2", "75", "850", "2975", "48000"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(std::string(c.stop) + " stop, " + c.baud + " baud");
+        ASSERT_EQ(
+            run(std::string("minimodem --tx -q -f in.wav -R ") + c.sampleRate + " -M 2125 -S " +
+                c.space + " " + c.baud + " --baudot --stopbits " + c.stop + " < text.txt")
+                .status,
+            0);
+        const Outcome r =
+            run(kDemod + " --stdout -q --baud " + c.baud + " --shift " + c.shift + " in.wav");
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::vector<std::uint8_t> codes(r.out.begin(), r.out.end());
+        EXPECT_EQ(line::ita2Text(codes, true), text);
     }
 }
 
