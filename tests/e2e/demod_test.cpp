@@ -450,6 +450,8 @@ TEST(RttyDemod, ARecordingWaitsForTheTerminalAndFastPlaysItAtOnce) {
         const std::string link = (dir.path() / "com1").string();
         std::vector<std::string> argv{kDemod, "-q", "--fast", "--baud", "45.45", "--link", link};
         argv.insert(argv.end(), c.input.begin(), c.input.end());
+        // The case before left its words there: gone, so that the wait below is for these.
+        std::filesystem::remove("err.txt");
         Background demod(argv, "err.txt");
         std::optional<Background> sim;
         if (c.fromSimulator)
