@@ -11,6 +11,7 @@
 #include "platform/fake/fake_platform.hpp"
 #include "shell/screen_ops.hpp"
 #include "shell/status_area.hpp"
+#include "shell/system_words.hpp"
 #include "support/files.hpp"
 #include "support/script_end.hpp"
 #include "support/temp_dir.hpp"
@@ -27,7 +28,7 @@ class EchoLine : public Line {
         if (t.rx.port == PortState::Closed) {
             auto r = t.io.serial.open("com1:300,e,7,2");
             t.rx.port = r ? PortState::Open : PortState::OpenFailed;
-            if (!r) showLineMessage(t.canvas(), t.rx, t.cursor, r.reason);
+            if (!r) showLineMessage(t.canvas(), t.rx, t.cursor, systemWords(r));
         }
     }
     void decodeOne(Terminal& t) override {
@@ -102,7 +103,8 @@ TEST_F(MainLoop, ReceiveModeOffClosesThePort) {
 }
 
 TEST_F(MainLoop, PortThatCannotOpenStaysOnAndSaysWhy) {
-    fake.serial.failOpen = "/dev/ttyS0: accesso negato";
+    fake.serial.failOpen =
+        platform::Result::errnoFailure(platform::Failure::DeviceOpen, EACCES, "/dev/ttyS0");
     fake.console.key(functionKey(10));
     EXPECT_EQ(run(), -1);
     EXPECT_EQ(t.rx.mode, RxMode::On);
@@ -144,7 +146,8 @@ TEST(LineMessage, FitsThePromptLineWithoutCuttingAWord) {
 
 TEST_F(MainLoop, LongDevicePathIsShortenedOnThePromptLine) {
     fake.serial.failOpen =
-        "/dev/serial/by-path/pci-0000:00:14.0-usb-0:2:1.0-port0: dispositivo inesistente";
+        platform::Result::errnoFailure(platform::Failure::DeviceOpen, ENOENT,
+                                       "/dev/serial/by-path/pci-0000:00:14.0-usb-0:2:1.0-port0");
     fake.console.key(functionKey(10));
     EXPECT_EQ(run(), -1);
     const std::string shown =
