@@ -52,7 +52,7 @@ void showAndStore(Terminal& t, Decoded kind, std::uint8_t ch) {
 }  // namespace
 
 void showDecoded(Terminal& t, Decoded kind, std::uint8_t ch) {
-    if (t.cursor.column >= 79) {
+    if (t.cursor.column > kLineLength) {
         // The line is full. A printable character starts the next line: the line
         // break is shown and stored before it. Any other code takes the break's place.
         t.cursor.column = 1;
