@@ -34,6 +34,9 @@ bool rateWithinTolerance(unsigned reported, unsigned wanted);
 enum class LineRefusal { Rate, DataBits, Parity, StopBits };
 std::string refusalWords(LineRefusal what, const SerialSettings& settings);
 
+// What follows the reason when a port that was lost is being opened again by itself.
+inline constexpr std::string_view kRetrying = ", riprovo";
+
 class SerialPort {
   public:
     virtual ~SerialPort() = default;
@@ -61,8 +64,8 @@ class SerialPort {
     virtual void drain() = 0;
 
     // What the port has to tell the user since the last call, for the prompt line: a
-    // network port lost and being reconnected, a rate that only the server sets. An
-    // empty text means that all is well again and the message can go.
+    // port lost and being opened again, a rate that only the server sets. An empty
+    // text means that all is well again and the message can go.
     virtual std::optional<std::string> takeNotice() { return std::nullopt; }
 };
 

@@ -107,9 +107,10 @@ TEST(ComOwnTerminal, IsRefusedAndKeysStayKeys) {
 // Function keys as PuTTY and vt100-like emulators send them, which the pane's
 // terminfo entry does not list, work as F1..F10.
 TEST(OtherKeyEncodings, SelectSpeedsAndReceiveMode) {
-    TmuxSession s("exec " + shellQuote(kBaud));
-    ASSERT_TRUE(s.started()) << s.error();
-    ASSERT_TRUE(s.waitFor(showsStatus)) << s.capture().text();
+    Line line;  // a port that opens: receive mode stays ON
+    const auto session = testing_support::startOnLine(line, "exec " + shellQuote(kBaud));
+    ASSERT_TRUE(session);
+    TmuxSession& s = *session;
     struct Step {
         std::vector<std::string> bytes;
         std::string status;  // row 22, columns 4 to 49

@@ -31,7 +31,6 @@ constexpr milliseconds kFirstPause{500};
 constexpr milliseconds kLongestPause{15000};
 constexpr std::size_t kReadChunk = 64 * 1024;
 
-constexpr std::string_view kRetrying = ", riprovo";
 constexpr std::string_view kServerClosed = "connessione chiusa dal server";
 constexpr std::string_view kNoAnswer = "nessuna risposta dal server";
 constexpr std::string_view kNoComPort = "il server non offre RFC 2217";

@@ -11,6 +11,7 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/timerfd.h>
 #include <unistd.h>
 
 #include <array>
@@ -66,6 +67,7 @@ constexpr std::array kOpenFailures = {
 
 constexpr std::string_view kInUse = "porta in uso da un altro programma";
 constexpr std::string_view kGone = "dispositivo scollegato";
+constexpr std::string_view kLineClosed = "linea chiusa";  // a pseudo-terminal's other side
 constexpr std::string_view kOwnTerminal = "e' il terminale del programma";
 constexpr std::string_view kUnreadable = "impostazioni della porta non leggibili";
 
@@ -213,51 +215,56 @@ Result PosixSerial::open(std::string_view settingsText) {
     close();
     const auto settings = parseSerialSettings(settingsText);
     if (!settings) return failure("impostazioni non valide \"" + std::string(settingsText) + "\"");
+    Result opened = openDevice(*settings);
+    if (opened) open_ = true;
+    return opened;
+}
 
+Result PosixSerial::openDevice(const SerialSettings& settings) {
     fd_ = retry(
         [&] { return ::open(device_.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC); });
     if (fd_ < 0) return Result::failure(openFailureReason(device_, errno));
     if (!::isatty(fd_)) {
-        close();
+        closeDevice();
         return Result::failure(openFailureReason(device_, ENOTTY));
     }
     // Reading the terminal the program draws on would take the user's keys as
     // received characters.
     if (isOwnTerminal(fd_)) {
-        close();
+        closeDevice();
         return failure(kOwnTerminal);
     }
     if (retry([&] { return ::flock(fd_, LOCK_EX | LOCK_NB); }) != 0 && errno == EWOULDBLOCK) {
-        close();
+        closeDevice();
         return failure(kInUse);
     }
     // The lock file is named after the device itself, so a symlink to it shares the lock.
     char resolved[PATH_MAX];
     const std::string lockName = ::realpath(device_.c_str(), resolved) ? resolved : device_;
     if (lock_.take(lockFolder_, lockName) == SerialLock::Outcome::inUse) {
-        close();
+        closeDevice();
         return failure(kInUse);
     }
 
     termios original{};
     if (::tcgetattr(fd_, &original) != 0) {
         const int err = errno;
-        close();
+        closeDevice();
         return Result::failure(openFailureReason(device_, err));
     }
     exitSlot_ = claimLineExit(fd_, original);
-    settings_ = *settings;
+    settings_ = settings;
     const termios line = lineTermios(settings_);
     if (retry([&] { return ::tcsetattr(fd_, TCSANOW, &line); }) != 0) {
         const int err = errno;
-        close();
+        closeDevice();
         return failure(lostDevice(err) ? std::string(kGone)
                                        : "la porta non accetta le impostazioni");
     }
     if (!standardSpeed(settings_.baud) &&
         setTermios2Rate(fd_, static_cast<unsigned>(settings_.baud)) != 0) {
         const int err = errno;
-        close();
+        closeDevice();
         return failure(lostDevice(err) ? std::string(kGone)
                                        : rateRefused(static_cast<unsigned>(settings_.baud)));
     }
@@ -265,20 +272,31 @@ Result PosixSerial::open(std::string_view settingsText) {
     Result check = checkFrame();
     if (check) check = checkRate(static_cast<unsigned>(settings_.baud));
     if (!check) {
-        close();
+        closeDevice();
         return check;
     }
-    open_ = true;
     return Result::success();
 }
 
 // Tidies whatever an open has taken, so that a failed open leaves nothing behind either.
 void PosixSerial::close() {
+    if (fd_ >= 0) ::tcflush(fd_, TCIFLUSH);  // what the device still held is discarded
+    closeDevice();
+    if (timer_ >= 0) ::close(timer_);
+    timer_ = -1;
+    buffer_.clear();
+    open_ = false;
+    lost_ = false;
+    attempt_ = 0;
+    wantedDivisor_ = 0;
+    notice_.reset();
+}
+
+void PosixSerial::closeDevice() {
     if (fd_ >= 0) {
-        if (!gone_) ::tcflush(fd_, TCIFLUSH);  // what the device still held is discarded
         if (exitSlot_ >= 0) {
             auto& entry = lineExits[static_cast<std::size_t>(exitSlot_)];
-            if (!gone_) restoreLine(entry, fd_);
+            if (!lost_) restoreLine(entry, fd_);
             entry.customDivisor = false;
             entry.fd = -1;
         }
@@ -287,15 +305,53 @@ void PosixSerial::close() {
     exitSlot_ = -1;
     fd_ = -1;
     lock_.release();
-    buffer_.clear();
-    open_ = false;
-    gone_ = false;
     pseudoTerminal_ = false;
     appliedDivisor_ = 0;
 }
 
+void PosixSerial::deviceLost() {
+    const std::string_view reason = pseudoTerminal_ ? kLineClosed : kGone;
+    lost_ = true;
+    closeDevice();
+    attempt_ = 0;
+    notice_ = device_ + ": " + std::string(reason) + std::string(kRetrying);
+    armRetry();
+}
+
+void PosixSerial::armRetry() {
+    if (timer_ < 0) timer_ = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    if (timer_ < 0) return;  // no timer: the device stays lost until the program closes it
+    const auto pause = reconnectPause(attempt_++).count();
+    itimerspec due{};
+    due.it_value.tv_sec = static_cast<time_t>(pause / 1000);
+    due.it_value.tv_nsec = static_cast<long>(pause % 1000) * 1000000L;
+    ::timerfd_settime(timer_, 0, &due, nullptr);
+}
+
+// The same path, the same frame and rate: the device may be another one by now (a
+// new demodulator on the same link, the adapter plugged in again).
+void PosixSerial::retryOpen() {
+    std::uint64_t expiries = 0;
+    if (timer_ < 0 || ::read(timer_, &expiries, sizeof expiries) != sizeof expiries) return;
+    if (!openDevice(settings_)) {
+        armRetry();
+        return;
+    }
+    lost_ = false;
+    attempt_ = 0;
+    const Result rate = wantedDivisor_ > 0 ? setDivisor(wantedDivisor_) : Result::success();
+    if (lost_) return;  // gone again at once: the notice already says so
+    notice_ = rate ? std::string() : rate.reason;
+}
+
+std::optional<std::string> PosixSerial::takeNotice() {
+    std::optional<std::string> notice;
+    notice.swap(notice_);
+    return notice;
+}
+
 bool PosixSerial::readOnce() {
-    if (fd_ < 0 || gone_ || buffer_.full()) return false;
+    if (fd_ < 0 || lost_ || buffer_.full()) return false;
     const auto room = buffer_.freeSpan();
     for (;;) {
         const ssize_t n = ::read(fd_, room.data(), room.size());
@@ -305,13 +361,17 @@ bool PosixSerial::readOnce() {
         }
         if (n < 0 && errno == EINTR) continue;
         // With VMIN 1 an empty non-blocking read is EAGAIN; 0 or EIO is a hang-up.
-        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) gone_ = true;
+        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) deviceLost();
         return false;
     }
 }
 
 void PosixSerial::drain() {
     if (!open_) return;
+    if (lost_) {
+        retryOpen();
+        return;
+    }
     while (readOnce()) {
     }
 }
@@ -331,7 +391,11 @@ std::optional<std::uint8_t> PosixSerial::readByte() {
     return buffer_.pop();
 }
 
-int PosixSerial::pollDescriptor() const { return open_ && !gone_ && !buffer_.full() ? fd_ : -1; }
+int PosixSerial::pollDescriptor() const {
+    if (!open_) return -1;
+    if (lost_) return timer_;
+    return buffer_.full() ? -1 : fd_;
+}
 
 Result PosixSerial::checkFrame() const {
     termios now{};
@@ -367,12 +431,14 @@ std::string PosixSerial::rateRefused(unsigned rate) const {
 
 Result PosixSerial::setDivisor(int divisor) {
     if (!open_) return failure("porta chiusa");
-    if (gone_) return failure(kGone);
     if (divisor <= 0 || divisor > 0xFFFF) return failure("divisore non valido");
-    if (divisor == appliedDivisor_) return Result::success();
+    wantedDivisor_ = divisor;
+    if (lost_ || divisor == appliedDivisor_) return Result::success();
     appliedDivisor_ = 0;
     auto custom = applyCustomDivisor(divisor);
     Result result = custom ? *custom : applyTermios2Rate(divisor);
+    // Lost meanwhile: the notice tells it, and the rate is set when it is back.
+    if (lost_) return Result::success();
     if (result) appliedDivisor_ = divisor;
     return result;
 }
@@ -402,10 +468,11 @@ std::optional<Result> PosixSerial::applyCustomDivisor(int divisor) {
     ::cfsetospeed(&line, B38400);
     if (retry([&] { return ::tcsetattr(fd_, TCSANOW, &line); }) != 0) {
         const int err = errno;
-        if (lostDevice(err)) gone_ = true;
-        return failure(lostDevice(err)
-                           ? std::string(kGone)
-                           : "la porta non accetta il divisore " + std::to_string(divisor));
+        if (lostDevice(err)) {
+            deviceLost();
+            return failure(kGone);
+        }
+        return failure("la porta non accetta il divisore " + std::to_string(divisor));
     }
     serial_struct check{};
     termios readBack{};
@@ -423,7 +490,7 @@ Result PosixSerial::applyTermios2Rate(int divisor) {
     if (setTermios2Rate(fd_, rate) != 0) {
         const int err = errno;
         if (lostDevice(err)) {
-            gone_ = true;
+            deviceLost();
             return failure(kGone);
         }
         return failure(rateRefused(rate));
