@@ -25,6 +25,7 @@
 #include "demod/demodulator.hpp"
 #include "demod/io/audio_source.hpp"
 #include "demod/line_format.hpp"
+#include "line/speed_table.hpp"
 #include "sim/pty_line.hpp"
 
 namespace {
@@ -249,7 +250,7 @@ int main(int argc, char** argv) {
 
     demod::Settings settings;
     settings.sampleRate = source->sampleRate();
-    const demod::LineFormat fallback = *demod::formatForBaud(o.ascii ? 110 : 45.45, o.ascii);
+    const demod::LineFormat fallback = demod::formatOf(line::speeds(o.ascii).front());
     settings.format = o.baud ? *demod::formatForBaud(*o.baud, o.ascii) : fallback;
     settings.mark = o.mark;
     settings.shift = o.shift;

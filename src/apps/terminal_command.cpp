@@ -1,6 +1,5 @@
 #include "apps/terminal_command.hpp"
 
-#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -14,11 +13,6 @@ const char* const kTerminalEpilogue =
     "                (CUPS_SERVER, PRINTER and LPDEST choose it)\n"
     "  RTTY_LOG      the folder of the receive log, when --log is not given\n";
 
-std::string logFolderFromEnvironment() {
-    const char* value = std::getenv("RTTY_LOG");
-    return value != nullptr ? value : "";
-}
-
 std::vector<cli::Option> terminalOptions(TerminalOptions& options) {
     return {
         {"port", 'p', "DEVICE", "use DEVICE as COM1 (instead of RTTY_COM1)",
@@ -28,7 +22,7 @@ std::vector<cli::Option> terminalOptions(TerminalOptions& options) {
         {"dir", 'C', "DIR", "work in DIR: colour file, saved texts, scratch file",
          [&options](const char* value) { options.directory = value; }},
         {"log", 0, "DIR", "keep a log of all received in DIR (instead of RTTY_LOG)",
-         [&options](const char* value) { options.logFolder = value; }},
+         [&options](const char* value) { options.devices.logFolder = value; }},
     };
 }
 
@@ -37,10 +31,10 @@ std::optional<int> readTerminalCommand(const cli::Program& program, int argc, ch
     const auto table = terminalOptions(options);
     const cli::Parsed parsed = cli::parse(program, table, argc, argv);
     if (parsed.status) return parsed.status;
-    if (!options.logFolder.empty() && !options.directory.empty()) {
+    if (!options.devices.logFolder.empty() && !options.directory.empty()) {
         std::error_code error;
-        const auto absolute = std::filesystem::absolute(options.logFolder, error);
-        if (!error) options.logFolder = absolute.string();
+        const auto absolute = std::filesystem::absolute(options.devices.logFolder, error);
+        if (!error) options.devices.logFolder = absolute.string();
     }
     if (!options.directory.empty() && !cli::enterDirectory(argv[0], options.directory)) return 1;
     return std::nullopt;

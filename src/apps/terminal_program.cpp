@@ -1,6 +1,5 @@
 #include "apps/terminal_program.hpp"
 
-#include "apps/receive_log_files.hpp"
 #include "apps/terminal_command.hpp"
 #include "shell/main_loop.hpp"
 #include "tools/tools.hpp"
@@ -13,8 +12,8 @@ int runTerminalProgram(const cli::Program& program, int argc, char** argv,
     if (const auto status = readTerminalCommand(program, argc, argv, options)) return *status;
     platform::posix::LinuxPlatform machine(options.devices);
     description.tools = tools::standardTools();
+    description.logName = program.name;
     shell::Terminal terminal{machine.io(), description};
-    const TerminalLog log(options.logFolder, program.name, machine.io().clock, terminal);
     const int status = shell::runTerminal(terminal);
     machine.finish();
     return status;

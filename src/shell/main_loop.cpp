@@ -3,9 +3,9 @@
 #include <array>
 
 #include "platform/byte_file.hpp"
+#include "shell/receive_log.hpp"
 #include "shell/screen_ops.hpp"
 #include "shell/status_area.hpp"
-#include "shell/terminal_log.hpp"
 #include "shell/title.hpp"
 
 namespace shell {

@@ -1,8 +1,8 @@
 #include "shell/receive_display.hpp"
 
+#include "shell/receive_log.hpp"
 #include "shell/screen_ops.hpp"
 #include "shell/status_area.hpp"
-#include "shell/terminal_log.hpp"
 
 namespace shell {
 

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "shell/status_area.hpp"
+#include "shell/terminal.hpp"
+
 namespace shell {
 
 namespace {
@@ -168,6 +171,53 @@ std::optional<std::string> ReceiveLog::takeFailure() {
     std::optional<std::string> told = std::move(failureToTell_);
     failureToTell_.reset();
     return told;
+}
+
+namespace {
+
+void tellLogFailure(Terminal& t) {
+    if (auto reason = t.log->takeFailure())
+        showReceiveMessage(t.canvas(), t.rx, t.cursor, " LOG " + *reason);
+}
+
+}  // namespace
+
+void logShown(Terminal& t, std::uint8_t ch) {
+    if (!t.log) return;
+    t.log->shown(ch);
+    if (t.log->hasFailure()) tellLogFailure(t);
+}
+
+void logReceiving(Terminal& t) {
+    if (!t.log) return;
+    t.log->receiving(t.desc.speedLabels[static_cast<std::size_t>(t.rx.speedIndex)]);
+    tellLogFailure(t);
+}
+
+void logStopped(Terminal& t) {
+    if (t.log) t.log->stopped();
+}
+
+void logFlush(Terminal& t) {
+    if (t.log) t.log->flush();
+}
+
+void waitLogged(Terminal& t) {
+    const std::optional<int> due = t.log ? t.log->dueIn() : std::nullopt;
+    if (!due) {
+        t.io.console.idle();
+        return;
+    }
+    // The screen is shown first (the wait does that), then the log is written.
+    t.io.console.idleFor(*due);
+    t.log->tick();
+    tellLogFailure(t);
+}
+
+void tickLogBusy(Terminal& t) {
+    if (!t.log || !t.log->busyPass()) return;
+    t.log->tickBusy();
+    tellLogFailure(t);
 }
 
 }  // namespace shell

@@ -18,6 +18,8 @@
 
 namespace shell {
 
+struct Terminal;
+
 inline constexpr std::size_t kLogKeptBytes = 1024 * 1024;
 inline constexpr int kLogDelayMs = 1000;  // the longest a shown character waits
 inline constexpr int kBusyPassesPerTick = 1024;
@@ -117,5 +119,22 @@ class ReceiveLog {
 
 // "2026-12-21T14:03:07Z ": the time that begins every line of the log.
 std::string logStamp(platform::UtcMilliseconds moment);
+
+// Where the terminal feeds its receive log: a character shown, the port opened at a
+// speed, reception stopped, a key taken, and the receive loop's waits. Each does
+// nothing when the terminal has no log; a failure not told yet goes on the prompt line.
+
+// A character as the text window shows it.
+void logShown(Terminal& t, std::uint8_t ch);
+// The port has just been opened at the current speed.
+void logReceiving(Terminal& t);
+// Reception has stopped (F10, the end of the program).
+void logStopped(Terminal& t);
+// A key leaves the receive loop: what is waiting is written before its action.
+void logFlush(Terminal& t);
+// The receive loop has nothing to do: wait, but not beyond the log's next write.
+void waitLogged(Terminal& t);
+// The receive loop is busy: every so often, write what has waited a second.
+void tickLogBusy(Terminal& t);
 
 }  // namespace shell

@@ -127,7 +127,8 @@ struct FakePlatform {
     FakePrinter printer;
     FakeClock clock;
     FakeLogFile logFolder;
-    Platform io{screen, console, serial, uart, printer, clock};
+    // Without a log: a test gives its terminal one on logFolder.
+    Platform io{screen, console, serial, uart, printer, clock, nullptr};
 };
 
 }  // namespace platform::fake

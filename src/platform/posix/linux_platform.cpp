@@ -3,10 +3,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "platform/curses/curses_console.hpp"
 #include "platform/posix/cleanup.hpp"
 #include "platform/posix/clock.hpp"
+#include "platform/posix/log_folder.hpp"
 #include "platform/posix/printer.hpp"
 #include "platform/posix/serial_port.hpp"
 
@@ -17,7 +19,7 @@ DeviceNames DeviceNames::fromEnvironment() {
         const char* value = std::getenv(name);
         return std::string(value != nullptr ? value : "");
     };
-    DeviceNames names{variable("RTTY_COM1"), variable("RTTY_PRINTER")};
+    DeviceNames names{variable("RTTY_COM1"), variable("RTTY_PRINTER"), variable("RTTY_LOG")};
     if (names.com1.empty()) names.com1 = "/dev/ttyS0";
     return names;
 }
@@ -28,7 +30,11 @@ struct LinuxPlatform::Devices {
           console(screen, *serial),
           uart(*serial),
           printer(makeSystemPrinter(names.printer)),
-          io{screen, console, *serial, uart, *printer, clock} {}
+          io{screen, console, *serial, uart, *printer, clock, nullptr} {
+        if (names.logFolder.empty()) return;
+        logFolder.emplace(names.logFolder);
+        io.log = &*logFolder;
+    }
 
     Screen screen;
     std::unique_ptr<SerialPort> serial;
@@ -36,6 +42,7 @@ struct LinuxPlatform::Devices {
     Uart uart;
     std::unique_ptr<Printer> printer;
     SystemClock clock;
+    std::optional<LogFolder> logFolder;
     Platform io;
     bool finished = false;
 };

@@ -1,6 +1,7 @@
 // The real platform of the programs on Linux: the ncurses console over the user's
 // terminal, COM1 as the tty named by RTTY_COM1, the printer named by RTTY_PRINTER or
-// the CUPS default queue, and the system clock.
+// the CUPS default queue, the system clock, and the receive log's folder named by
+// RTTY_LOG.
 #pragma once
 
 #include <memory>
@@ -10,12 +11,13 @@
 
 namespace platform::posix {
 
-// Where COM1 and the printer are. By default COM1 is RTTY_COM1 (else /dev/ttyS0) and
-// the printer RTTY_PRINTER (empty: the CUPS default queue); the command line may
-// replace either.
+// Where COM1, the printer and the receive log are. By default COM1 is RTTY_COM1 (else
+// /dev/ttyS0), the printer RTTY_PRINTER (empty: the CUPS default queue) and the log's
+// folder RTTY_LOG (empty: no log); the command line may replace each.
 struct DeviceNames {
     std::string com1;
     std::string printer;
+    std::string logFolder;
     static DeviceNames fromEnvironment();
 };
 
@@ -34,7 +36,8 @@ class LinuxPlatform {
     void finish();
 
   private:
-    // The screen model, the console, COM1, the printer and the clock, built in that order.
+    // The screen model, the console, COM1, the printer, the clock and the log's folder,
+    // built in that order.
     struct Devices;
     std::unique_ptr<Devices> devices_;
 };

@@ -52,30 +52,50 @@ std::vector<std::string> withoutStamps(const std::string& log) {
     return lines;
 }
 
+// A terminal of the plain line whose day files are named "ia5term-...".
+TerminalDescription plainDescription(Line& line) {
+    TerminalDescription desc;
+    desc.speedLabels = {" Ascii 110-N-8-2", " Ascii 300-E-7-2"};
+    desc.rxModeText = " F10 => RX mode = ";
+    desc.legend = "F1-F2=Speed   Legend";
+    desc.colourFile = "test.val";
+    desc.title = "   OMBRA test title";
+    desc.logName = "ia5term";
+    desc.line = &line;
+    return desc;
+}
+
+// The fake platform with `files` as the receive log's day files.
+platform::Platform withLog(platform::Platform io, platform::LogFile& files) {
+    io.log = &files;
+    return io;
+}
+
 class TerminalLog : public testing::Test {
   protected:
-    TerminalLog() {
-        desc.speedLabels = {" Ascii 110-N-8-2", " Ascii 300-E-7-2"};
-        desc.rxModeText = " F10 => RX mode = ";
-        desc.legend = "F1-F2=Speed   Legend";
-        desc.colourFile = "test.val";
-        desc.title = "   OMBRA test title";
-        desc.line = &line;
-    }
-
     void run() { testing_support::runTerminalToScriptEnd(t); }
     std::string file(const char* name) { return fake.logFolder.files[name]; }
 
     testing_support::TempDir dir;
     FakePlatform fake;
     PlainLine line;
-    TerminalDescription desc;
-    Terminal t{fake.io, desc};
+    TerminalDescription desc = plainDescription(line);
+    platform::Platform io = withLog(fake.io, fake.logFolder);
+    Terminal t{io, desc};
 };
 
+TEST_F(TerminalLog, NoLogWithoutTheFilesOfOne) {
+    Terminal unlogged{fake.io, desc};
+    fake.console.key(functionKey(10));
+    fake.console.bytes("NOT KEPT\r\n");
+    fake.console.key(functionKey(10));
+    testing_support::runTerminalToScriptEnd(unlogged);
+    EXPECT_EQ(fake.screen.rowText(2, 1, 8), "NOT KEPT");
+    EXPECT_FALSE(unlogged.log.has_value());
+    EXPECT_EQ(fake.logFolder.writes, 0);
+}
+
 TEST_F(TerminalLog, ReceptionAcrossUtcMidnightAsTheWindowShowsIt) {
-    ReceiveLog log("ia5term", fake.clock, fake.logFolder);
-    t.log = &log;
     fake.clock.utc = kBeforeMidnight;
     fake.console.key(functionKey(10));
     fake.console.bytes("BEFORE\r\nHALF A ");
@@ -99,8 +119,6 @@ TEST_F(TerminalLog, ReceptionAcrossUtcMidnightAsTheWindowShowsIt) {
 }
 
 TEST_F(TerminalLog, LinesBrokenWhereTheWindowBreaksThem) {
-    ReceiveLog log("ia5term", fake.clock, fake.logFolder);
-    t.log = &log;
     const std::string full(78, 'A');
     fake.console.key(functionKey(10));
     // The 79th character is lost for a line break; a line of exactly 78 followed by
@@ -118,8 +136,6 @@ TEST_F(TerminalLog, LinesBrokenWhereTheWindowBreaksThem) {
 }
 
 TEST_F(TerminalLog, PartOfALineWrittenWithinASecondWhileTheLoopWaits) {
-    ReceiveLog log("ia5term", fake.clock, fake.logFolder);
-    t.log = &log;
     const char* name = "ia5term-2026-12-20.log";
     fake.console.key(functionKey(10));
     fake.console.bytes("PART");
@@ -142,8 +158,6 @@ TEST_F(TerminalLog, PartOfALineWrittenWithinASecondWhileTheLoopWaits) {
 }
 
 TEST_F(TerminalLog, FailureToldOnceOnThePromptLineAndNothingLost) {
-    ReceiveLog log("ia5term", fake.clock, fake.logFolder);
-    t.log = &log;
     fake.logFolder.failure = "Permission denied: /log/ia5term-2026-12-20.log";
     fake.console.key(functionKey(10));
     fake.console.then([&] {
@@ -165,8 +179,6 @@ TEST_F(TerminalLog, FailureToldOnceOnThePromptLineAndNothingLost) {
 }
 
 TEST_F(TerminalLog, PortThatCannotOpenWritesNothing) {
-    ReceiveLog log("ia5term", fake.clock, fake.logFolder);
-    t.log = &log;
     fake.serial.failOpen = "/dev/ttyS0: in uso da un altro programma";
     fake.console.key(functionKey(10));
     fake.console.key(functionKey(2));
@@ -210,8 +222,8 @@ TEST_F(TerminalLog, FullDiskDuringReceptionThenRoomAgainHoldsEverythingOnce) {
     const auto folder = dir.path() / "disk";
     if (!disk.mount(folder)) GTEST_SKIP() << "no small tmpfs can be mounted here (needs root)";
     platform::posix::LogFolder files(folder.string());
-    ReceiveLog log("ia5term", fake.clock, files);
-    t.log = &log;
+    platform::Platform onDisk = withLog(fake.io, files);
+    Terminal logged{onDisk, desc};
     std::string sent;
     for (int i = 0; i < 40; ++i) sent += "RIGA " + std::to_string(i) + " DEL BOLLETTINO\r\n";
     fake.console.key(functionKey(10));
@@ -223,7 +235,7 @@ TEST_F(TerminalLog, FullDiskDuringReceptionThenRoomAgainHoldsEverythingOnce) {
     });
     fake.console.bytes(sent.substr(sent.size() / 2) + "ULTIMA");
     fake.console.key(functionKey(10));
-    run();
+    testing_support::runTerminalToScriptEnd(logged);
     std::vector<std::string> expected{"--- ON Ascii 110-N-8-2"};
     for (int i = 0; i < 40; ++i)
         expected.push_back("RIGA " + std::to_string(i) + " DEL BOLLETTINO");

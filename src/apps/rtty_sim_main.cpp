@@ -22,11 +22,11 @@
 #include <string>
 #include <vector>
 
-#include "baudot/ita2.hpp"
+#include "apps/rtty_sim_audio.hpp"
 #include "cli/command_line.hpp"
-#include "sim/audio_main.hpp"
-#include "sim/ita2_encoder.hpp"
-#include "sim/line_timing.hpp"
+#include "line/ita2.hpp"
+#include "line/ita2_encoder.hpp"
+#include "line/speed_table.hpp"
 #include "sim/plain_text.hpp"
 #include "sim/pty_line.hpp"
 
@@ -160,7 +160,7 @@ class Sender {
             if (n > 0) {
                 sent += static_cast<std::size_t>(n);
                 if (!fast_) {
-                    const double seconds = sim::characterSeconds(rate(), frame());
+                    const double seconds = line::characterSeconds(rate(), frame());
                     next = std::max(next, Clock::now() - characterTime(seconds)) +
                            characterTime(seconds);
                 }
@@ -181,12 +181,12 @@ class Sender {
         return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
     }
 
-    sim::LineFrame frame() const { return ascii_ ? line_.characterFrame() : sim::kIta2Frame; }
+    line::Frame frame() const { return ascii_ ? line_.characterFrame() : line::kIta2Frame; }
 
     // The rate to pace at; the slowest of the terminal's until it has set one.
     unsigned rate() const {
         const unsigned set = line_.rate();
-        return set ? set : (ascii_ ? 110 : 45);
+        return set ? set : line::speeds(ascii_).front().ptyRate;
     }
 
     // No terminal has the port open: wait, checking twenty times a second.
@@ -224,7 +224,7 @@ int main(int argc, char** argv) {
     if (options.ascii) {
         bytes.assign(lines.begin(), lines.end());
     } else {
-        sim::Ita2Encoder encoder;
+        line::Ita2Encoder encoder;
         bytes = encoder.encode(lines);
     }
     if (bytes.empty()) {

@@ -1,7 +1,7 @@
 // rtty-sim --audio OUT: phase-continuous FSK of a text, with noise of an exact Eb/N0,
 // a tuning offset, a baud error and selective fading, written as a 16-bit WAV file
 // through libsndfile, or as raw 16-bit little-endian samples to standard output ("-").
-#include "sim/audio_main.hpp"
+#include "apps/rtty_sim_audio.hpp"
 
 #include <sndfile.h>
 #include <unistd.h>
@@ -21,10 +21,11 @@
 #include <string>
 #include <vector>
 
-#include "baudot/ita2.hpp"
 #include "cli/command_line.hpp"
+#include "line/ita2.hpp"
+#include "line/ita2_encoder.hpp"
+#include "line/speed_table.hpp"
 #include "sim/fsk_audio.hpp"
-#include "sim/ita2_encoder.hpp"
 #include "sim/plain_text.hpp"
 
 namespace sim {
@@ -153,18 +154,18 @@ int runAudio(int argc, char** argv) {
                      s.sampleRate);
         return cli::usageError(argv[0]);
     }
-    if (baud == 0) baud = ascii ? 110 : 45.45;
-    const bool parity = ascii && std::fabs(baud - 300) < 0.01;
-    if (ascii ? !(std::fabs(baud - 110) < 0.01 || parity)
-              : !(std::fabs(baud - 45.45) < 0.01 || baud == 50 || std::fabs(baud - 56.88) < 0.01 ||
-                  baud == 75)) {
+    if (baud == 0) baud = line::speeds(ascii).front().baud;
+    // Only a speed's own rate, not the whole rate a pty reports for it (45, 57).
+    const auto speed = line::speedForBaud(baud, ascii);
+    if (!speed || std::fabs(speed->baud - baud) >= 0.01) {
         std::fprintf(stderr, "%s: no %s line at %g baud\n", argv[0], ascii ? "ASCII" : "ITA2",
                      baud);
         return cli::usageError(argv[0]);
     }
+    const bool parity = speed->frame.parity != 'n';
     s.baud = baud;
-    s.dataBits = ascii ? 8 : 5;
-    s.stopElements = ascii ? 2 : 1.5;
+    s.dataBits = speed->frame.dataBits + (parity ? 1 : 0);  // the parity bit sent as a data bit
+    s.stopElements = speed->frame.stopElements;
 
     const auto text =
         readText(parsed.operands.empty() ? std::nullopt
@@ -175,13 +176,15 @@ int runAudio(int argc, char** argv) {
     if (ascii) {
         for (char ch : lines) {
             auto byte = static_cast<std::uint8_t>(ch);
-            if (parity)
+            if (parity) {
+                const int odd = speed->frame.parity == 'o' ? 1 : 0;
                 byte = static_cast<std::uint8_t>((byte & 0x7F) |
-                                                 ((std::popcount(byte & 0x7Fu) & 1) << 7));
+                                                 (((std::popcount(byte & 0x7Fu) & 1) ^ odd) << 7));
+            }
             codes.push_back(byte);
         }
     } else {
-        Ita2Encoder encoder;
+        line::Ita2Encoder encoder;
         codes = encoder.encode(lines);
     }
     const FskAudio audio = makeFskAudio(codes, s);
