@@ -20,8 +20,7 @@ const cli::Program kProgram{
 int main(int argc, char** argv) {
     std::string directory;
     const cli::Option options[] = {
-        {"dir", 'C', "DIR", "work in DIR: the colour files are read and written there",
-         [&directory](const char* value) { directory = value; }},
+        {"dir", 'C', "DIR", "work in DIR: the colour files are read and written there", &directory},
     };
     if (const cli::Parsed parsed = cli::parse(kProgram, options, argc, argv); parsed.status)
         return *parsed.status;
