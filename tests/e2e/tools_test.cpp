@@ -47,8 +47,7 @@ TEST(BaudTools, ReceiveSaveMarkSaveTheRegionAndShowIt) {
     ASSERT_TRUE(pty.write(std::string(codes.begin(), codes.end())));
     ASSERT_TRUE(s.waitFor(rowIs(3, 1, "SECOND LINE"))) << s.capture().text();
 
-    // F7 while receiving: the first save writes everything through the cell at the text
-    // end, which holds a raw code here and writes nothing.
+    // F7 while receiving: the first save writes the text received so far.
     ASSERT_TRUE(s.sendKeys({"F7"}));
     ASSERT_TRUE(s.waitForText(" File destinazione ? "));
     ASSERT_TRUE(s.sendText("uno"));

@@ -289,7 +289,7 @@ TEST_F(MainLoop, ReorderOfAWrappedRingWritesTheScratchFile) {
     EXPECT_EQ(run(), -1);
     for (int i = 0; i <= kBufferLast; ++i) t.buffer.cells[i] = 'a' + i % 26;
     t.buffer.textEnd = 100;
-    t.buffer.wrapCount = 2;
+    t.buffer.textWrapped = true;
     std::string ring;
     for (int i = 0; i <= kBufferLast; ++i) ring += static_cast<char>('a' + i % 26);
     reorderBuffer(t.canvas(), t.buffer);
@@ -305,7 +305,7 @@ TEST_F(MainLoop, ReorderWithoutAScratchFileLosesNothing) {
     std::filesystem::create_directory("RTTY.tmp");
     for (int i = 0; i <= kBufferLast; ++i) t.buffer.cells[i] = 'a' + i % 26;
     t.buffer.textEnd = 100;
-    t.buffer.wrapCount = 1;
+    t.buffer.textWrapped = true;
     reorderBuffer(t.canvas(), t.buffer);
     EXPECT_EQ(t.buffer.textEnd, kBufferLast + 1);
     for (int k = 0; k <= kBufferLast; ++k) ASSERT_EQ(t.buffer.at(k), 'a' + (100 + k) % 5001 % 26);
