@@ -84,16 +84,19 @@ TEST(ComOpenFailure, IsToldInItalianWithinThePromptLine) {
     }
 }
 
-// COM1 set to the terminal the program draws on is refused with the reason, and the
-// keys typed after it stay keys.
-TEST(ComOwnTerminal, IsRefusedAndKeysStayKeys) {
-    TmuxSession s("RTTY_COM1=$(tty) exec " + shellQuote(kBaud));
+// COM1 set to the terminal the program draws on, by its name or as /dev/tty, is
+// refused with the reason, and the keys typed after it stay keys.
+class ComOwnTerminal : public testing::TestWithParam<const char*> {};
+
+TEST_P(ComOwnTerminal, IsRefusedAndKeysStayKeys) {
+    TmuxSession s(std::string("RTTY_COM1=") + GetParam() + " exec " + shellQuote(kBaud));
     ASSERT_TRUE(s.started()) << s.error();
     ASSERT_TRUE(s.waitFor(showsStatus)) << s.capture().text();
     ASSERT_TRUE(s.sendKeys({"F10"}));
     const auto refused = s.waitForText(": e' il terminale del programma");
     ASSERT_TRUE(refused) << s.capture().text();
     EXPECT_EQ(refused->row(24, 5, 15), " COM1 /dev/");
+    EXPECT_EQ(refused->row(22, 47, 50), "OFF ");
     ASSERT_TRUE(s.sendText("RYRY"));
     ASSERT_TRUE(s.sendKeys({"Escape"}));
     ASSERT_TRUE(s.waitForText(" Sei SICURO ? (S/N) ")) << s.capture().text();
@@ -103,6 +106,11 @@ TEST(ComOwnTerminal, IsRefusedAndKeysStayKeys) {
     ASSERT_TRUE(end);
     EXPECT_EQ(end->status, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Faults, ComOwnTerminal, testing::Values("$(tty)", "/dev/tty"),
+                         [](const auto& info) {
+                             return std::string(info.index == 0 ? "ItsName" : "DevTty");
+                         });
 
 // Function keys as PuTTY and vt100-like emulators send them, which the pane's
 // terminfo entry does not list, work as F1..F10.

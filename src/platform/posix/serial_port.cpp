@@ -120,10 +120,14 @@ int retry(Call call) {
 
 bool lostDevice(int err) { return err == EIO || err == ENXIO || err == ENODEV; }
 
-// Whether the device is the terminal of the program's input, output or error.
+// Whether the device is the terminal of the program's input, output or error, or
+// /dev/tty, which is always the program's own terminal whatever its number.
 bool isOwnTerminal(int fd) {
+    constexpr unsigned kControllingTerminalMajor = 5;  // /dev/tty is 5,0
     struct stat device {};
     if (::fstat(fd, &device) != 0 || !S_ISCHR(device.st_mode)) return false;
+    if (::major(device.st_rdev) == kControllingTerminalMajor && ::minor(device.st_rdev) == 0)
+        return true;
     for (int own : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
         struct stat st {};
         if (::fstat(own, &st) == 0 && S_ISCHR(st.st_mode) && st.st_rdev == device.st_rdev)
