@@ -38,6 +38,55 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"Unknown", "nessuno-tale", "terminale sconosciuto: TERM=nessuno-tale"}),
     [](const auto& tc) { return std::string(tc.param.name); });
 
+// Terminal descriptions with padding in their strings (vt100's and vt102's cup ends in
+// "$<5>" and their sgr0 in "$<2>"; vt220's attributes and character sets have it): nothing the
+// programs write, to the end and after it, shows the padding as text, whether the
+// program ends by its own key or by a signal.
+struct PaddedCase {
+    const char* name;
+    const char* term;
+    std::string program;
+    std::vector<std::string> keys;  // the keys that end it; none: SIGTERM
+};
+void PrintTo(const PaddedCase& c, std::ostream* os) { *os << c.name; }
+
+class PaddedTerminal : public ::testing::TestWithParam<PaddedCase> {};
+
+TEST_P(PaddedTerminal, ShowsNoPaddingAsText) {
+    const PaddedCase& c = GetParam();
+    TmuxSession s("TERM=" + std::string(c.term) + " " + shellQuote(c.program) +
+                  "; echo \"uscita $?\"");
+    ASSERT_TRUE(s.started()) << s.error();
+    ASSERT_TRUE(s.waitFor([](const Capture& cap) {
+        return showsStatus(cap) || cap.contains("Seleziona: < A >scii < B >audot ? ");
+    })) << s.capture().text();
+    if (c.keys.empty()) {
+        ASSERT_TRUE(pollUntil([&] { return childOf(s.pid()) > 0; }));
+        ASSERT_EQ(::kill(childOf(s.pid()), SIGTERM), 0);
+    }
+    for (const std::string& key : c.keys) {
+        ASSERT_TRUE(s.tmux({"send-keys", "-t", "e2e", key}));
+        if (&key != &c.keys.back()) {
+            ASSERT_TRUE(s.waitForText(" Sei SICURO ? (S/N) ")) << s.capture().text();
+        }
+    }
+    const auto ended = s.waitForText("uscita ");
+    ASSERT_TRUE(ended) << s.capture().text();
+    EXPECT_FALSE(ended->contains("$<")) << ended->text();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, PaddedTerminal,
+    ::testing::Values(
+        PaddedCase{"BaudVt100", "vt100", kBaud, {"Escape", "s"}},
+        PaddedCase{"Ia5termVt102", "vt102", kIa5term, {"Escape", "s"}},
+        PaddedCase{"Ia5termVt220", "vt220", kIa5term, {"Escape", "s"}},
+        PaddedCase{"ColoreVt100", "vt100", std::string(RTTY_BIN_DIR) + "/colore", {"Escape"}},
+        PaddedCase{"ColoreVt220", "vt220", std::string(RTTY_BIN_DIR) + "/colore", {"Escape"}},
+        PaddedCase{"BaudVt102Signal", "vt102", kBaud, {}},
+        PaddedCase{"Ia5termVt100Signal", "vt100", kIa5term, {}}),
+    [](const auto& tc) { return std::string(tc.param.name); });
+
 // On a terminal without colours the title, the highlights and the marks are in
 // reverse video; the text and the status area, on the screen background, are not.
 TEST(NoColours, OtherBackgroundsInReverseVideo) {
