@@ -5,6 +5,7 @@
 #include "cli/command_line.hpp"
 #include "colore/installer.hpp"
 #include "platform/posix/linux_platform.hpp"
+#include "shell/system_words.hpp"
 
 namespace {
 
@@ -28,7 +29,11 @@ int main(int argc, char** argv) {
 
     colore::Outcome outcome;
     {
-        platform::posix::LinuxPlatform machine;
+        platform::posix::LinuxPlatform machine(shell::tooSmallWords);
+        if (!machine.started()) {
+            std::cerr << kProgram.name << ": " << shell::systemWords(machine.started()) << '\n';
+            return 1;
+        }
         outcome = colore::runInstaller(machine.io());
         machine.finish();
     }

@@ -245,15 +245,15 @@ int main(int argc, char** argv) {
             }
         }
         std::size_t got = 0;
-        platform::Result r = platform::Result::success();
+        std::optional<std::string> failed;
         {
             const apps::stop::LetThrough stops;
-            r = source->read(samples, got);
+            failed = source->read(samples, got);
         }
-        if (!r) {
+        if (failed) {
             if (apps::stop::requested()) break;
             status.end();
-            std::fprintf(stderr, "%s: %s\n", kName, r.reason.c_str());
+            std::fprintf(stderr, "%s: %s\n", kName, failed->c_str());
             exitStatus = 1;
             break;
         }

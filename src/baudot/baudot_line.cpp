@@ -3,6 +3,7 @@
 #include "line/speed_table.hpp"
 #include "shell/receive_display.hpp"
 #include "shell/status_area.hpp"
+#include "shell/system_words.hpp"
 
 namespace baudot {
 
@@ -26,8 +27,9 @@ void BaudotLine::programDivisor(Terminal& t) {
     (void)uart.out(platform::Uart::kBase + 1, high);
     auto applied = uart.out(platform::Uart::kLineControl, lineControl);
     // A refused setting is told once, not again after every key.
-    if (!applied && t.io.serial.isOpen() && applied.reason != t.rx.message) {
-        shell::showLineMessage(t.canvas(), t.rx, t.cursor, applied.reason);
+    if (!applied && t.io.serial.isOpen()) {
+        if (const std::string reason = shell::systemWords(applied); reason != t.rx.message)
+            shell::showLineMessage(t.canvas(), t.rx, t.cursor, reason);
     }
 }
 

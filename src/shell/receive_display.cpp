@@ -3,6 +3,7 @@
 #include "shell/receive_log.hpp"
 #include "shell/screen_ops.hpp"
 #include "shell/status_area.hpp"
+#include "shell/system_words.hpp"
 
 namespace shell {
 
@@ -13,7 +14,7 @@ bool enterReceiveWindow(Terminal& t, std::string_view settingsText) {
     if (auto opened = t.io.serial.open(settingsText); !opened) {
         // Nothing can be received: receive mode is OFF again, so the next F10 tries again.
         t.rx.mode = RxMode::Off;
-        showLineMessage(t.canvas(), t.rx, t.cursor, opened.reason);
+        showLineMessage(t.canvas(), t.rx, t.cursor, systemWords(opened));
         return false;
     }
     t.rx.port = PortState::Open;

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "shell/status_area.hpp"
+#include "shell/system_words.hpp"
 #include "shell/terminal.hpp"
 
 namespace shell {
@@ -138,7 +139,7 @@ void ReceiveLog::write() {
     lineEnded_ = false;
     if (pending_.empty() || dayFile_.empty()) return;
     if (platform::Result written = file_.write(dayFile_, pending_); !written) {
-        if (!failing_) failureToTell_ = written.reason;
+        if (!failing_) failureToTell_ = systemWords(written);
         failing_ = true;
         return;
     }

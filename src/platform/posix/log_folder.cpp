@@ -80,11 +80,11 @@ Result LogFolder::write(std::string_view name, PendingText& pending) {
             // Without waiting: a FIFO put in the file's place must not stop reception.
             fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
         } while (fd < 0 && errno == EINTR);
-        if (fd < 0) return Result::failure(systemReason(errno) + ": " + path);
+        if (fd < 0) return Result::systemFailure(errno, path);
         struct stat st {};
         if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
             ::close(fd);
-            return Result::failure("non e' un file normale: " + path);
+            return Result::failure(Failure::NotRegularFile, path);
         }
         StopSignalsHeld held;
         fd_ = fd;
@@ -107,7 +107,7 @@ Result LogFolder::write(std::string_view name, PendingText& pending) {
         fd_ = -1;
         openName_.clear();
         exitFd.store(-1);
-        return Result::failure(systemReason(err) + ": " + path);
+        return Result::systemFailure(err, path);
     }
     return Result::success();
 }

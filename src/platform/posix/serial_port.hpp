@@ -33,9 +33,6 @@ std::optional<speed_t> standardSpeed(int baud);
 // The nearest whole rate of a divisor of the 115200 Hz UART clock: 2534 gives 45.
 unsigned rateOfDivisor(int divisor);
 
-// "<device>: <Italian words> (<system message>)" for a failed open.
-std::string openFailureReason(std::string_view device, int err);
-
 class PosixSerial final : public SerialPort {
   public:
     // At least 1 MiB, as a power of two. When it is full the port stops reading the
@@ -67,7 +64,7 @@ class PosixSerial final : public SerialPort {
     // While the device is lost: the timer of the next attempt to open it again.
     int pollDescriptor() const override;
     void drain() override;
-    std::optional<std::string> takeNotice() override;
+    std::optional<PortNotice> takeNotice() override;
 
     const std::string& devicePath() const { return device_; }
     // The device went away while open (hang-up, unplugged, pty master closed) and is
@@ -75,11 +72,12 @@ class PosixSerial final : public SerialPort {
     bool lost() const { return lost_; }
 
   private:
-    Result failure(std::string_view words) const;
+    Result failure(Failure kind, std::string detail = {}) const;
+    Result goneOr(int err, Failure otherwise, std::string detail = {}) const;
     // The device opened and set up with `settings`; on failure nothing is left taken.
     Result openDevice(const SerialSettings& settings);
     // The device let go: descriptor, lock and exit entry; the line is put back first
-    // unless the device is gone.
+    // unless the device is lost.
     void closeDevice();
     // The device went away: what was received stays, the user is told, and the
     // first attempt to open it again is timed.
@@ -91,8 +89,8 @@ class PosixSerial final : public SerialPort {
     // The frame and rate the device reports against what was asked for.
     Result checkFrame() const;
     Result checkRate(unsigned rate) const;
-    // The refusal of `rate` in the port's words.
-    std::string rateRefused(unsigned rate) const;
+    // The refusal of `rate`, in the frame of the open.
+    Result rateRefused(unsigned rate) const;
     std::optional<Result> applyCustomDivisor(int divisor);
     Result applyTermios2Rate(int divisor);
     void clearCustomDivisor();
@@ -108,7 +106,7 @@ class PosixSerial final : public SerialPort {
     int wantedDivisor_ = 0;  // the last divisor the program set, for a reopened device
     int timer_ = -1;         // the pause before the next attempt to open the device again
     int attempt_ = 0;        // attempts since the device went away
-    std::optional<std::string> notice_;
+    std::optional<PortNotice> notice_;
     int exitSlot_ = -1;  // entry of the exit table that restores the line
     unsigned callsSinceRead_ = 0;
     SerialLock lock_;

@@ -227,7 +227,8 @@ TEST(AsciiKeys, F1BackTo110AndF10ClosesThePort) {
 
 TEST(AsciiKeys, PortThatCannotOpenIsToldAndReceiveModeGoesOff) {
     AsciiTerminal term;
-    term.fake.serial.failOpen = "/dev/ttyS0: dispositivo inesistente";
+    term.fake.serial.failOpen =
+        platform::Result::errnoFailure(platform::Failure::DeviceOpen, ENOENT, "/dev/ttyS0");
     term.fkey(10);
     term.bytes("lost");
     term.run();
@@ -238,7 +239,7 @@ TEST(AsciiKeys, PortThatCannotOpenIsToldAndReceiveModeGoesOff) {
     EXPECT_EQ(term.t.buffer.rxWrite, 0);
     // Every F10 tries again; any other key brings the legend back.
     AsciiTerminal again;
-    again.fake.serial.failOpen = "busy";
+    again.fake.serial.failOpen = platform::Result::failure(platform::Failure::InUse, "/dev/ttyS0");
     again.fkey(10);
     again.fkey(9);
     again.fkey(10);
@@ -247,7 +248,7 @@ TEST(AsciiKeys, PortThatCannotOpenIsToldAndReceiveModeGoesOff) {
     EXPECT_EQ(again.fake.serial.opens.size(), 3u);
     EXPECT_EQ(again.t.rx.mode, shell::RxMode::Off);
     AsciiTerminal legend;
-    legend.fake.serial.failOpen = "busy";
+    legend.fake.serial.failOpen = platform::Result::failure(platform::Failure::InUse, "/dev/ttyS0");
     legend.fkey(10);
     legend.fkey(9);
     legend.run();

@@ -12,6 +12,7 @@
 #include "shell/receive_display.hpp"
 #include "shell/screen_ops.hpp"
 #include "shell/status_area.hpp"
+#include "shell/system_words.hpp"
 #include "support/files.hpp"
 #include "support/script_end.hpp"
 #include "support/temp_dir.hpp"
@@ -117,7 +118,8 @@ TEST_F(MainLoop, ReceiveModeOffKeepsWhatThePortHadReceived) {
 // A port that cannot be opened leaves receive mode OFF with the reason on the prompt
 // line until the next key; the next F10 simply tries again.
 TEST_F(MainLoop, PortThatCannotOpenLeavesTheModeOffAndSaysWhy) {
-    fake.serial.failOpen = "/dev/ttyS0: accesso negato";
+    fake.serial.failOpen =
+        platform::Result::errnoFailure(platform::Failure::DeviceOpen, EACCES, "/dev/ttyS0");
     fake.console.key(functionKey(10));
     std::string statusAfterFailure, promptAfterFailure;
     fake.console.then([&] {
@@ -173,7 +175,8 @@ TEST(LineMessage, FitsThePromptLineWithoutCuttingAWord) {
 
 TEST_F(MainLoop, LongDevicePathIsShortenedOnThePromptLine) {
     fake.serial.failOpen =
-        "/dev/serial/by-path/pci-0000:00:14.0-usb-0:2:1.0-port0: dispositivo inesistente";
+        platform::Result::errnoFailure(platform::Failure::DeviceOpen, ENOENT,
+                                       "/dev/serial/by-path/pci-0000:00:14.0-usb-0:2:1.0-port0");
     fake.console.key(functionKey(10));
     EXPECT_EQ(run(), -1);
     const std::string shown =

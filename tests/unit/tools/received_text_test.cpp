@@ -9,9 +9,9 @@
 
 #include "ascii/ascii_line.hpp"
 #include "baudot/baudot_line.hpp"
+#include "line/ita2_encoder.hpp"
 #include "platform/fake/fake_platform.hpp"
 #include "shell/main_loop.hpp"
-#include "sim/ita2_encoder.hpp"
 #include "support/files.hpp"
 #include "support/script_end.hpp"
 #include "support/temp_dir.hpp"
@@ -41,7 +41,7 @@ ascii::AsciiLine asciiLine;
 const TerminalKind kKinds[] = {
     {"Baud", [] { return baudot::describeBaudot(baudotLine); },
      [](std::string_view text) {
-         sim::Ita2Encoder encoder;
+         line::Ita2Encoder encoder;
          const auto codes = encoder.encode(text);
          return std::string(codes.begin(), codes.end());
      },

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "shell/system_words.hpp"
 #include "support/files.hpp"
 #include "support/temp_dir.hpp"
 
@@ -20,7 +21,7 @@ Result writeText(LogFolder& folder, std::string_view name, std::string_view text
     PendingText pending(64);
     EXPECT_TRUE(pending.append(text));
     Result written = folder.write(name, pending);
-    EXPECT_EQ(pending.empty(), written.ok) << "what went in left the buffer";
+    EXPECT_EQ(pending.empty(), written.ok()) << "what went in left the buffer";
     return written;
 }
 
@@ -54,8 +55,9 @@ TEST(LogFolder, TellsWhyAFileCannotBeWrittenAndKeepsTheText) {
         SCOPED_TRACE(c.name);
         LogFolder folder(c.folder);
         const Result written = writeText(folder, c.file, "text\n");
-        EXPECT_FALSE(written.ok);
-        EXPECT_NE(written.reason.find(c.file), std::string::npos) << written.reason;
+        EXPECT_FALSE(written.ok());
+        EXPECT_NE(shell::systemWords(written).find(c.file), std::string::npos)
+            << shell::systemWords(written);
     }
 }
 
