@@ -1,5 +1,6 @@
 #include "baudot/baudot_line.hpp"
 
+#include "line/colour_files.hpp"
 #include "line/speed_table.hpp"
 #include "shell/receive_display.hpp"
 #include "shell/status_area.hpp"
@@ -12,7 +13,7 @@ using shell::Terminal;
 void BaudotLine::enterReceive(Terminal& t) {
     if (shell::enterReceiveWindow(t, kOpenSettings))
         t.io.uart.opened(*platform::parseSerialSettings(kOpenSettings));
-    programDivisor(t);
+    if (t.rx.on()) programDivisor(t);  // not for a port that could not be opened
 }
 
 void BaudotLine::programDivisor(Terminal& t) {
@@ -73,7 +74,7 @@ shell::TerminalDescription describeBaudot(BaudotLine& line) {
     d.rxModeText = "  F10 => RX mode = ";
     d.legend = "F1-F4=Speed  F5=Edit  F6=File  F7=Save  F8=Clear Buffer   ";
     d.reviewLegendTail = " <I> <F> per marcare,       Esc=fine";
-    d.colourFile = "ttycol.val";
+    d.colourFile = line::kBaudotColourFile;
     d.extension = ".tty";
     d.listPattern = "*.tty";
     d.title = "   OMBRA Strumentale  -  RTTY Baudot ITA2 ";

@@ -12,7 +12,8 @@ bool enterReceiveWindow(Terminal& t, std::string_view settingsText) {
     if (t.rx.port != PortState::Closed) return false;
     t.rx.message.clear();
     if (auto opened = t.io.serial.open(settingsText); !opened) {
-        t.rx.port = PortState::OpenFailed;
+        // Nothing can be received: receive mode is OFF again, so the next F10 tries again.
+        t.rx.mode = RxMode::Off;
         showLineMessage(t.canvas(), t.rx, t.cursor, systemWords(opened));
         return false;
     }
@@ -23,7 +24,7 @@ bool enterReceiveWindow(Terminal& t, std::string_view settingsText) {
 
 void showDecoded(Terminal& t, Decoded kind, std::uint8_t ch) {
     auto& screen = t.io.screen;
-    if (t.cursor.column >= 79) {
+    if (t.cursor.column > kLineLength) {
         // The line is full: the character is dropped and a line break takes its place.
         t.cursor.column = 1;
         kind = Decoded::LineFeed;

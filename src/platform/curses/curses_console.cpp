@@ -1,7 +1,7 @@
-// The only place, with key_map.cpp, that talks to ncurses. Output is drawn into
-// stdscr and sent to the terminal only before a wait, or at most every 15 ms while
-// the program is busy; keys are read through a 1x1 pad so that reading them never
-// sends output.
+// The console on ncurses (which only it, key_map.cpp and terminal_check.cpp include).
+// Output is drawn into stdscr and sent to the terminal only before a wait, or at most
+// every 15 ms while the program is busy; keys are read through a 1x1 pad so that
+// reading them never sends output.
 #define NCURSES_WIDECHAR 1
 #include "platform/curses/curses_console.hpp"
 
@@ -28,7 +28,7 @@
 
 #include "platform/cp437.hpp"
 #include "platform/curses/colour_map.hpp"
-#include "platform/curses/key_map.hpp"
+#include "platform/curses/key_burst.hpp"
 #include "platform/curses/renderer.hpp"
 #include "platform/curses/screen_dump.hpp"
 #include "platform/curses/terminal_check.hpp"
@@ -83,10 +83,10 @@ void onResize(int) {
 void appendCapability(const char* name) {
     const char* s = tigetstr(name);
     if (s == nullptr || s == reinterpret_cast<char*>(-1)) return;
-    const std::size_t n = std::strlen(s);
-    if (restoreLength + n > restoreBytes.size()) return;
-    std::memcpy(restoreBytes.data() + restoreLength, s, n);
-    restoreLength += n;
+    const std::string bytes = terminalString(s);
+    if (restoreLength + bytes.size() > restoreBytes.size()) return;
+    std::memcpy(restoreBytes.data() + restoreLength, bytes.data(), bytes.size());
+    restoreLength += bytes.size();
 }
 
 bool hasCapability(const char* name) {
@@ -252,11 +252,11 @@ struct CursesConsole::State {
     // A key typed while the screen cannot be seen: Esc and Ctrl-C end the program at
     // once, every other key is dropped rather than run blind later.
     static void unseenKey(const Key& key) {
-        if (key == Key(1, kEsc)) {
+        if (key == Key(kEsc)) {
             posix::runCleanups();
             std::_Exit(0);
         }
-        if (key == Key(1, kCtrlC)) {
+        if (key == Key(kCtrlC)) {
             ::raise(SIGINT);
             posix::runCleanups();
             std::_Exit(128 + SIGINT);
@@ -451,8 +451,10 @@ void CursesConsole::finish() {
         (void)writeAll(STDOUT_FILENO, text.data(), text.size());
     } else if (hasCapability("cup")) {
         // The last screen is still there: put the prompt below it.
-        if (const char* move = tiparm(tigetstr("cup"), rows, 0))
-            (void)writeAll(STDOUT_FILENO, move, std::strlen(move));
+        if (const char* move = tiparm(tigetstr("cup"), rows, 0)) {
+            const std::string bytes = terminalString(move);
+            (void)writeAll(STDOUT_FILENO, bytes.data(), bytes.size());
+        }
     }
     delscreen(s_->term);
     s_->term = nullptr;

@@ -75,7 +75,8 @@ TEST_F(PipeTest, WriteOnGoesOnWhereAFullDescriptorStopped) {
 }
 
 TEST_F(PipeTest, WriteAllTellsTheErrorOfAClosedReader) {
-    struct sigaction ignore {}, previous{};
+    struct sigaction ignore {
+    }, previous{};
     ignore.sa_handler = SIG_IGN;
     ASSERT_EQ(::sigaction(SIGPIPE, &ignore, &previous), 0);
     ::close(fds[0]);
