@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "baudot/ita2.hpp"
 #include "demod/demodulator.hpp"
+#include "line/ita2_decoder.hpp"
+#include "line/ita2_encoder.hpp"
 #include "sim/fsk_audio.hpp"
-#include "sim/ita2_encoder.hpp"
 #include "sim/plain_text.hpp"
 
 namespace {
@@ -45,29 +45,11 @@ std::size_t editDistance(const Sequence& a, const Sequence& b) {
     return row[b.size()];
 }
 
-// What baud shows from the codes: shifts change the case, line ends count as one.
+// What baud shows from the codes: the decoder's text, a line end counted once (its LF)
+// and the bell, which shows nothing, left out.
 std::string shown(const std::vector<std::uint8_t>& codes) {
-    std::string out;
-    bool figures = false;
-    for (std::uint8_t c : codes) {
-        const baudot::Ita2Entry& e = (figures ? baudot::kFigures : baudot::kLetters)[c & 31];
-        switch (e.kind) {
-            case baudot::Ita2Kind::FiguresShift:
-                figures = true;
-                break;
-            case baudot::Ita2Kind::LettersShift:
-                figures = false;
-                break;
-            case baudot::Ita2Kind::LineFeed:
-                out += '\n';
-                break;
-            case baudot::Ita2Kind::Character:
-                out += e.ch;
-                break;
-            default:
-                break;
-        }
-    }
+    std::string out = line::ita2Text(codes);
+    std::erase_if(out, [](char c) { return c == '\r' || c == '\a'; });
     return out;
 }
 
@@ -106,7 +88,7 @@ int text(int n, unsigned seed) {
 }
 
 int score(const char* textPath, const char* codesPath, bool bits) {
-    sim::Ita2Encoder encoder;
+    line::Ita2Encoder encoder;
     const std::string lines = sim::withCrLf(sim::plainText(slurp(textPath)));
     const std::vector<std::uint8_t> sent = encoder.encode(lines);
     const std::string raw = slurp(codesPath);
@@ -142,7 +124,7 @@ struct Condition {
 };
 
 void timeOne(const Condition& c, int ebn0, std::vector<double>& lateness) {
-    sim::Ita2Encoder encoder;
+    line::Ita2Encoder encoder;
     const auto codes =
         encoder.encode(sim::withCrLf(sim::plainText(makeText(1000, static_cast<unsigned>(ebn0)))));
     sim::FskSettings s;

@@ -108,13 +108,10 @@ class CheckedLine : public shell::Line {
         }
     }
 
-    // After the run: every cell of the text written since the last clear that no raw
-    // character has overwritten since holds a printable code or the line break.
+    // After the run: the ring holds display text only, whatever codes arrived.
     void requireDisplayText(const shell::Terminal& t) const {
-        const long ring = shell::kBufferLast + 1;
-        const long first = counts_.written - ring > 0 ? counts_.written - ring : 0;
-        for (long x = first; x < counts_.text; ++x)
-            FUZZ_REQUIRE(isDisplayCode(t.buffer.cells[x % ring]));
+        for (int x = 0; x <= shell::kBufferLast; ++x)
+            FUZZ_REQUIRE(isDisplayCode(t.buffer.cells[x]));
     }
 
   private:

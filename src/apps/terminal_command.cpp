@@ -15,14 +15,13 @@ const char* const kTerminalEpilogue =
 
 std::vector<cli::Option> terminalOptions(TerminalOptions& options) {
     return {
-        {"port", 'p', "DEVICE", "use DEVICE as COM1 (instead of RTTY_COM1)",
-         [&options](const char* value) { options.devices.com1 = value; }},
+        {"port", 'p', "DEVICE", "use DEVICE as COM1 (instead of RTTY_COM1)", &options.devices.com1},
         {"printer", 0, "DEST", "print to the device or file DEST (instead of RTTY_PRINTER)",
-         [&options](const char* value) { options.devices.printer = value; }},
+         &options.devices.printer},
         {"dir", 'C', "DIR", "work in DIR: colour file, saved texts, scratch file",
-         [&options](const char* value) { options.directory = value; }},
+         &options.directory},
         {"log", 0, "DIR", "keep a log of all received in DIR (instead of RTTY_LOG)",
-         [&options](const char* value) { options.devices.logFolder = value; }},
+         &options.devices.logFolder},
     };
 }
 

@@ -7,8 +7,9 @@
 #include <deque>
 #include <string_view>
 
-#include "platform/line_input.hpp"
+#include "colore/field_input.hpp"
 #include "platform/text_file.hpp"
+#include "shell/system_words.hpp"
 
 namespace colore {
 
@@ -121,7 +122,7 @@ class Installer {
             if (answer != 'S' && answer != 's') continue;
             // The platform's reason already names the file.
             if (auto saved = save(*target, entryTexts); !saved)
-                return {1, "colore: " + saved.reason};
+                return {1, "colore: " + shell::systemWords(saved)};
         }
     }
 
@@ -198,7 +199,7 @@ class Installer {
             clearPromptRow();
             screen_.showCursor(true);
             screen_.print(entry.prompt);
-            std::string text = platform::fieldInput(screen_, console_);
+            std::string text = fieldInput(screen_, console_);
             const double value = platform::leadingNumber(text);
             const bool splits = text.find(',') != std::string::npos;
             if (!(value >= 0 && value <= entry.upperLimit) || splits) {

@@ -18,12 +18,12 @@ Result ByteFile::open(const std::string& name) {
     do {
         fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return Result::failure(systemReason(errno) + ": " + name);
+    if (fd < 0) return Result::systemFailure(errno, name);
     // Offsets mean something only in a regular file.
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        return Result::failure("non e' un file regolare: " + name);
+        return Result::failure(Failure::NotRegularFile, name);
     }
     fd_ = fd;
     return Result::success();
@@ -34,14 +34,14 @@ Result ByteFile::writeByte(long offset, std::uint8_t value) {
 }
 
 Result ByteFile::writeAt(long offset, std::span<const std::uint8_t> bytes) {
-    if (fd_ < 0) return Result::failure("file non aperto");
-    if (offset < 0) return Result::failure(systemReason(EINVAL));
+    if (fd_ < 0) return Result::failure(Failure::FileNotOpen);
+    if (offset < 0) return Result::systemFailure(EINVAL);
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done,
                                    offset + static_cast<long>(done));
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return Result::failure(systemReason(n < 0 ? errno : EIO));
+        if (n <= 0) return Result::systemFailure(n < 0 ? errno : EIO);
         done += static_cast<std::size_t>(n);
     }
     return Result::success();
@@ -62,7 +62,7 @@ Result ByteFile::close() {
     if (fd_ < 0) return Result::success();
     const int rc = ::close(fd_);
     fd_ = -1;
-    if (rc != 0 && errno != EINTR) return Result::failure(systemReason(errno));
+    if (rc != 0 && errno != EINTR) return Result::systemFailure(errno);
     return Result::success();
 }
 

@@ -20,9 +20,7 @@ namespace {
 constexpr std::size_t kBlock = 64 * 1024;  // read size, and the write buffer's flush mark
 constexpr int kEndOfFileByte = 26;
 
-Result failureFor(int err, const std::string& name) {
-    return Result::failure(systemReason(err) + ": " + name);
-}
+Result failureFor(int err, const std::string& name) { return Result::systemFailure(err, name); }
 
 // Writes all of `bytes`, again after a signal; 0, or the error. A write that takes
 // nothing without an error is taken as an I/O error.
@@ -60,7 +58,7 @@ void TextFile::moveFrom(TextFile& other) noexcept {
     eof_ = other.eof_;
     readFailed_ = other.readFailed_;
     failed_ = other.failed_;
-    failReason_ = std::move(other.failReason_);
+    failure_ = std::move(other.failure_);
     other.fd_ = -1;
     other.buffer_.clear();
     other.pos_ = 0;
@@ -73,7 +71,7 @@ Result TextFile::open(const std::string& name, FileMode mode) {
     buffer_.clear();
     pos_ = 0;
     eof_ = readFailed_ = failed_ = false;
-    failReason_.clear();
+    failure_ = {};
 
     // O_NONBLOCK so that opening a FIFO never waits for its other end.
     int flags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
@@ -96,7 +94,7 @@ Result TextFile::open(const std::string& name, FileMode mode) {
             const int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
             ::close(fd);
             if (err == EISDIR) return failureFor(EISDIR, name);
-            return Result::failure("non e' un file regolare: " + name);
+            return Result::failure(Failure::NotRegularFile, name);
         }
     } else {
         // Writes to a FIFO or a device wait as writes normally do.
@@ -212,14 +210,14 @@ Result TextFile::flush() {
     buffer_.clear();
     if (err == 0) return Result::success();
     failed_ = true;
-    failReason_ = systemReason(err) + ": " + name_;
-    return Result::failure(failReason_);
+    failure_ = failureFor(err, name_);
+    return failure_;
 }
 
 Result TextFile::write(std::string_view text) {
     if (fd_ < 0 || mode_ == FileMode::Read)
-        return Result::failure("file non aperto in scrittura: " + name_);
-    if (failed_) return Result::failure(failReason_);
+        return Result::failure(Failure::FileNotOpenForWriting, name_);
+    if (failed_) return failure_;
     buffer_.insert(buffer_.end(), text.begin(), text.end());
     if (buffer_.size() >= kBlock) return flush();
     return Result::success();
@@ -234,7 +232,7 @@ Result TextFile::close() {
     if (fd_ < 0) return Result::success();
     Result result;
     if (mode_ != FileMode::Read && !failed_) result = flush();
-    if (failed_) result = Result::failure(failReason_);
+    if (failed_) result = failure_;
     // No retry on EINTR: Linux has released the descriptor either way.
     if (::close(fd_) != 0 && errno != EINTR && result) result = failureFor(errno, name_);
     fd_ = -1;
@@ -242,7 +240,7 @@ Result TextFile::close() {
     buffer_.shrink_to_fit();
     pos_ = 0;
     eof_ = readFailed_ = failed_ = false;
-    failReason_.clear();
+    failure_ = {};
     return result;
 }
 

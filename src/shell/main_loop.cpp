@@ -159,7 +159,7 @@ platform::Key receiveLoop(Terminal& t) {
             readOneRaw(t.io.serial, t.buffer);
             busy = true;
         }
-        if (t.buffer.rxRead != t.buffer.rxWrite) busy = true;
+        if (t.buffer.rawPending()) busy = true;
         t.desc.line->decodeOne(t);
         if (busy)
             tickLogBusy(t);
@@ -185,7 +185,7 @@ void reorderBuffer(Canvas c, ReceiveBuffer& buffer) {
     for (int col = 2; col <= 78; ++col) printAt(c.screen, kPromptRow, col, " ");
     menuColours(c);
     printAt(c.screen, kPromptRow, 4, kReordering);
-    if (buffer.wrapCount > 0) unrollBuffer(buffer);
+    if (buffer.textWrapped) unrollBuffer(buffer);
     buffer.compact();
 }
 

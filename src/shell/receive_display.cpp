@@ -3,6 +3,7 @@
 #include "shell/receive_log.hpp"
 #include "shell/screen_ops.hpp"
 #include "shell/status_area.hpp"
+#include "shell/system_words.hpp"
 
 namespace shell {
 
@@ -12,7 +13,7 @@ bool enterReceiveWindow(Terminal& t, std::string_view settingsText) {
     t.rx.message.clear();
     if (auto opened = t.io.serial.open(settingsText); !opened) {
         t.rx.port = PortState::OpenFailed;
-        showLineMessage(t.canvas(), t.rx, t.cursor, opened.reason);
+        showLineMessage(t.canvas(), t.rx, t.cursor, systemWords(opened));
         return false;
     }
     t.rx.port = PortState::Open;

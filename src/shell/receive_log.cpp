@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "shell/status_area.hpp"
+#include "shell/system_words.hpp"
 #include "shell/terminal.hpp"
 
 namespace shell {
@@ -162,7 +163,7 @@ void ReceiveLog::write() {
 bool ReceiveLog::writeOut() {
     if (pending_.empty()) return true;
     if (platform::Result written = file_.write(dayFile_, pending_); !written) {
-        if (!failing_) failureToTell_ = written.reason;
+        if (!failing_) failureToTell_ = systemWords(written);
         failing_ = true;
         return false;
     }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "shell/screen_ops.hpp"
+#include "shell/system_words.hpp"
 
 namespace shell {
 
@@ -163,9 +164,9 @@ void showReceiveMessage(Canvas c, ReceiveLine& rx, const ReceiveCursor& cursor,
 }
 
 void showPortNotice(Canvas c, ReceiveLine& rx, const ReceiveCursor& cursor,
-                    const TerminalDescription& desc, std::string_view notice) {
-    if (!notice.empty()) {
-        showLineMessage(c, rx, cursor, notice);
+                    const TerminalDescription& desc, const platform::PortNotice& notice) {
+    if (const std::string words = noticeWords(notice); !words.empty()) {
+        showLineMessage(c, rx, cursor, words);
         return;
     }
     rx.message.clear();

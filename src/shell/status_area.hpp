@@ -31,9 +31,9 @@ void showLineMessage(Canvas c, ReceiveLine& rx, const ReceiveCursor& cursor,
 // device path is shortened from the left ("...", then its last parts, the last whole).
 std::string lineMessageText(std::string_view reason);
 // What the port tells by itself (a network port lost and retrying): shown as the line's
-// message; an empty notice takes the port's earlier message away again.
+// message; a notice of success takes the port's earlier message away again.
 void showPortNotice(Canvas c, ReceiveLine& rx, const ReceiveCursor& cursor,
-                    const TerminalDescription& desc, std::string_view notice);
+                    const TerminalDescription& desc, const platform::PortNotice& notice);
 // The line's message, when one stands on the prompt line, gives way to the legend.
 void dismissLineMessage(Canvas c, ReceiveLine& rx, const TerminalDescription& desc);
 // A message about reception on the prompt line until the next key; the receive cursor

@@ -13,13 +13,15 @@
 #include <span>
 #include <vector>
 
+#include "line/speed_table.hpp"
+
 namespace sim {
 
 struct FskSettings {
     double sampleRate = 48000;
-    double baud = 45.45;
-    int dataBits = 5;
-    double stopElements = 1.5;
+    double baud = line::kBaudotSpeeds[0].baud;
+    int dataBits = line::kIta2Frame.dataBits;  // a parity bit counts as one more
+    double stopElements = line::kIta2Frame.stopElements;
     double mark = 2125;
     double shift = 170;            // space = mark + shift
     std::optional<double> ebn0Db;  // no noise when empty

@@ -17,9 +17,9 @@
 #include <thread>
 #include <vector>
 
-#include "baudot/ita2.hpp"
+#include "line/ita2.hpp"
+#include "line/ita2_encoder.hpp"
 #include "sim/fsk_audio.hpp"
-#include "sim/ita2_encoder.hpp"
 #include "support/pty_pair.hpp"
 #include "support/temp_dir.hpp"
 #include "tmux_session.hpp"
@@ -55,7 +55,7 @@ Outcome run(const std::string& command) {
 }
 
 std::string ita2(std::string_view text) {
-    sim::Ita2Encoder encoder;
+    line::Ita2Encoder encoder;
     const auto codes = encoder.encode(text);
     return {codes.begin(), codes.end()};
 }
@@ -66,7 +66,7 @@ void writeFile(const std::string& path, const std::string& content) {
 
 // The simulator's audio as raw 16-bit little-endian samples at 8 kHz.
 std::string rawAudio(std::string_view text, double baud) {
-    sim::Ita2Encoder encoder;
+    line::Ita2Encoder encoder;
     const auto codes = encoder.encode(text);
     sim::FskSettings s;
     s.sampleRate = 8000;

@@ -182,7 +182,7 @@ TEST(ReceiveLog, SigtermWritesNothingWhereTheDayFileWasRefused) {
         const char* told;
     };
     for (const Case& c :
-         {Case{"a FIFO with a reader", Stands::ReadFifo, "non e' un file normale"},
+         {Case{"a FIFO with a reader", Stands::ReadFifo, "non e' un file regolare"},
           Case{"a dangling link", Stands::DanglingLink, "e' un collegamento simbolico"},
           Case{"a link to a file outside", Stands::LinkOutside, "e' un collegamento simbolico"}}) {
         SCOPED_TRACE(c.name);

@@ -1,14 +1,14 @@
 // Where the demodulator's audio comes from: a sound file (libsndfile), raw 16-bit
 // samples from a pipe or a file, or a capture device (ALSA). Each gives mono samples in
-// [-1, 1]; a failure comes back with its reason, never as an exception.
+// [-1, 1]; a failure comes back with its reason (in the words of standard error, English),
+// never as an exception.
 #pragma once
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
-
-#include "platform/result.hpp"
 
 namespace demod::io {
 
@@ -19,8 +19,10 @@ class AudioSource {
   public:
     virtual ~AudioSource() = default;
     virtual double sampleRate() const = 0;
-    // Up to out.size() samples into out; got = 0 at the end of the audio.
-    virtual platform::Result read(std::span<float> out, std::size_t& got) = 0;
+    // Up to out.size() samples into out; got = 0 at the end of the audio. Nothing, or
+    // why the read failed.
+    using Failure = std::optional<std::string>;
+    virtual Failure read(std::span<float> out, std::size_t& got) = 0;
     // A recording can be read faster than it plays; a device or a pipe cannot.
     virtual bool isRecording() const { return false; }
 };

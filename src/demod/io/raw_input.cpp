@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "demod/io/audio_source.hpp"
+#include "platform/result.hpp"
 
 namespace demod::io {
 
@@ -23,7 +24,7 @@ class RawInput final : public AudioSource {
 
     double sampleRate() const override { return rate_; }
 
-    platform::Result read(std::span<float> out, std::size_t& got) override {
+    Failure read(std::span<float> out, std::size_t& got) override {
         bytes_.resize(out.size() * 2);
         got = 0;
         // Whatever is there, at least one whole sample (a pipe may split one).
@@ -32,10 +33,8 @@ class RawInput final : public AudioSource {
         pending_ = false;
         for (;;) {
             const ssize_t n = ::read(fd_, bytes_.data() + have, bytes_.size() - have);
-            if (n < 0 && errno == EINTR) return platform::Result::failure("interrupted");
-            if (n < 0)
-                return platform::Result::failure("reading the samples: " +
-                                                 platform::systemReason(errno));
+            if (n < 0 && errno == EINTR) return Failure("interrupted");
+            if (n < 0) return Failure("reading the samples: " + platform::systemReason(errno));
             have += static_cast<std::size_t>(n);
             if (n == 0 || have >= 2) break;
         }
@@ -48,7 +47,7 @@ class RawInput final : public AudioSource {
             pending_ = true;
             carry_ = bytes_[have - 1];
         }
-        return platform::Result::success();
+        return std::nullopt;
     }
 
   private:

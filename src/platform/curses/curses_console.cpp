@@ -186,12 +186,13 @@ class CursesSurface : public Surface {
 }  // namespace
 
 struct CursesConsole::State {
-    State(Screen& model, SerialPort& port) : screen(model), serial(port) {}
+    State(Screen& model, SerialPort& port, TooSmallText tooSmall)
+        : screen(model), serial(port), renderer(surface, tooSmall) {}
 
     Screen& screen;
     SerialPort& serial;
     CursesSurface surface;
-    Renderer renderer{surface};
+    Renderer renderer;
     Throttle flushThrottle{kFlushInterval};
     Throttle keyThrottle{kKeyCheckInterval};
     std::deque<Key> keys;
@@ -327,8 +328,8 @@ struct CursesConsole::State {
     }
 };
 
-CursesConsole::CursesConsole(Screen& screen, SerialPort& serial)
-    : s_(std::make_unique<State>(screen, serial)) {}
+CursesConsole::CursesConsole(Screen& screen, SerialPort& serial, TooSmallText tooSmall)
+    : s_(std::make_unique<State>(screen, serial, tooSmall)) {}
 
 CursesConsole::~CursesConsole() {
     if (!s_->active) return;
@@ -340,7 +341,7 @@ CursesConsole::~CursesConsole() {
 Result CursesConsole::start() {
     if (s_->active) return Result::success();
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
-        return Result::failure("serve un terminale (ingresso e uscita)");
+        return Result::failure(Failure::NoTerminal);
     chooseLocale();
 
     haveTermios = tcgetattr(STDIN_FILENO, &savedTermios) == 0;
@@ -352,7 +353,7 @@ Result CursesConsole::start() {
     }
     terminalTaken = true;
     if (resizePipe[0] < 0 && pipe2(resizePipe, O_NONBLOCK | O_CLOEXEC) != 0)
-        return Result::failure("pipe: " + systemReason(errno));
+        return Result::errnoFailure(Failure::NoPipe, errno);
     // Our own SIGWINCH handler, installed first, so curses does not install its own.
     struct sigaction action {};
     action.sa_handler = onResize;
@@ -369,7 +370,7 @@ Result CursesConsole::start() {
     s_->term = newterm(nullptr, stdout, stdin);
     if (s_->term == nullptr) {
         terminalTaken = false;
-        return Result::failure("terminale sconosciuto: TERM=" + terminalName());
+        return Result::failure(Failure::UnknownTerminal, {}, terminalName());
     }
     set_term(s_->term);
     appendCapability("sgr0");

@@ -15,12 +15,11 @@ Result checkTerminal(int fd) {
     int status = 0;
     // A failed newterm() leaves memory behind; setupterm() with a status does not.
     if (setupterm(nullptr, fd, &status) != OK)
-        return Result::failure("terminale sconosciuto: TERM=" + shown);
+        return Result::failure(Failure::UnknownTerminal, {}, shown);
     const char* cup = tigetstr("cup");
     const bool addressable = cup != nullptr && cup != reinterpret_cast<char*>(-1) && *cup != '\0';
     del_curterm(cur_term);
-    if (!addressable)
-        return Result::failure("il terminale non sa spostare il cursore: TERM=" + shown);
+    if (!addressable) return Result::failure(Failure::NoCursorMotion, {}, shown);
     return Result::success();
 }
 

@@ -1,7 +1,5 @@
 #include "platform/posix/linux_platform.hpp"
 
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <optional>
 
@@ -25,9 +23,9 @@ DeviceNames DeviceNames::fromEnvironment() {
 }
 
 struct LinuxPlatform::Devices {
-    explicit Devices(const DeviceNames& names)
+    Devices(const DeviceNames& names, tui::TooSmallText tooSmall)
         : serial(makeSerialPort(names.com1)),
-          console(screen, *serial),
+          console(screen, *serial, tooSmall),
           uart(*serial),
           printer(makeSystemPrinter(names.printer)),
           io{screen, console, *serial, uart, *printer, clock, nullptr} {
@@ -45,16 +43,16 @@ struct LinuxPlatform::Devices {
     std::optional<LogFolder> logFolder;
     Platform io;
     bool finished = false;
+    Result started;
 };
 
-LinuxPlatform::LinuxPlatform(const DeviceNames& names) {
+LinuxPlatform::LinuxPlatform(tui::TooSmallText tooSmall, const DeviceNames& names) {
     installSignalHandlers();
-    devices_ = std::make_unique<Devices>(names);
-    if (Result started = devices_->console.start(); !started) {
-        std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, started.reason.c_str());
-        std::exit(1);
-    }
+    devices_ = std::make_unique<Devices>(names, tooSmall);
+    devices_->started = devices_->console.start();
 }
+
+const Result& LinuxPlatform::started() const { return devices_->started; }
 
 LinuxPlatform::~LinuxPlatform() {
     if (!devices_->finished) devices_->serial->close();

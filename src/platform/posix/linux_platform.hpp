@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/curses/renderer.hpp"
 #include "platform/platform.hpp"
 
 namespace platform::posix {
@@ -23,12 +24,17 @@ struct DeviceNames {
 
 class LinuxPlatform {
   public:
-    // Installs the signal handlers, then starts the console (ncurses).
-    explicit LinuxPlatform(const DeviceNames& names = DeviceNames::fromEnvironment());
+    // Installs the signal handlers, then starts the console (ncurses); `tooSmall` gives
+    // the words shown while the terminal is too small for the screen.
+    explicit LinuxPlatform(tui::TooSmallText tooSmall,
+                           const DeviceNames& names = DeviceNames::fromEnvironment());
     ~LinuxPlatform();
     LinuxPlatform(const LinuxPlatform&) = delete;
     LinuxPlatform& operator=(const LinuxPlatform&) = delete;
 
+    // Whether the console started (what happened when it did not: the program then
+    // tells the user and ends without using io()).
+    const Result& started() const;
     Platform& io();
 
     // End of the program: close the port, leave the console with the last screen left

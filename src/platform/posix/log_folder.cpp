@@ -51,16 +51,16 @@ void writePendingOnExit() {
 }
 
 // Why the day file at `path` of `folder` could not be opened (open's `err`): what
-// stands there when it is no file to write, else the folder gone, else the system's word.
-std::string openFailure(int err, const std::string& folder, const std::string& path) {
+// stands there when it is no file to write, else the folder gone, else the system's.
+Result openFailure(int err, const std::string& folder, const std::string& path) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) == 0) {
-        if (S_ISLNK(st.st_mode)) return "e' un collegamento simbolico: " + path;
-        if (!S_ISREG(st.st_mode)) return "non e' un file normale: " + path;
+        if (S_ISLNK(st.st_mode)) return Result::failure(Failure::SymbolicLink, path);
+        if (!S_ISREG(st.st_mode)) return Result::failure(Failure::NotRegularFile, path);
     } else if (err == ENOENT && ::stat(folder.c_str(), &st) != 0 && errno == ENOENT) {
-        return "cartella inesistente: " + folder;
+        return Result::failure(Failure::FolderMissing, folder);
     }
-    return systemReason(err) + ": " + path;
+    return Result::systemFailure(err, path);
 }
 
 }  // namespace
@@ -102,11 +102,11 @@ Result LogFolder::open(std::string_view name, const std::string& path) {
     do {
         fd = ::open(path.c_str(), kOpenFlags, 0644);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return Result::failure(openFailure(errno, folder_, path));
+    if (fd < 0) return openFailure(errno, folder_, path);
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        return Result::failure("non e' un file normale: " + path);
+        return Result::failure(Failure::NotRegularFile, path);
     }
     StopSignalsHeld held;
     fd_ = fd;
@@ -140,7 +140,7 @@ Result LogFolder::write(std::string_view name, PendingText& pending) {
         }
         if (n < 0 && errno == EINTR) continue;
         // The file stays open, tried again at the next line.
-        return Result::failure(systemReason(n < 0 ? errno : ENOSPC) + ": " + path);
+        return Result::systemFailure(n < 0 ? errno : ENOSPC, path);
     }
     return Result::success();
 }

@@ -31,35 +31,6 @@ constexpr milliseconds kFirstPause{500};
 constexpr milliseconds kLongestPause{15000};
 constexpr std::size_t kReadChunk = 64 * 1024;
 
-constexpr std::string_view kRetrying = ", riprovo";
-constexpr std::string_view kServerClosed = "connessione chiusa dal server";
-constexpr std::string_view kNoAnswer = "nessuna risposta dal server";
-constexpr std::string_view kNoComPort = "il server non offre RFC 2217";
-constexpr std::string_view kFixedRate = "la velocita' la fissa il server (tcp)";
-
-struct ErrnoWords {
-    int err;
-    std::string_view words;
-};
-constexpr std::array kConnectFailures = {
-    ErrnoWords{ECONNREFUSED, "connessione rifiutata"},
-    ErrnoWords{ECONNRESET, "connessione interrotta"},
-    ErrnoWords{EPIPE, "connessione interrotta"},
-    ErrnoWords{ETIMEDOUT, "nessuna risposta dal server"},
-    ErrnoWords{EHOSTUNREACH, "server irraggiungibile"},
-    ErrnoWords{ENETUNREACH, "rete irraggiungibile"},
-    ErrnoWords{EADDRNOTAVAIL, "indirizzo non disponibile"},
-    ErrnoWords{EACCES, "accesso negato"},
-    ErrnoWords{EPERM, "accesso negato"},
-};
-
-std::string_view connectFailureWords(int err) {
-    std::string_view words = "connessione non riuscita";
-    for (const auto& entry : kConnectFailures)
-        if (entry.err == err) words = entry.words;
-    return words;
-}
-
 bool validPort(std::string_view port) {
     unsigned value = 0;
     auto [end, ec] = std::from_chars(port.data(), port.data() + port.size(), value);
@@ -108,15 +79,19 @@ NetworkSerial::NetworkSerial(Protocol protocol, std::string name)
 
 NetworkSerial::~NetworkSerial() { close(); }
 
-Result NetworkSerial::failure(std::string_view words) const {
-    return Result::failure(name_ + ": " + std::string(words));
+Result NetworkSerial::failure(Failure kind, std::string detail) const {
+    return Result::failure(kind, name_, std::move(detail));
+}
+
+Result NetworkSerial::connectFailure(int err) const {
+    return Result::errnoFailure(Failure::ConnectFailed, err, name_);
 }
 
 Result NetworkSerial::open(std::string_view settingsText) {
     close();
     const auto settings = parseSerialSettings(settingsText);
-    if (!settings) return failure("impostazioni non valide \"" + std::string(settingsText) + "\"");
-    if (!address_) return failure("indirizzo non valido (host:porta o [indirizzo]:porta)");
+    if (!settings) return failure(Failure::BadSettings, std::string(settingsText));
+    if (!address_) return failure(Failure::BadAddress);
 
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
@@ -126,7 +101,7 @@ Result NetworkSerial::open(std::string_view settingsText) {
     if (const int rc =
             ::getaddrinfo(address_->host.c_str(), address_->port.c_str(), &hints, &found);
         rc != 0)
-        return failure("indirizzo sconosciuto");
+        return failure(Failure::UnknownAddress);
     targets_.clear();
     targetLengths_.clear();
     for (const addrinfo* p = found; p; p = p->ai_next) {
@@ -136,14 +111,14 @@ Result NetworkSerial::open(std::string_view settingsText) {
         targetLengths_.push_back(p->ai_addrlen);
     }
     ::freeaddrinfo(found);
-    if (targets_.empty()) return failure("indirizzo sconosciuto");
+    if (targets_.empty()) return failure(Failure::UnknownAddress);
 
     epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
     timer_ = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
     if (epoll_ < 0 || timer_ < 0) {
         const int err = errno;
         close();
-        return failure("apertura non riuscita (errore " + std::to_string(err) + ")");
+        return Result::errnoFailure(Failure::CannotOpen, err, name_);
     }
     epoll_event timerEvent{};
     timerEvent.events = EPOLLIN;
@@ -160,13 +135,13 @@ Result NetworkSerial::open(std::string_view settingsText) {
     const auto deadline = Clock::now() + kConnectTimeout + kReplyTimeout + milliseconds(500);
     serviceUntil(deadline, [&] { return phase_ == Phase::Ready || openFailure_.has_value(); });
     opening_ = false;
-    if (phase_ != Phase::Ready && !openFailure_) openFailure_ = std::string(kNoAnswer);
+    if (phase_ != Phase::Ready && !openFailure_) openFailure_ = failure(Failure::NoAnswer);
     if (openFailure_) {
-        const std::string reason = *openFailure_;
+        const Result reason = *openFailure_;
         close();
-        return failure(reason);
+        return reason;
     }
-    if (protocol_ == Protocol::RawTcp) notice_ = name_ + ": " + std::string(kFixedRate);
+    if (protocol_ == Protocol::RawTcp) notice_ = PortNotice{failure(Failure::FixedRate)};
     return Result::success();
 }
 
@@ -265,7 +240,7 @@ void NetworkSerial::connectFailed(int err) {
         beginConnect();
         return;
     }
-    lost(std::string(connectFailureWords(err)));
+    lost(connectFailure(err));
 }
 
 void NetworkSerial::finishConnect() {
@@ -294,7 +269,7 @@ void NetworkSerial::up(bool allWell) {
     phase_ = Phase::Ready;
     attempt_ = 0;
     target_ = 0;
-    if (!opening_ && allWell) notice_ = std::string();
+    if (!opening_ && allWell) notice_ = PortNotice{};
 }
 
 void NetworkSerial::releaseHeld() {
@@ -317,29 +292,29 @@ void NetworkSerial::finishNegotiation() {
         return;
     }
     client_.settle();
-    std::optional<std::string> refused;
+    std::optional<Result> refused;
     if (!client_.comPortAccepted())
-        refused = std::string(kNoComPort);
+        refused = failure(Failure::NoComPort);
     else if (auto what = client_.refusal())
-        refused = refusalWords(*what, settings_);
+        refused = lineRefusal(*what, settings_, name_);
     if (refused && opening_) {
         openFailure_ = *refused;
         return;
     }
     up(!refused);
-    if (refused) notice_ = name_ + ": " + *refused;
+    if (refused) notice_ = PortNotice{*refused};
 }
 
-std::string NetworkSerial::closedReason(std::string otherwise) const {
+Result NetworkSerial::closedReason(Result otherwise) const {
     if (phase_ != Phase::Negotiating) return otherwise;
     std::string early =
         protocol_ == Protocol::RawTcp
             ? serverText({reinterpret_cast<const char*>(held_.data()), held_.size()})
             : client_.earlyText();
-    return early.empty() ? otherwise : early;
+    return early.empty() ? otherwise : failure(Failure::ServerText, std::move(early));
 }
 
-void NetworkSerial::lost(std::string reason) {
+void NetworkSerial::lost(Result reason) {
     closeSocket();
     if (opening_) {
         openFailure_ = reason;
@@ -348,7 +323,7 @@ void NetworkSerial::lost(std::string reason) {
     phase_ = Phase::Pausing;
     target_ = 0;
     armTimer(reconnectPause(attempt_++));
-    notice_ = name_ + ": " + reason + std::string(kRetrying);
+    notice_ = PortNotice{std::move(reason), true};
 }
 
 void NetworkSerial::sendPending() {
@@ -377,17 +352,12 @@ bool NetworkSerial::readSocket() {
                    0);
     } while (n < 0 && errno == EINTR);
     if (n == 0) {
-        lost(closedReason(std::string(kServerClosed)));
+        lost(closedReason(failure(Failure::ServerClosed)));
         return false;
     }
     if (n < 0) {
         if (errno == EAGAIN || errno == EWOULDBLOCK) return false;
-        const int err = errno;
-        const std::string early = closedReason("");
-        if (early.empty())
-            lost(std::string(connectFailureWords(err)));
-        else
-            lost(early);
+        lost(closedReason(connectFailure(errno)));
         return false;
     }
     const auto got = static_cast<std::size_t>(n);
@@ -421,8 +391,8 @@ void NetworkSerial::service() {
                     beginConnect();
                     break;
                 case Phase::Connecting:
-                    lost(std::string(kNoAnswer) + " entro " +
-                         std::to_string(kConnectTimeout.count() / 1000) + " s");
+                    lost(failure(Failure::NoAnswerWithin,
+                                 std::to_string(kConnectTimeout.count() / 1000)));
                     break;
                 case Phase::Negotiating:
                     finishNegotiation();
@@ -467,8 +437,8 @@ std::optional<std::uint8_t> NetworkSerial::readByte() {
 }
 
 Result NetworkSerial::setDivisor(int divisor) {
-    if (phase_ == Phase::Closed) return failure("porta chiusa");
-    if (divisor <= 0 || divisor > 0xFFFF) return failure("divisore non valido");
+    if (phase_ == Phase::Closed) return failure(Failure::PortClosed);
+    if (divisor <= 0 || divisor > 0xFFFF) return failure(Failure::BadDivisor);
     if (protocol_ == Protocol::RawTcp || divisor == appliedDivisor_) return Result::success();
     settings_.baud = static_cast<int>(rateOfDivisor(divisor));
     if (phase_ != Phase::Ready) {
@@ -491,8 +461,8 @@ Result NetworkSerial::setDivisor(int divisor) {
         appliedDivisor_ = divisor;
         return Result::success();
     }
-    if (!answered) return failure(refusalWords(LineRefusal::Rate, settings_));
-    if (auto what = client_.refusal()) return failure(refusalWords(*what, settings_));
+    if (!answered) return lineRefusal(LineRefusal::Rate, settings_, name_);
+    if (auto what = client_.refusal()) return lineRefusal(*what, settings_, name_);
     appliedDivisor_ = divisor;
     return Result::success();
 }
@@ -507,8 +477,8 @@ void NetworkSerial::drain() {
     service();
 }
 
-std::optional<std::string> NetworkSerial::takeNotice() {
-    std::optional<std::string> notice;
+std::optional<PortNotice> NetworkSerial::takeNotice() {
+    std::optional<PortNotice> notice;
     notice.swap(notice_);
     return notice;
 }

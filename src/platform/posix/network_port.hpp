@@ -72,7 +72,7 @@ class NetworkSerial final : public SerialPort {
 
     int pollDescriptor() const override;
     void drain() override;
-    std::optional<std::string> takeNotice() override;
+    std::optional<PortNotice> takeNotice() override;
 
     // Connected and set up (not closed, not waiting to reconnect).
     bool connected() const { return phase_ == Phase::Ready; }
@@ -80,7 +80,8 @@ class NetworkSerial final : public SerialPort {
   private:
     enum class Phase { Closed, Connecting, Negotiating, Ready, Pausing };
 
-    Result failure(std::string_view words) const;
+    Result failure(Failure kind, std::string detail = {}) const;
+    Result connectFailure(int err) const;
     // One pass over whatever is ready, without waiting.
     void service();
     // Service until `done` or the deadline; false on the deadline.
@@ -96,7 +97,7 @@ class NetworkSerial final : public SerialPort {
     void sendPending();
     // The connection ended or could not be made: during the open the open fails with
     // the reason, afterwards the port waits and tries again.
-    void lost(std::string reason);
+    void lost(Result reason);
     void finishWithServer();
     // The held first bytes of a raw port go into the buffer as received data.
     void releaseHeld();
@@ -104,7 +105,7 @@ class NetworkSerial final : public SerialPort {
     void armTimer(std::chrono::milliseconds after);
     void watchSocket(unsigned events);
     // Why the server went: its own text before the line was set up, else `otherwise`.
-    std::string closedReason(std::string otherwise) const;
+    Result closedReason(Result otherwise) const;
 
     Protocol protocol_;
     std::string name_;
@@ -114,7 +115,7 @@ class NetworkSerial final : public SerialPort {
     std::size_t target_ = 0;
     Phase phase_ = Phase::Closed;
     bool opening_ = false;
-    std::optional<std::string> openFailure_;
+    std::optional<Result> openFailure_;
     int epoll_ = -1;
     int timer_ = -1;
     int socket_ = -1;
@@ -122,7 +123,7 @@ class NetworkSerial final : public SerialPort {
     SerialSettings settings_{};  // the line as the terminal last set it
     int appliedDivisor_ = 0;
     ComPortClient client_;
-    std::optional<std::string> notice_;
+    std::optional<PortNotice> notice_;
     std::vector<std::uint8_t> scratch_;
     std::vector<std::uint8_t> held_;
     ByteRing buffer_;

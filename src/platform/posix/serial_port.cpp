@@ -43,32 +43,6 @@ constexpr std::array kSpeeds = {
     SpeedEntry{57600, B57600}, SpeedEntry{115200, B115200}, SpeedEntry{230400, B230400},
 };
 
-struct ErrnoWords {
-    int err;
-    std::string_view words;
-};
-constexpr std::array kOpenFailures = {
-    ErrnoWords{EACCES, "accesso negato"},
-    ErrnoWords{EPERM, "accesso negato"},
-    ErrnoWords{ENOENT, "dispositivo inesistente"},
-    ErrnoWords{ENODEV, "dispositivo assente"},
-    ErrnoWords{ENXIO, "dispositivo assente"},
-    ErrnoWords{EBUSY, "porta occupata"},
-    ErrnoWords{ENOTTY, "non e' una porta seriale"},
-    ErrnoWords{EISDIR, "non e' una porta seriale"},
-    ErrnoWords{EIO, "errore del dispositivo"},
-    ErrnoWords{ENOTDIR, "percorso non valido"},
-    ErrnoWords{ENAMETOOLONG, "percorso non valido"},
-    ErrnoWords{ELOOP, "percorso non valido"},
-    ErrnoWords{EMFILE, "troppi file aperti"},
-    ErrnoWords{ENFILE, "troppi file aperti"},
-};
-
-constexpr std::string_view kInUse = "porta in uso da un altro programma";
-constexpr std::string_view kGone = "dispositivo scollegato";
-constexpr std::string_view kOwnTerminal = "e' il terminale del programma";
-constexpr std::string_view kUnreadable = "impostazioni della porta non leggibili";
-
 // What must be put back on a device on every way out, where a signal handler can reach it.
 struct LineExit {
     std::atomic<int> fd{-1};  // -1: entry free
@@ -191,59 +165,55 @@ unsigned rateOfDivisor(int divisor) {
     return (kUartClock + d / 2) / d;
 }
 
-std::string openFailureReason(std::string_view device, int err) {
-    // Italian only, as every text of the screen: a cause without words of its own is
-    // told by its number.
-    std::string words = "apertura non riuscita (errore " + std::to_string(err) + ")";
-    for (const auto& entry : kOpenFailures)
-        if (entry.err == err) words = entry.words;
-    return std::string(device) + ": " + words;
-}
-
 PosixSerial::PosixSerial(std::string devicePath, std::string lockFolder)
     : device_(std::move(devicePath)), lockFolder_(std::move(lockFolder)) {}
 
 PosixSerial::~PosixSerial() { close(); }
 
-Result PosixSerial::failure(std::string_view words) const {
-    return Result::failure(device_ + ": " + std::string(words));
+Result PosixSerial::failure(Failure kind, std::string detail) const {
+    return Result::failure(kind, device_, std::move(detail));
+}
+
+// The device went away (hang-up, unplugged), or else the failure `otherwise`.
+Result PosixSerial::goneOr(int err, Failure otherwise, std::string detail) const {
+    return failure(lostDevice(err) ? Failure::Gone : otherwise, lostDevice(err) ? "" : detail);
 }
 
 Result PosixSerial::open(std::string_view settingsText) {
     close();
     const auto settings = parseSerialSettings(settingsText);
-    if (!settings) return failure("impostazioni non valide \"" + std::string(settingsText) + "\"");
+    if (!settings) return failure(Failure::BadSettings, std::string(settingsText));
 
     fd_ = retry(
         [&] { return ::open(device_.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC); });
-    if (fd_ < 0) return Result::failure(openFailureReason(device_, errno));
+    if (fd_ < 0) return Result::errnoFailure(Failure::DeviceOpen, errno, device_);
     if (!::isatty(fd_)) {
         close();
-        return Result::failure(openFailureReason(device_, ENOTTY));
+        return Result::errnoFailure(Failure::DeviceOpen, ENOTTY, device_);
     }
     // Reading the terminal the program draws on would take the user's keys as
     // received characters.
     if (isOwnTerminal(fd_)) {
         close();
-        return failure(kOwnTerminal);
+        return failure(Failure::OwnTerminal);
     }
     if (retry([&] { return ::flock(fd_, LOCK_EX | LOCK_NB); }) != 0 && errno == EWOULDBLOCK) {
         close();
-        return failure(kInUse);
+        return failure(Failure::InUse);
     }
     // The lock file is named after the device itself, so a symlink to it shares the lock.
     char resolved[PATH_MAX];
     const std::string lockName = ::realpath(device_.c_str(), resolved) ? resolved : device_;
     if (lock_.take(lockFolder_, lockName) == SerialLock::Outcome::inUse) {
         close();
-        return failure(kInUse);
+        return failure(Failure::InUse);
     }
 
     termios original{};
     if (::tcgetattr(fd_, &original) != 0) {
         const int err = errno;
         close();
-        return Result::failure(openFailureReason(device_, err));
+        return Result::errnoFailure(Failure::DeviceOpen, err, device_);
     }
     exitSlot_ = claimLineExit(fd_, original);
     settings_ = *settings;
@@ -251,15 +221,14 @@ Result PosixSerial::open(std::string_view settingsText) {
     if (retry([&] { return ::tcsetattr(fd_, TCSANOW, &line); }) != 0) {
         const int err = errno;
         close();
-        return failure(lostDevice(err) ? std::string(kGone)
-                                       : "la porta non accetta le impostazioni");
+        return goneOr(err, Failure::SettingsRefused);
     }
     if (!standardSpeed(settings_.baud) &&
         setTermios2Rate(fd_, static_cast<unsigned>(settings_.baud)) != 0) {
         const int err = errno;
         close();
-        return failure(lostDevice(err) ? std::string(kGone)
-                                       : rateRefused(static_cast<unsigned>(settings_.baud)));
+        return lostDevice(err) ? failure(Failure::Gone)
+                               : rateRefused(static_cast<unsigned>(settings_.baud));
     }
     pseudoTerminal_ = isPseudoTerminal(fd_);
     Result check = checkFrame();
@@ -335,40 +304,39 @@ int PosixSerial::pollDescriptor() const { return open_ && !gone_ && !buffer_.ful
 
 Result PosixSerial::checkFrame() const {
     termios now{};
-    if (::tcgetattr(fd_, &now) != 0) return failure(lostDevice(errno) ? kGone : kUnreadable);
+    if (::tcgetattr(fd_, &now) != 0) return goneOr(errno, Failure::Unreadable);
     const termios want = lineTermios(settings_);
     if (!pseudoTerminal_) {
         if ((now.c_cflag & CSIZE) != (want.c_cflag & CSIZE))
-            return failure(refusalWords(LineRefusal::DataBits, settings_));
+            return lineRefusal(LineRefusal::DataBits, settings_, device_);
         const bool parityDiffers =
             (now.c_cflag & PARENB) != (want.c_cflag & PARENB) ||
             ((want.c_cflag & PARENB) && (now.c_cflag & PARODD) != (want.c_cflag & PARODD));
-        if (parityDiffers) return failure(refusalWords(LineRefusal::Parity, settings_));
+        if (parityDiffers) return lineRefusal(LineRefusal::Parity, settings_, device_);
     }
     if ((now.c_cflag & CSTOPB) != (want.c_cflag & CSTOPB))
-        return failure(refusalWords(LineRefusal::StopBits, settings_));
+        return lineRefusal(LineRefusal::StopBits, settings_, device_);
     return Result::success();
 }
 
 Result PosixSerial::checkRate(unsigned rate) const {
     unsigned input = 0, output = 0;
-    if (getTermios2Rate(fd_, &input, &output) != 0)
-        return failure(lostDevice(errno) ? kGone : kUnreadable);
+    if (getTermios2Rate(fd_, &input, &output) != 0) return goneOr(errno, Failure::Unreadable);
     if (!rateWithinTolerance(input, rate) || !rateWithinTolerance(output, rate))
-        return failure(rateRefused(rate));
+        return rateRefused(rate);
     return Result::success();
 }
 
-std::string PosixSerial::rateRefused(unsigned rate) const {
+Result PosixSerial::rateRefused(unsigned rate) const {
     SerialSettings asked = settings_;
     asked.baud = static_cast<int>(rate);
-    return refusalWords(LineRefusal::Rate, asked);
+    return lineRefusal(LineRefusal::Rate, asked, device_);
 }
 
 Result PosixSerial::setDivisor(int divisor) {
-    if (!open_) return failure("porta chiusa");
-    if (gone_) return failure(kGone);
-    if (divisor <= 0 || divisor > 0xFFFF) return failure("divisore non valido");
+    if (!open_) return failure(Failure::PortClosed);
+    if (gone_) return failure(Failure::Gone);
+    if (divisor <= 0 || divisor > 0xFFFF) return failure(Failure::BadDivisor);
     if (divisor == appliedDivisor_) return Result::success();
     appliedDivisor_ = 0;
     auto custom = applyCustomDivisor(divisor);
@@ -403,16 +371,14 @@ std::optional<Result> PosixSerial::applyCustomDivisor(int divisor) {
     if (retry([&] { return ::tcsetattr(fd_, TCSANOW, &line); }) != 0) {
         const int err = errno;
         if (lostDevice(err)) gone_ = true;
-        return failure(lostDevice(err)
-                           ? std::string(kGone)
-                           : "la porta non accetta il divisore " + std::to_string(divisor));
+        return goneOr(err, Failure::DivisorRefused, std::to_string(divisor));
     }
     serial_struct check{};
     termios readBack{};
     if (::ioctl(fd_, TIOCGSERIAL, &check) != 0 || ::tcgetattr(fd_, &readBack) != 0 ||
         (check.flags & ASYNC_SPD_MASK) != ASYNC_SPD_CUST || check.custom_divisor != divisor ||
         ::cfgetospeed(&readBack) != B38400)
-        return failure("la porta non accetta il divisore " + std::to_string(divisor));
+        return failure(Failure::DivisorRefused, std::to_string(divisor));
     return checkFrame();
 }
 
@@ -424,9 +390,9 @@ Result PosixSerial::applyTermios2Rate(int divisor) {
         const int err = errno;
         if (lostDevice(err)) {
             gone_ = true;
-            return failure(kGone);
+            return failure(Failure::Gone);
         }
-        return failure(rateRefused(rate));
+        return rateRefused(rate);
     }
     Result check = checkFrame();
     if (check) check = checkRate(rate);

@@ -31,9 +31,6 @@ std::optional<speed_t> standardSpeed(int baud);
 // The nearest whole rate of a divisor of the 115200 Hz UART clock: 2534 gives 45.
 unsigned rateOfDivisor(int divisor);
 
-// "<device>: <Italian words> (<system message>)" for a failed open.
-std::string openFailureReason(std::string_view device, int err);
-
 class PosixSerial final : public SerialPort {
   public:
     // At least 1 MiB, as a power of two. When it is full the port stops reading the
@@ -69,14 +66,15 @@ class PosixSerial final : public SerialPort {
     bool gone() const { return gone_; }
 
   private:
-    Result failure(std::string_view words) const;
+    Result failure(Failure kind, std::string detail = {}) const;
+    Result goneOr(int err, Failure otherwise, std::string detail = {}) const;
     // One read into the buffer; false when there was nothing (or no room, or it is gone).
     bool readOnce();
     // The frame and rate the device reports against what was asked for.
     Result checkFrame() const;
     Result checkRate(unsigned rate) const;
-    // The refusal of `rate` in the port's words.
-    std::string rateRefused(unsigned rate) const;
+    // The refusal of `rate`, in the frame of the open.
+    Result rateRefused(unsigned rate) const;
     std::optional<Result> applyCustomDivisor(int divisor);
     Result applyTermios2Rate(int divisor);
     void clearCustomDivisor();

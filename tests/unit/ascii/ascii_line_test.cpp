@@ -227,7 +227,8 @@ TEST(AsciiKeys, F1BackTo110AndF10ClosesThePort) {
 
 TEST(AsciiKeys, PortThatCannotOpenIsToldAndReceiveModeStaysOn) {
     AsciiTerminal term;
-    term.fake.serial.failOpen = "/dev/ttyS0: dispositivo inesistente";
+    term.fake.serial.failOpen =
+        platform::Result::errnoFailure(platform::Failure::DeviceOpen, ENOENT, "/dev/ttyS0");
     term.fkey(10);
     term.bytes("lost");
     term.run();
@@ -237,7 +238,7 @@ TEST(AsciiKeys, PortThatCannotOpenIsToldAndReceiveModeStaysOn) {
     EXPECT_EQ(term.t.buffer.rxWrite, 0);
     // No retry while the mode stays ON: a key re-enters without opening again.
     AsciiTerminal again;
-    again.fake.serial.failOpen = "busy";
+    again.fake.serial.failOpen = platform::Result::failure(platform::Failure::InUse, "/dev/ttyS0");
     again.fkey(10);
     again.fkey(9);
     again.run();

@@ -106,8 +106,7 @@ inline std::string savedCell(std::uint8_t cell) {
 }
 
 // The body of the first save after receiving the text into an unwrapped ring: the
-// display cells, and not the cell at textEnd, which still holds the raw byte received
-// into it (display text trails the raw bytes by the CRs that took no cell).
+// display cells, and not the cell at textEnd, which the next character takes.
 inline std::string expectedBody(const RealText& text) {
     std::string body;
     for (char c : displayCells(text.lines)) body += savedCell(static_cast<std::uint8_t>(c));

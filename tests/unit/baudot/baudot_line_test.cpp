@@ -109,7 +109,8 @@ TEST_F(BaudotTerminal, DivisorFollowsTheSpeed) {
 }
 
 TEST_F(BaudotTerminal, MissingPortShowsWhyAndReceivesNothing) {
-    fake.serial.failOpen = "/dev/ttyS0: dispositivo inesistente";
+    fake.serial.failOpen =
+        platform::Result::errnoFailure(platform::Failure::DeviceOpen, ENOENT, "/dev/ttyS0");
     fake.console.key(functionKey(10));
     run();
     EXPECT_EQ(fake.screen.rowText(24, 5, 16), " COM1 /dev/t");

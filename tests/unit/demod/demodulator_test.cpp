@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "baudot/ita2.hpp"
+#include "line/ita2.hpp"
+#include "line/ita2_encoder.hpp"
 #include "sim/fsk_audio.hpp"
-#include "sim/ita2_encoder.hpp"
 
 namespace {
 
 std::vector<std::uint8_t> ita2(std::string_view text) {
-    sim::Ita2Encoder encoder;
+    line::Ita2Encoder encoder;
     return encoder.encode(text);
 }
 

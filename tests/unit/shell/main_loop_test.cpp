@@ -11,6 +11,7 @@
 #include "platform/fake/fake_platform.hpp"
 #include "shell/screen_ops.hpp"
 #include "shell/status_area.hpp"
+#include "shell/system_words.hpp"
 #include "support/files.hpp"
 #include "support/script_end.hpp"
 #include "support/temp_dir.hpp"
@@ -27,7 +28,7 @@ class EchoLine : public Line {
         if (t.rx.port == PortState::Closed) {
             auto r = t.io.serial.open("com1:300,e,7,2");
             t.rx.port = r ? PortState::Open : PortState::OpenFailed;
-            if (!r) showLineMessage(t.canvas(), t.rx, t.cursor, r.reason);
+            if (!r) showLineMessage(t.canvas(), t.rx, t.cursor, systemWords(r));
         }
     }
     void decodeOne(Terminal& t) override {
@@ -102,7 +103,8 @@ TEST_F(MainLoop, ReceiveModeOffClosesThePort) {
 }
 
 TEST_F(MainLoop, PortThatCannotOpenStaysOnAndSaysWhy) {
-    fake.serial.failOpen = "/dev/ttyS0: accesso negato";
+    fake.serial.failOpen =
+        platform::Result::errnoFailure(platform::Failure::DeviceOpen, EACCES, "/dev/ttyS0");
     fake.console.key(functionKey(10));
     EXPECT_EQ(run(), -1);
     EXPECT_EQ(t.rx.mode, RxMode::On);
@@ -144,7 +146,8 @@ TEST(LineMessage, FitsThePromptLineWithoutCuttingAWord) {
 
 TEST_F(MainLoop, LongDevicePathIsShortenedOnThePromptLine) {
     fake.serial.failOpen =
-        "/dev/serial/by-path/pci-0000:00:14.0-usb-0:2:1.0-port0: dispositivo inesistente";
+        platform::Result::errnoFailure(platform::Failure::DeviceOpen, ENOENT,
+                                       "/dev/serial/by-path/pci-0000:00:14.0-usb-0:2:1.0-port0");
     fake.console.key(functionKey(10));
     EXPECT_EQ(run(), -1);
     const std::string shown =
@@ -260,7 +263,7 @@ TEST_F(MainLoop, ReorderOfAWrappedRingWritesTheScratchFile) {
     EXPECT_EQ(run(), -1);
     for (int i = 0; i <= kBufferLast; ++i) t.buffer.cells[i] = 'a' + i % 26;
     t.buffer.textEnd = 100;
-    t.buffer.wrapCount = 2;
+    t.buffer.textWrapped = true;
     std::string ring;
     for (int i = 0; i <= kBufferLast; ++i) ring += static_cast<char>('a' + i % 26);
     reorderBuffer(t.canvas(), t.buffer);
@@ -276,7 +279,7 @@ TEST_F(MainLoop, ReorderWithoutAScratchFileLosesNothing) {
     std::filesystem::create_directory("RTTY.tmp");
     for (int i = 0; i <= kBufferLast; ++i) t.buffer.cells[i] = 'a' + i % 26;
     t.buffer.textEnd = 100;
-    t.buffer.wrapCount = 1;
+    t.buffer.textWrapped = true;
     reorderBuffer(t.canvas(), t.buffer);
     EXPECT_EQ(t.buffer.textEnd, kBufferLast + 1);
     for (int k = 0; k <= kBufferLast; ++k) ASSERT_EQ(t.buffer.at(k), 'a' + (100 + k) % 5001 % 26);

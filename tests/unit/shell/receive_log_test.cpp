@@ -158,7 +158,7 @@ TEST_F(ReceiveLogCore, DayFileSwitchedAtUtcMidnightWithoutLosingOrRepeating) {
 TEST_F(ReceiveLogCore, TextKeptOverMidnightGoesIntoTheFileOfItsDay) {
     clock.utc = kBeforeMidnight;
     log.receiving(kLabel);
-    folder.failure = "No space left on device";
+    folder.failure = platform::Result::systemFailure(ENOSPC);
     receive("LATE\r");
     folder.failure.reset();
     clock.utc += 1000;
@@ -178,7 +178,9 @@ TEST_F(ReceiveLogCore, FailingFolderToldOnceRetriedAtTheNextLineAndNothingLost) 
     };
     const std::vector<Case> cases = {
         {"the folder refuses",
-         [&] { folder.failure = "Permission denied: /log/baud-2026-12-20.log"; }},
+         [&] {
+             folder.failure = platform::Result::systemFailure(EACCES, "/log/baud-2026-12-20.log");
+         }},
         {"the disk fills mid-line", [&] { folder.room = 7; }},
     };
     for (const Case& c : cases) {
@@ -220,7 +222,7 @@ TEST(ReceiveLogKept, AtMostItsBufferThenTheBrokenLineEndsAndTheTextGoesOn) {
     ReceiveLog log("ia5term", clock, folder, kKept);
     const std::string s = logStamp(clock.utc);
     log.receiving(" Ascii 110-N-8-2");
-    folder.failure = "No space left on device";
+    folder.failure = platform::Result::systemFailure(ENOSPC);
     const std::string first = "0123456789012345678901234567890123456789";
     const auto receive = [&](const std::string& text) {
         for (char ch : text) log.shown(static_cast<std::uint8_t>(ch));
@@ -255,7 +257,7 @@ TEST(ReceiveLogKept, NoLineWithoutItsTimeWhenTheTimeNoLongerFits) {
     };
     const std::string s = logStamp(clock.utc);
     log.receiving(" Ascii 110-N-8-2");
-    folder.failure = "No space left on device";
+    folder.failure = platform::Result::systemFailure(ENOSPC);
     const std::string forty(40, 'N');
     receive(forty + "\r");  // 62 of the 64 bytes
     receive("AB\r");        // its time does not fit: lost, not written without it
@@ -279,7 +281,7 @@ TEST(ReceiveLogKept, TextDroppedBeyondTheBufferLeavesALostLineWhereItWas) {
         log.tick();
     };
     log.receiving(kLabel);
-    folder.failure = "No space left on device";
+    folder.failure = platform::Result::systemFailure(ENOSPC);
     std::string sent;
     std::vector<std::pair<std::size_t, platform::UtcMilliseconds>> lineTimes;  // offset, time
     for (int i = 0; sent.size() < kLogKeptBytes + kLogKeptBytes / 4; ++i) {

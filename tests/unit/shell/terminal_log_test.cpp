@@ -158,7 +158,7 @@ TEST_F(TerminalLog, PartOfALineWrittenWithinASecondWhileTheLoopWaits) {
 }
 
 TEST_F(TerminalLog, FailureToldOnceOnThePromptLineAndNothingLost) {
-    fake.logFolder.failure = "Permission denied: /log/ia5term-2026-12-20.log";
+    fake.logFolder.failure = platform::Result::systemFailure(EACCES, "/log/ia5term-2026-12-20.log");
     fake.console.key(functionKey(10));
     fake.console.then([&] {
         EXPECT_EQ(fake.screen.rowText(24, 5, 55),
@@ -179,7 +179,7 @@ TEST_F(TerminalLog, FailureToldOnceOnThePromptLineAndNothingLost) {
 }
 
 TEST_F(TerminalLog, PortThatCannotOpenWritesNothing) {
-    fake.serial.failOpen = "/dev/ttyS0: in uso da un altro programma";
+    fake.serial.failOpen = platform::Result::failure(platform::Failure::InUse, "/dev/ttyS0");
     fake.console.key(functionKey(10));
     fake.console.key(functionKey(2));
     fake.console.key(functionKey(10));

@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "shell/system_words.hpp"
 #include "support/files.hpp"
 #include "support/temp_dir.hpp"
 
@@ -24,7 +25,7 @@ Result writeText(LogFolder& folder, std::string_view name, std::string_view text
     PendingText pending(64);
     EXPECT_TRUE(pending.append(text));
     Result written = folder.write(name, pending);
-    EXPECT_EQ(pending.empty(), written.ok) << "what went in left the buffer";
+    EXPECT_EQ(pending.empty(), written.ok()) << "what went in left the buffer";
     return written;
 }
 
@@ -71,11 +72,11 @@ TEST(LogFolder, RefusesWhatIsNoFileToAppendToAndSaysWhatItIs) {
              Case{"a missing folder", (dir.path() / "nowhere").string(), "baud.log",
                   "cartella inesistente: " + (dir.path() / "nowhere").string()},
              Case{"a FIFO without a reader", logs.string(), "fifo.log",
-                  "non e' un file normale: " + at + "fifo.log"},
+                  "non e' un file regolare: " + at + "fifo.log"},
              Case{"a FIFO with a reader", logs.string(), "read-fifo.log",
-                  "non e' un file normale: " + at + "read-fifo.log"},
+                  "non e' un file regolare: " + at + "read-fifo.log"},
              Case{"a directory", logs.string(), "dir.log",
-                  "non e' un file normale: " + at + "dir.log"},
+                  "non e' un file regolare: " + at + "dir.log"},
              Case{"a dangling link", logs.string(), "dangling.log",
                   "e' un collegamento simbolico: " + at + "dangling.log"},
              Case{"a link to a file", logs.string(), "link.log",
@@ -84,8 +85,8 @@ TEST(LogFolder, RefusesWhatIsNoFileToAppendToAndSaysWhatItIs) {
         SCOPED_TRACE(c.name);
         LogFolder folder(c.folder);
         const Result written = writeText(folder, c.file, "text\n");
-        EXPECT_FALSE(written.ok);
-        EXPECT_EQ(written.reason, c.reason);
+        EXPECT_FALSE(written.ok());
+        EXPECT_EQ(shell::systemWords(written), c.reason);
     }
     char buf[16];
     EXPECT_EQ(::read(reader, buf, sizeof buf), 0) << "no writer ever had the FIFO open long";
@@ -134,8 +135,9 @@ TEST(LogFolder, TheNextLineGoesToTheFileAtThePathNotToOneRemovedOrMoved) {
         c.between(folder, file);
         const Result second = writeText(log, file.filename().string(), "second\n");
         const bool written = std::string_view(c.refusal).empty();
-        EXPECT_EQ(second.ok, written) << second.reason;
-        EXPECT_TRUE(second.reason.starts_with(c.refusal)) << second.reason;
+        const std::string words = shell::systemWords(second);
+        EXPECT_EQ(second.ok(), written) << words;
+        EXPECT_TRUE(words.starts_with(c.refusal)) << words;
         if (written) {
             EXPECT_EQ(testing_support::readFile(file), "second\n");
         }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/telnet.hpp"
+#include "shell/system_words.hpp"
 #include "support/pty_pair.hpp"
 #include "support/refusing_port.hpp"
 #include "support/ser2net_server.hpp"
@@ -81,7 +82,7 @@ bool serve(SerialPort& port, Received& got, const std::function<bool()>& done,
     for (;;) {
         while (port.waiting() > 0)
             if (auto b = port.readByte()) got.data += static_cast<char>(*b);
-        while (auto notice = port.takeNotice()) got.notices.push_back(*notice);
+        while (auto notice = port.takeNotice()) got.notices.push_back(shell::noticeWords(*notice));
         if (done()) return true;
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
@@ -119,10 +120,10 @@ TEST(NetworkPortThroughSer2net, SetsEveryRateOfTheTerminals) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.open) + " divisor " + std::to_string(c.divisor));
         const Result opened = port.open(c.open);
-        ASSERT_TRUE(opened) << opened.reason;
+        ASSERT_TRUE(opened) << shell::systemWords(opened);
         if (c.divisor) {
             const Result set = port.setDivisor(c.divisor);
-            ASSERT_TRUE(set) << set.reason;
+            ASSERT_TRUE(set) << shell::systemWords(set);
         }
         EXPECT_EQ(pty.rate(), c.rate);
         EXPECT_EQ(twoStopBits(pty), c.twoStops);
@@ -153,7 +154,10 @@ TEST(NetworkPortThroughSer2net, ARawTcpPortKeepsItsRateAndSaysSo) {
     ASSERT_TRUE(server.ok()) << server.log();
     NetworkSerial port(Protocol::RawTcp, server.address());
     ASSERT_TRUE(port.open("com1:150,n,5,1"));
-    EXPECT_EQ(port.takeNotice(), server.address() + ": la velocita' la fissa il server (tcp)");
+    const auto notice = port.takeNotice();
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(shell::noticeWords(*notice),
+              server.address() + ": la velocita' la fissa il server (tcp)");
     EXPECT_TRUE(port.setDivisor(2534));
     EXPECT_EQ(port.takeNotice(), std::nullopt);  // told once
     // ser2net opens the device at its own 9600 baud, and nothing changes that.
@@ -183,7 +187,7 @@ TEST(NetworkPortThroughSer2net, ASecondClientIsRefusedWithTheServersWords) {
         NetworkSerial second(c.protocol, server.address());
         const Result refused = second.open("com1:110,n,8,2");
         EXPECT_FALSE(refused);
-        EXPECT_EQ(refused.reason, server.address() + ": Port already in use");
+        EXPECT_EQ(shell::systemWords(refused), server.address() + ": Port already in use");
         EXPECT_FALSE(second.isOpen());
     }
 }
@@ -194,7 +198,8 @@ TEST(NetworkPortThroughSer2net, ADeviceTheServerCannotOpenIsTheReason) {
     NetworkSerial port(Protocol::Rfc2217, server.address());
     const Result refused = port.open("com1:110,n,8,2");
     EXPECT_FALSE(refused);
-    EXPECT_NE(refused.reason.find("Device open failure"), std::string::npos) << refused.reason;
+    EXPECT_NE(shell::systemWords(refused).find("Device open failure"), std::string::npos)
+        << shell::systemWords(refused);
 }
 
 // The server goes in the middle of reception and comes back on the same port: what
@@ -254,7 +259,7 @@ TEST(NetworkPort, NothingListeningIsRefusedAtOnce) {
         const Result refused = port.open("com1:110,n,8,2");
         EXPECT_LT(Clock::now() - start, 1s);
         EXPECT_FALSE(refused);
-        EXPECT_EQ(refused.reason, address + ": connessione rifiutata");
+        EXPECT_EQ(shell::systemWords(refused), address + ": connessione rifiutata");
         EXPECT_EQ(port.pollDescriptor(), -1);
     }
 }
@@ -263,7 +268,8 @@ TEST(NetworkPort, AnAddressThatIsNoneIsToldAtTheOpen) {
     NetworkSerial port(Protocol::Rfc2217, "nohost");
     const Result refused = port.open("com1:110,n,8,2");
     EXPECT_FALSE(refused);
-    EXPECT_EQ(refused.reason, "nohost: indirizzo non valido (host:porta o [indirizzo]:porta)");
+    EXPECT_EQ(shell::systemWords(refused),
+              "nohost: indirizzo non valido (host:porta o [indirizzo]:porta)");
 }
 
 // A server of the test's own: it accepts one client and sends it `script` (after
@@ -358,7 +364,7 @@ TEST(NetworkPort, SurvivesAServerOfGarbageTelnetCommands) {
     ScriptedServer server(script);
     NetworkSerial port(Protocol::Rfc2217, server.address());
     const Result opened = port.open("com1:110,n,8,2");
-    ASSERT_TRUE(opened) << opened.reason;
+    ASSERT_TRUE(opened) << shell::systemWords(opened);
     Received got;
     EXPECT_TRUE(serve(port, got, [&] { return got.data.size() >= 5; }));
     EXPECT_EQ(got.data, std::string("OK\xff\0Z", 5));
@@ -416,7 +422,7 @@ TEST(NetworkPort, NoRepliesToTheLineSetUpIsARefusedRate) {
     const Result refused = port.open("com1:110,n,8,2");
     EXPECT_GE(Clock::now() - start, 1900ms);
     EXPECT_FALSE(refused);
-    EXPECT_EQ(refused.reason, server.address() + ": la porta non accetta 110 baud");
+    EXPECT_EQ(shell::systemWords(refused), server.address() + ": la porta non accetta 110 baud");
 }
 
 TEST(NetworkPort, RepliesWithAnotherFrameAreRefused) {
@@ -441,7 +447,7 @@ TEST(NetworkPort, RepliesWithAnotherFrameAreRefused) {
         NetworkSerial port(Protocol::Rfc2217, server.address());
         const Result refused = port.open(c.open);
         EXPECT_FALSE(refused);
-        EXPECT_EQ(refused.reason, server.address() + ": " + c.reason);
+        EXPECT_EQ(shell::systemWords(refused), server.address() + ": " + c.reason);
     }
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/posix/cleanup.hpp"
+#include "shell/system_words.hpp"
 #include "support/pty_pair.hpp"
 #include "support/temp_dir.hpp"
 
@@ -85,15 +86,6 @@ TEST(RateOfDivisor, IsTheNearestWholeRateOfTheUartClock) {
     for (const auto& [divisor, rate] : cases) EXPECT_EQ(rateOfDivisor(divisor), rate) << divisor;
 }
 
-TEST(OpenFailureReason, NamesTheDeviceAndTheCauseInItalianOnly) {
-    EXPECT_EQ(openFailureReason("/dev/ttyS0", EACCES), "/dev/ttyS0: accesso negato");
-    EXPECT_EQ(openFailureReason("/dev/ttyUSB0", ENOENT), "/dev/ttyUSB0: dispositivo inesistente");
-    EXPECT_EQ(openFailureReason("/dev/ttyS1", ENXIO), "/dev/ttyS1: dispositivo assente");
-    EXPECT_EQ(openFailureReason("/dev/null", ENOTTY), "/dev/null: non e' una porta seriale");
-    EXPECT_EQ(openFailureReason("/dev/ttyS0", EROFS),
-              "/dev/ttyS0: apertura non riuscita (errore " + std::to_string(EROFS) + ")");
-}
-
 // --- a real tty: a pseudo-terminal -------------------------------------------------
 
 class SerialOnPty : public ::testing::Test {
@@ -137,7 +129,7 @@ TEST_F(SerialOnPty, OpenSetsTheRequestedSpeedAndStopBitsOnTheLine) {
         SCOPED_TRACE(c.text);
         PosixSerial port = makePort();
         const Result opened = port.open(c.text);
-        ASSERT_TRUE(opened) << opened.reason;
+        ASSERT_TRUE(opened) << shell::systemWords(opened);
         EXPECT_TRUE(port.isOpen());
         const termios line = pty.line();
         EXPECT_EQ(cfgetispeed(&line), c.speed);
@@ -155,7 +147,7 @@ TEST_F(SerialOnPty, DivisorSetsTheNearestWholeRateWithoutReopening) {
              {2534, 45}, {2304, 50}, {2025, 57}, {1536, 75}, {2534, 45}}) {
         const Result applied = port.setDivisor(divisor);
         EXPECT_TRUE(applied) << divisor << ": "
-                             << applied.reason;  // a pty's 8 data bits are no fault
+                             << shell::systemWords(applied);  // a pty's 8 data bits are no fault
         EXPECT_EQ(pty.rate(), rate) << divisor;
     }
     EXPECT_TRUE(port.isOpen());
@@ -165,7 +157,7 @@ TEST_F(SerialOnPty, DivisorOnAClosedPortFails) {
     PosixSerial port = makePort();
     const Result r = port.setDivisor(2534);
     EXPECT_FALSE(r);
-    EXPECT_EQ(r.reason, pty.slave() + ": porta chiusa");
+    EXPECT_EQ(shell::systemWords(r), pty.slave() + ": porta chiusa");
 }
 
 TEST_F(SerialOnPty, CloseRestoresTheLineAsItWas) {
@@ -221,7 +213,7 @@ TEST_F(SerialOnPty, SecondOpenIsRefusedAsInUseUntilTheFirstCloses) {
     ASSERT_TRUE(first.open("com1:150,n,5,1"));
     const Result refused = second.open("com1:150,n,5,1");
     EXPECT_FALSE(refused);
-    EXPECT_EQ(refused.reason, pty.slave() + ": porta in uso da un altro programma");
+    EXPECT_EQ(shell::systemWords(refused), pty.slave() + ": porta in uso da un altro programma");
     EXPECT_FALSE(second.isOpen());
     // The refused open touched nothing of the first one's line or lock.
     EXPECT_EQ(pty.rate(), 150u);
@@ -250,7 +242,7 @@ TEST_F(SerialOnPty, LiveLockOfAnotherProgramRefusesTheOpen) {
     PosixSerial port = makePort();
     const Result r = port.open("com1:150,n,5,1");
     EXPECT_FALSE(r);
-    EXPECT_EQ(r.reason, pty.slave() + ": porta in uso da un altro programma");
+    EXPECT_EQ(shell::systemWords(r), pty.slave() + ": porta in uso da un altro programma");
     EXPECT_TRUE(std::filesystem::exists(lockPath())) << "somebody else's lock is left alone";
 }
 
@@ -295,7 +287,7 @@ TEST_F(SerialOnPty, StaleLockOfAKilledOwnerIsTakenOver) {
     ::waitpid(child, nullptr, 0);
     ASSERT_TRUE(std::filesystem::exists(lockPath())) << "a killed owner leaves its lock";
     const Result r = port.open("com1:150,n,5,1");
-    EXPECT_TRUE(r) << r.reason;
+    EXPECT_TRUE(r) << shell::systemWords(r);
 }
 
 TEST(SerialOpen, MissingDeviceFailsWithItsReason) {
@@ -304,7 +296,7 @@ TEST(SerialOpen, MissingDeviceFailsWithItsReason) {
     const Result r = port.open("com1:150,n,5,1");
     EXPECT_FALSE(r);
     EXPECT_FALSE(port.isOpen());
-    EXPECT_EQ(r.reason, "/dev/rtty-no-such-device: dispositivo inesistente");
+    EXPECT_EQ(shell::systemWords(r), "/dev/rtty-no-such-device: dispositivo inesistente");
     EXPECT_EQ(port.pollDescriptor(), -1);
     EXPECT_EQ(port.waiting(), 0u);
 }
@@ -325,7 +317,7 @@ TEST_F(SerialOnPty, TheProgramsOwnTerminalIsRefused) {
         ::dup2(saved, own);
         ::close(saved);
         EXPECT_FALSE(r);
-        EXPECT_EQ(r.reason, pty.slave() + ": e' il terminale del programma");
+        EXPECT_EQ(shell::systemWords(r), pty.slave() + ": e' il terminale del programma");
         EXPECT_FALSE(port.isOpen());
         EXPECT_FALSE(std::filesystem::exists(lockPath()));
     }
@@ -341,7 +333,7 @@ TEST(SerialOpen, AFileThatIsNoTtyIsRefused) {
     PosixSerial port(file, folder.text());
     const Result r = port.open("com1:150,n,5,1");
     EXPECT_FALSE(r);
-    EXPECT_EQ(r.reason, file + ": non e' una porta seriale");
+    EXPECT_EQ(shell::systemWords(r), file + ": non e' una porta seriale");
     EXPECT_FALSE(std::filesystem::exists(folder.text() + "/LCK..plain"));
 }
 
@@ -350,7 +342,7 @@ TEST_F(SerialOnPty, MalformedSettingsFailWithoutTouchingTheDevice) {
     const unsigned before = pty.rate();
     const Result r = port.open("com1:150,x,5,1");
     EXPECT_FALSE(r);
-    EXPECT_EQ(r.reason, pty.slave() + ": impostazioni non valide \"com1:150,x,5,1\"");
+    EXPECT_EQ(shell::systemWords(r), pty.slave() + ": impostazioni non valide \"com1:150,x,5,1\"");
     EXPECT_FALSE(port.isOpen());
     EXPECT_EQ(pty.rate(), before);
     EXPECT_FALSE(std::filesystem::exists(lockPath()));
@@ -396,7 +388,7 @@ TEST(SerialReopen, OffAndOnAfterTheDeviceWentAwayOpensTheNewOne) {
     ASSERT_EQ(::symlink(second.slave().c_str(), link.c_str()), 0);
     port.close();
     const Result r = port.open("com1:150,n,5,1");
-    ASSERT_TRUE(r) << r.reason;
+    ASSERT_TRUE(r) << shell::systemWords(r);
     EXPECT_FALSE(port.gone());
     EXPECT_GE(port.pollDescriptor(), 0);
     EXPECT_EQ(second.rate(), 150u);
@@ -482,7 +474,7 @@ TEST(SerialOnUart, DivisorIsExactThroughTheCustomDivisorAndClearedOnClose) {
     TempDir locks{TempDir::Cwd::Stay};
     PosixSerial port(device, locks.text());
     const Result opened = port.open("com1:150,n,5,1");
-    ASSERT_TRUE(opened) << opened.reason;
+    ASSERT_TRUE(opened) << shell::systemWords(opened);
 
     const int fd = ::open(device, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(fd, 0);
@@ -494,7 +486,7 @@ TEST(SerialOnUart, DivisorIsExactThroughTheCustomDivisorAndClearedOnClose) {
     }
     for (int divisor : {2534, 2304, 2025, 1536}) {
         const Result applied = port.setDivisor(divisor);
-        EXPECT_TRUE(applied) << divisor << ": " << applied.reason;
+        EXPECT_TRUE(applied) << divisor << ": " << shell::systemWords(applied);
         ASSERT_EQ(::ioctl(fd, TIOCGSERIAL, &info), 0);
         EXPECT_EQ(info.flags & ASYNC_SPD_MASK, ASYNC_SPD_CUST);
         EXPECT_EQ(info.custom_divisor, divisor);
