@@ -38,13 +38,15 @@ the line: the 5-bit ITA2 code for baud, or the 8 bits of the frame for ia5term
 
 The audio is FILE (any sound file libsndfile reads: WAV, FLAC, ...), raw
 samples with --raw (FILE, or - for standard input), or else the sound device
-(ALSA).)",
+(ALSA). A recording (a sound file or raw samples) waits until the terminal
+opens the port, then plays at its own pace, as a receiver would give it; it
+pauses while the port is closed.)",
     .epilogue = R"(The status line (on standard error, when it is a terminal) shows the level, the
 estimated SNR in 3 kHz, the tones' offset and whether a signal is locked.
 
 Examples:
   rtty-demod --link /tmp/com1                  then: baud --port /tmp/com1, F10
-  rtty-demod --link /tmp/com1 recording.wav
+  rtty-demod --link /tmp/com1 recording.wav     at its pace (--fast: at once)
   rtl_fm -M usb -f 14.0835M -s 12000 | rtty-demod --raw 12000 -
   rtty-demod --stdout -q recording.wav > codes.bin
 )",
@@ -65,6 +67,7 @@ struct Options {
     std::optional<double> raw;
     int channel = 1;
     bool realtime = false;
+    bool fast = false;
     bool quiet = false;
     std::optional<std::string> input;
 };
@@ -104,7 +107,10 @@ std::optional<int> parse(int argc, char** argv, Options& o) {
          {1, 1e6}},
         {"channel", 0, "N", "the channel of a sound file to use (default 1)", &o.channel, {1, 999}},
         {"realtime", 0, nullptr,
-         "read a sound file at the pace it plays, not as fast as it decodes", &o.realtime},
+         "read a recording (a sound file or --raw) at the pace it plays, also with --stdout",
+         &o.realtime},
+        {"fast", 0, nullptr,
+         "on a pseudo-terminal, read a recording as fast as it decodes, not at its pace", &o.fast},
         {"quiet", 'q', nullptr, "no status line", &o.quiet},
     };
     // Usage errors name the program as it was invoked, as the shared command line does.
@@ -142,6 +148,18 @@ bool writeAll(int fd, const std::vector<std::uint8_t>& bytes) {
     }
     return true;
 }
+
+// How far a paced recording is: the audio read since it last started playing, against
+// the time gone by since then.
+struct Pace {
+    std::chrono::steady_clock::time_point from = std::chrono::steady_clock::now();
+    double seconds = 0;
+    void restart() { *this = Pace{}; }
+    double ahead() const {
+        return seconds -
+               std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+    }
+};
 
 // The status line: state first, then one thin writer.
 class StatusLine {
@@ -220,12 +238,14 @@ int main(int argc, char** argv) {
 
     StatusLine status(!o.quiet && ::isatty(STDERR_FILENO));
     const bool recording = source->isRecording();
+    // On a pseudo-terminal a recording plays at its own pace, as a receiver gives it
+    // (--fast: as fast as it decodes); on standard output only with --realtime.
+    const bool paced = recording && (o.realtime || (served && !o.fast));
     const std::size_t block = static_cast<std::size_t>(std::max(256.0, source->sampleRate() / 20));
     std::vector<float> samples(block);
     std::vector<demod::Received> received;
     std::vector<std::uint8_t> bytes;
-    const auto started = std::chrono::steady_clock::now();
-    double seconds = 0;  // of audio read
+    Pace pace;
     int exitStatus = 0;
 
     while (!apps::stop::requested()) {
@@ -236,6 +256,7 @@ int main(int argc, char** argv) {
             // A recording waits for the terminal, so that none of it is lost.
             if (!open && recording) {
                 if (!served->waitForTerminal()) break;
+                pace.restart();  // it plays on from where it paused
                 continue;
             }
             if (!o.baud) {
@@ -260,7 +281,7 @@ int main(int argc, char** argv) {
         if (got == 0) break;  // the end of the audio
         received.clear();
         demodulator.process(std::span(samples).first(got), received);
-        seconds += static_cast<double>(got) / source->sampleRate();
+        pace.seconds += static_cast<double>(got) / source->sampleRate();
         if (!received.empty() && open) {
             bytes.clear();
             for (const auto& c : received) bytes.push_back(c.code);
@@ -269,12 +290,7 @@ int main(int argc, char** argv) {
             }
         }
         status.update(demodulator.status(), demodulator.settings().format, open);
-        if (o.realtime && recording) {
-            const double ahead =
-                seconds -
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-            if (ahead > 0) apps::stop::pause(ahead);
-        }
+        if (const double ahead = pace.ahead(); paced && ahead > 0) apps::stop::pause(ahead);
     }
     status.update(demodulator.status(), demodulator.settings().format, true, true);
     status.end();

@@ -3,9 +3,11 @@
 // the pseudo-terminal, following the rate the terminal sets (F1 to F4).
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -13,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -64,15 +67,16 @@ void writeFile(const std::string& path, const std::string& content) {
     std::ofstream(path, std::ios::binary) << content;
 }
 
-// The simulator's audio as raw 16-bit little-endian samples at 8 kHz.
-std::string rawAudio(std::string_view text, double baud) {
+// The simulator's audio as raw 16-bit little-endian samples at 8 kHz, with `lead`
+// seconds of mark before and after the text.
+std::string rawAudio(std::string_view text, double baud, double lead = 0.5) {
     line::Ita2Encoder encoder;
     const auto codes = encoder.encode(text);
     sim::FskSettings s;
     s.sampleRate = 8000;
     s.baud = baud;
     s.ebn0Db = 25;
-    s.leadSeconds = 0.5;
+    s.leadSeconds = lead;
     const auto audio = sim::makeFskAudio(codes, s);
     std::string bytes;
     for (float v : audio.samples) {
@@ -204,15 +208,17 @@ TEST(RttyDemod, StatusLineShowsTheLock) {
     EXPECT_EQ(c->row(2).find_first_not_of(' '), std::string::npos);  // one line only
 }
 
-// A program started in the background, stopped (SIGINT) at the end of the test.
+// A program started in the background, stopped (SIGINT) at the end of the test; its
+// standard error goes to errPath.
 class Background {
   public:
-    explicit Background(std::vector<std::string> argv) {
+    explicit Background(std::vector<std::string> argv, const std::string& errPath = "/dev/null") {
         pid_ = ::fork();
         if (pid_ == 0) {
             const int null = ::open("/dev/null", O_RDWR);
+            const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             ::dup2(null, STDOUT_FILENO);
-            ::dup2(null, STDERR_FILENO);
+            ::dup2(err, STDERR_FILENO);
             std::vector<char*> args;
             for (auto& a : argv) args.push_back(a.data());
             args.push_back(nullptr);
@@ -320,6 +326,129 @@ TEST(RttyDemod, FollowsTheRateTheTerminalSets) {
         ASSERT_TRUE(s.waitForText(step.text, 10s)) << s.capture().text();
     }
     ::close(feed);
+}
+
+// The terminal's side of rtty-demod's line, opened as a terminal opens COM1: what
+// arrives on it is read as it comes.
+class PortReader {
+  public:
+    explicit PortReader(const std::string& path)
+        : fd_(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC)) {
+        termios t{};
+        if (fd_ >= 0 && ::tcgetattr(fd_, &t) == 0) {
+            ::cfmakeraw(&t);
+            ::cfsetspeed(&t, B50);  // the program runs at --baud: the rate is only the port's
+            ::tcsetattr(fd_, TCSANOW, &t);
+        }
+    }
+    ~PortReader() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    PortReader(const PortReader&) = delete;
+    PortReader& operator=(const PortReader&) = delete;
+    bool opened() const { return fd_ >= 0; }
+
+    // Reads until `enough` bytes have come in all, or for `limit`; all that came so far.
+    const std::string& readFor(std::size_t enough, std::chrono::milliseconds limit) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (got_.size() < enough) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                end - std::chrono::steady_clock::now());
+            if (left.count() <= 0) break;
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+            char chunk[256];
+            const ssize_t n = ::read(fd_, chunk, sizeof chunk);
+            if (n > 0) got_.append(chunk, static_cast<std::size_t>(n));
+        }
+        return got_;
+    }
+
+  private:
+    int fd_;
+    std::string got_;
+};
+
+constexpr std::string_view kLongText = "THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG 1234567890\n";
+
+// A recording on the line plays at the pace it was recorded: ten seconds of text are
+// not all there two seconds after the terminal opened the port; then all of it comes.
+TEST(RttyDemod, ARecordingOnTheLinePlaysAtItsPace) {
+    TempDir dir;
+    writeFile("text.txt", std::string(kLongText));
+    ASSERT_EQ(run(kSim + " --audio in.wav --ebn0 20 text.txt").status, 0);
+    const std::string link = (dir.path() / "com1").string();
+    Background demod({kDemod, "-q", "--baud", "45.45", "--link", link, "in.wav"});
+    ASSERT_TRUE(pollUntil([&] { return exists(link); }));
+    PortReader port(link);
+    ASSERT_TRUE(port.opened());
+    const std::string expected = ita2("THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG 1234567890\r\n");
+    EXPECT_LT(port.readFor(expected.size(), 2s).size(), expected.size() / 2);
+    EXPECT_EQ(port.readFor(expected.size(), 20s), expected);
+}
+
+// The inputs that wait for the terminal, and --fast: all of the text, at once, though it
+// starts fifteen seconds into the recording.
+TEST(RttyDemod, ARecordingWaitsForTheTerminalAndFastPlaysItAtOnce) {
+    TempDir dir;
+    constexpr double kLead = 15;
+    writeFile("in.raw", rawAudio(kText, 45.45, kLead));
+    const std::string fifo = (dir.path() / "audio").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        const char* name;
+        std::vector<std::string> input;
+        bool fromSimulator;  // rtty-sim --audio - writes the FIFO
+    };
+    const Case cases[] = {
+        {"raw file", {"--raw", "8000", "in.raw"}, false},
+        {"raw samples from rtty-sim through a pipe", {"--raw", "8000", fifo}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile("text.txt", std::string(kText));
+        const std::string link = (dir.path() / "com1").string();
+        std::vector<std::string> argv{kDemod, "-q", "--fast", "--baud", "45.45", "--link", link};
+        argv.insert(argv.end(), c.input.begin(), c.input.end());
+        Background demod(argv, "err.txt");
+        std::optional<Background> sim;
+        if (c.fromSimulator)
+            sim.emplace(std::vector<std::string>{
+                "/bin/sh", "-c",
+                "exec " + kSim + " --audio - --rate 8000 --ebn0 25 text.txt > " + fifo});
+        ASSERT_TRUE(pollUntil([&] {
+            return slurp("err.txt").find("waiting for the terminal") != std::string::npos;
+        })) << slurp("err.txt");
+        PortReader port(link);
+        ASSERT_TRUE(port.opened());
+        const std::string expected = ita2("CQ CQ DE IZ1ABC 599 TNX\r\n");
+        EXPECT_EQ(port.readFor(expected.size(), std::chrono::seconds(static_cast<int>(kLead))),
+                  expected)
+            << slurp("err.txt");
+    }
+}
+
+// --realtime paces a recording on standard output too, raw samples as well as a sound
+// file: the run lasts as long as the audio.
+TEST(RttyDemod, RealtimePacesEveryRecording) {
+    TempDir dir;
+    writeFile("text.txt", "CQ CQ\n");
+    ASSERT_EQ(run(kSim + " --audio in.wav --rate 8000 --ebn0 20 text.txt").status, 0);
+    ASSERT_EQ(run(kSim + " --audio - --rate 8000 --ebn0 20 text.txt > in.raw; true").status, 0);
+    const double seconds = static_cast<double>(slurp("in.raw").size()) / 2 / 8000;
+    struct Case {
+        const char* name;
+        const char* input;
+    };
+    const Case cases[] = {{"sound file", "in.wav"}, {"raw samples", "--raw 8000 - < in.raw"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto start = std::chrono::steady_clock::now();
+        const Outcome r = run(kDemod + " --stdout -q --realtime " + c.input);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(r.out, ita2("CQ CQ\r\n")) << r.err;
+        EXPECT_GE(took.count(), seconds - 0.2);
+    }
 }
 
 }  // namespace

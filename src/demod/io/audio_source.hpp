@@ -23,7 +23,8 @@ class AudioSource {
     // why the read failed.
     using Failure = std::optional<std::string>;
     virtual Failure read(std::span<float> out, std::size_t& got) = 0;
-    // A recording can be read faster than it plays; a device or a pipe cannot.
+    // A recording (a sound file, raw samples) can be read faster than it plays, and can
+    // wait for its reader; a capture device cannot.
     virtual bool isRecording() const { return false; }
 };
 

@@ -23,6 +23,9 @@ class RawInput final : public AudioSource {
     RawInput& operator=(const RawInput&) = delete;
 
     double sampleRate() const override { return rate_; }
+    // Raw samples are often a recording in a pipe (rtty-sim --audio -); live ones (an
+    // SDR) lose nothing by being read at their pace.
+    bool isRecording() const override { return true; }
 
     Failure read(std::span<float> out, std::size_t& got) override {
         bytes_.resize(out.size() * 2);
