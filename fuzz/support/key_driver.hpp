@@ -83,7 +83,7 @@ inline const std::vector<KeyGroup>& terminalKeys() {
     using platform::extendedKey;
     using platform::functionKey;
     namespace scan = platform::scan;
-    const std::string esc(1, platform::kEsc);
+    const platform::Key esc(platform::kEsc);
     static const std::vector<KeyGroup> keys = {
         {functionKey(1)},
         {functionKey(2)},

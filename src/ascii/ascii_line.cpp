@@ -1,5 +1,6 @@
 #include "ascii/ascii_line.hpp"
 
+#include "line/colour_files.hpp"
 #include "line/speed_table.hpp"
 #include "shell/receive_display.hpp"
 
@@ -44,7 +45,7 @@ shell::TerminalDescription describeAscii(AsciiLine& line) {
     d.rxModeText = " F10 => RX mode = ";
     d.legend = "F1-F2=Speed   F5=Edit   F6=File   F7=Save   F8=Clear Buffer   ";
     d.reviewLegendTail = " <I> <F> per marcare,     Esc=fine";
-    d.colourFile = "asccol.val";
+    d.colourFile = line::kAsciiColourFile;
     d.extension = ".asc";
     d.listPattern = "*.asc";
     d.title = "   OMBRA Strumentale  -  RTTY ASCII  IA5  ";

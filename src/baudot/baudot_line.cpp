@@ -1,5 +1,6 @@
 #include "baudot/baudot_line.hpp"
 
+#include "line/colour_files.hpp"
 #include "line/speed_table.hpp"
 #include "shell/receive_display.hpp"
 #include "shell/status_area.hpp"
@@ -73,7 +74,7 @@ shell::TerminalDescription describeBaudot(BaudotLine& line) {
     d.rxModeText = "  F10 => RX mode = ";
     d.legend = "F1-F4=Speed  F5=Edit  F6=File  F7=Save  F8=Clear Buffer   ";
     d.reviewLegendTail = " <I> <F> per marcare,       Esc=fine";
-    d.colourFile = "ttycol.val";
+    d.colourFile = line::kBaudotColourFile;
     d.extension = ".tty";
     d.listPattern = "*.tty";
     d.title = "   OMBRA Strumentale  -  RTTY Baudot ITA2 ";

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "colore/field_input.hpp"
+#include "line/colour_files.hpp"
 #include "platform/text_file.hpp"
 #include "shell/system_words.hpp"
 
@@ -38,8 +39,8 @@ struct Target {
 };
 
 constexpr std::array<Target, 2> kTargets{{
-    {"Aa", "asccol.val", "ASCII"},
-    {"Bb", "ttycol.val", "BAUDOT"},
+    {"Aa", line::kAsciiColourFile, "ASCII"},
+    {"Bb", line::kBaudotColourFile, "BAUDOT"},
 }};
 
 struct Pair {
@@ -131,8 +132,11 @@ class Installer {
 
     // One character: an extended key gives its zero, then its scan code.
     char readChar() {
-        while (pending_.empty())
-            for (char ch : console_.waitKey()) pending_.push_back(ch);
+        while (pending_.empty()) {
+            const platform::Key key = console_.waitKey();
+            if (key.isExtended()) pending_.push_back('\0');
+            if (!key.none()) pending_.push_back(static_cast<char>(key.code()));
+        }
         const char ch = pending_.front();
         pending_.pop_front();
         return ch;

@@ -7,6 +7,7 @@ namespace {
 constexpr char kEnter = 13;
 constexpr char kBackspace = 8;
 constexpr char kDelete = 127;
+constexpr int kLastTextColumn = 79;  // the frame stands on column 80
 
 // Echo and edit one line at the cursor until Enter; at most maxLength characters.
 std::string editLine(Screen& screen, Console& console, int maxLength) {
@@ -14,8 +15,8 @@ std::string editLine(Screen& screen, Console& console, int maxLength) {
     screen.showCursor(true);
     for (;;) {
         Key key = console.waitKey();
-        if (key.size() != 1) continue;  // extended keys have no meaning here
-        const char ch = key[0];
+        if (!key.isCharacter()) continue;  // extended keys have no meaning here
+        const char ch = key.character();
         if (ch == kEnter) return text;
         if (ch == kBackspace || ch == kDelete) {
             if (text.empty()) continue;
@@ -45,7 +46,7 @@ std::string editLine(Screen& screen, Console& console, int maxLength) {
 
 std::string lineInput(Screen& screen, Console& console, std::string_view prompt, int reserve) {
     screen.print(prompt);
-    const int room = 79 - reserve - screen.cursorColumn() + 1;
+    const int room = kLastTextColumn - reserve - screen.cursorColumn() + 1;
     return editLine(screen, console, room > 0 ? room : 0);
 }
 

@@ -23,7 +23,7 @@ platform::Key keyLoop(Terminal& t) {
             return receiveLoop(t);
         }
         platform::Key key = t.io.console.readKey();
-        if (!key.empty()) return key;
+        if (!key.none()) return key;
         t.io.console.idle();
     }
 }
@@ -107,9 +107,9 @@ int runTerminal(Terminal& t) {
 
 Next handleKey(Terminal& t, const platform::Key& key) {
     if (platform::isEsc(key) && confirmExit(t.canvas(), t.io.console)) return Next::Exit;
-    if (key.size() != 2) return Next::KeyLoop;
-    // Two-character keys past F10 are ignored; those before F1 only redraw the status.
-    if (static_cast<std::uint8_t>(key[1]) > platform::scan::kF10) return Next::KeyLoop;
+    if (!key.isExtended()) return Next::KeyLoop;
+    // Extended keys past F10 are ignored; those before F1 only redraw the status.
+    if (key.scan() > platform::scan::kF10) return Next::KeyLoop;
     switch (const int n = platform::functionKeyNumber(key)) {
         case 1:
         case 2:
@@ -146,7 +146,7 @@ platform::Key receiveLoop(Terminal& t) {
     auto& console = t.io.console;
     for (;;) {
         platform::Key key = console.readKey();
-        if (!key.empty()) {
+        if (!key.none()) {
             logFlush(t);
             // The line's message stood until this key: the legend comes back.
             dismissLineMessage(t.canvas(), t.rx, t.desc);
@@ -182,9 +182,10 @@ void clearBuffer(Canvas c, platform::Console& console, ReceiveBuffer& buffer, Re
 }
 
 void reorderBuffer(Canvas c, ReceiveBuffer& buffer) {
-    for (int col = 2; col <= 78; ++col) printAt(c.screen, kPromptRow, col, " ");
+    for (int col = kPromptRowFirst; col <= kPromptRowLast; ++col)
+        printAt(c.screen, kPromptRow, col, " ");
     menuColours(c);
-    printAt(c.screen, kPromptRow, 4, kReordering);
+    printAt(c.screen, kPromptRow, kReorderingColumn, kReordering);
     if (buffer.textWrapped) unrollBuffer(buffer);
     buffer.compact();
 }

@@ -23,7 +23,7 @@ bool enterReceiveWindow(Terminal& t, std::string_view settingsText) {
 
 void showDecoded(Terminal& t, Decoded kind, std::uint8_t ch) {
     auto& screen = t.io.screen;
-    if (t.cursor.column >= 79) {
+    if (t.cursor.column > kLineLength) {
         // The line is full: the character is dropped and a line break takes its place.
         t.cursor.column = 1;
         kind = Decoded::LineFeed;

@@ -1,6 +1,7 @@
 // The status line (row 22), the key legend (row 24), the character counter, and the
-// prompt-line messages of the tools. Drawing them reads the terminal's state and
-// changes none of it.
+// prompt-line messages of the tools. Drawing them reads the terminal's state; only the
+// line's message is recorded in it (ReceiveLine), so that it is told once and gives way
+// to the legend at the next key.
 #pragma once
 
 #include <cstdint>

@@ -177,12 +177,12 @@ void fileMenu(shell::Terminal& t) {
         drawFileMenu(t.canvas());
         for (;;) {
             const platform::Key key = t.io.console.waitKey();
-            if (key.empty() || platform::isEsc(key)) {
+            if (key.none() || platform::isEsc(key)) {
                 shell::restoreTextWindow(t.canvas(), t.window, t.desc.title);
                 return;
             }
             const auto position =
-                key.size() == 1 ? kFileMenuKeys.find(key[0]) : std::string_view::npos;
+                key.isCharacter() ? kFileMenuKeys.find(key.character()) : std::string_view::npos;
             if (position == std::string_view::npos) continue;
             kActions[position](t);
             break;

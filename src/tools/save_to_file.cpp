@@ -159,7 +159,7 @@ void saveToFile(shell::Terminal& t) {
                 shell::waitAnyKey(screen, t.io.console);
                 return;
             }
-            screen.print(answer);
+            screen.print(static_cast<std::uint8_t>(answer.character()));
         }
 
         platform::TextFile file;

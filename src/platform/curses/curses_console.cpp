@@ -1,7 +1,7 @@
-// The only place, with key_map.cpp, that talks to ncurses. Output is drawn into
-// stdscr and sent to the terminal only before a wait, or at most every 15 ms while
-// the program is busy; keys are read through a 1x1 pad so that reading them never
-// sends output.
+// The console on ncurses (which only it, key_map.cpp and terminal_check.cpp include).
+// Output is drawn into stdscr and sent to the terminal only before a wait, or at most
+// every 15 ms while the program is busy; keys are read through a 1x1 pad so that
+// reading them never sends output.
 #define NCURSES_WIDECHAR 1
 #include "platform/curses/curses_console.hpp"
 
@@ -28,7 +28,7 @@
 
 #include "platform/cp437.hpp"
 #include "platform/curses/colour_map.hpp"
-#include "platform/curses/key_map.hpp"
+#include "platform/curses/key_burst.hpp"
 #include "platform/curses/renderer.hpp"
 #include "platform/curses/screen_dump.hpp"
 #include "platform/curses/terminal_check.hpp"
@@ -251,11 +251,11 @@ struct CursesConsole::State {
     // A key typed while the screen cannot be seen: Esc and Ctrl-C end the program at
     // once, every other key is dropped rather than run blind later.
     static void unseenKey(const Key& key) {
-        if (key == Key(1, kEsc)) {
+        if (key == Key(kEsc)) {
             posix::runCleanups();
             std::_Exit(0);
         }
-        if (key == Key(1, kCtrlC)) {
+        if (key == Key(kCtrlC)) {
             ::raise(SIGINT);
             posix::runCleanups();
             std::_Exit(128 + SIGINT);

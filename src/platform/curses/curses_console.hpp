@@ -1,4 +1,4 @@
-// The console on the user's terminal through ncursesw: keys in the DOS form, the
+// The console on the user's terminal through ncursesw: keys as the programs read them, the
 // screen model drawn by the renderer, and waiting in poll() on the keyboard and the
 // serial port, which is drained meanwhile.
 #pragma once

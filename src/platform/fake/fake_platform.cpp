@@ -5,7 +5,7 @@
 namespace platform::fake {
 
 void FakeConsole::keys(std::string_view chars) {
-    for (char ch : chars) key(Key(1, ch));
+    for (char ch : chars) key(Key(ch));
 }
 
 void FakeConsole::takeStep() {

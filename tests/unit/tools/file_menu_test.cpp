@@ -71,7 +71,7 @@ TEST_F(FileMenuTest, EachMenuKeyStartsItsAction) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
         t.window.saved = false;
-        key(platform::Key(1, c.key));
+        key(platform::Key(c.key));
         ASSERT_FALSE(run(tools::fileMenu));
         EXPECT_EQ(row(c.row, c.column, c.column + static_cast<int>(c.shown.size()) - 1), c.shown);
     }
@@ -221,7 +221,7 @@ TEST_F(FileMenuTest, EmptyNameReturnsToTheMenuWithTheWindowUnchanged) {
     for (char action : {'s', 'p'}) {
         SCOPED_TRACE(action);
         const std::string title = row(1);
-        key(platform::Key(1, action));
+        key(platform::Key(action));
         keys("\r");
         ASSERT_FALSE(run(tools::fileMenu));
         EXPECT_EQ(row(1), title);

@@ -151,7 +151,7 @@ TEST_P(ReceivedText, ReviewAndItsScratchFileHoldTheSameText) {
             scratch = testing_support::readFile(dir.path() / "RTTY.tmp");
             for (int r = 1; r <= 19; ++r) reviewRows.push_back(textRow(r));
         });
-        console.key(platform::Key(1, platform::kEsc));
+        console.key(platform::Key(platform::kEsc));
         console.key(functionKey(7));
         console.keys("review\r");
     });

@@ -3,6 +3,8 @@
 #include <curses.h>
 #include <gtest/gtest.h>
 
+#include "platform/curses/key_burst.hpp"
+
 namespace platform::tui {
 namespace {
 
