@@ -12,7 +12,8 @@ bool enterReceiveWindow(Terminal& t, std::string_view settingsText) {
     if (t.rx.port != PortState::Closed) return false;
     t.rx.message.clear();
     if (auto opened = t.io.serial.open(settingsText); !opened) {
-        t.rx.port = PortState::OpenFailed;
+        // Nothing can be received: receive mode is OFF again, so the next F10 tries again.
+        t.rx.mode = RxMode::Off;
         showLineMessage(t.canvas(), t.rx, t.cursor, systemWords(opened));
         return false;
     }

@@ -9,9 +9,9 @@
 
 namespace shell {
 
-// The receive cursor placed; then, when no open was tried since the port was closed,
-// open it with the settings text (a failure is told on the prompt line and receive
-// mode stays on with nothing arriving). True when it was opened now.
+// The receive cursor placed; then, when the port is closed, open it with the settings
+// text. A failure is told on the prompt line and turns receive mode OFF. True when it
+// was opened now.
 bool enterReceiveWindow(Terminal& t, std::string_view settingsText);
 
 // A decoded character as the text window takes it.

@@ -82,10 +82,10 @@ void onResize(int) {
 void appendCapability(const char* name) {
     const char* s = tigetstr(name);
     if (s == nullptr || s == reinterpret_cast<char*>(-1)) return;
-    const std::size_t n = std::strlen(s);
-    if (restoreLength + n > restoreBytes.size()) return;
-    std::memcpy(restoreBytes.data() + restoreLength, s, n);
-    restoreLength += n;
+    const std::string bytes = terminalString(s);
+    if (restoreLength + bytes.size() > restoreBytes.size()) return;
+    std::memcpy(restoreBytes.data() + restoreLength, bytes.data(), bytes.size());
+    restoreLength += bytes.size();
 }
 
 bool hasCapability(const char* name) {
@@ -454,8 +454,10 @@ void CursesConsole::finish() {
         writeAll(STDOUT_FILENO, text.data(), text.size());
     } else if (hasCapability("cup")) {
         // The last screen is still there: put the prompt below it.
-        if (const char* move = tiparm(tigetstr("cup"), rows, 0))
-            writeAll(STDOUT_FILENO, move, std::strlen(move));
+        if (const char* move = tiparm(tigetstr("cup"), rows, 0)) {
+            const std::string bytes = terminalString(move);
+            writeAll(STDOUT_FILENO, bytes.data(), bytes.size());
+        }
     }
     delscreen(s_->term);
     s_->term = nullptr;

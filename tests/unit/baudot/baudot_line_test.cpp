@@ -108,13 +108,15 @@ TEST_F(BaudotTerminal, DivisorFollowsTheSpeed) {
     EXPECT_EQ(fake.uart.lineControl(), 0x00);      // 5 data bits, 1 stop, no parity
 }
 
-TEST_F(BaudotTerminal, MissingPortShowsWhyAndReceivesNothing) {
+TEST_F(BaudotTerminal, MissingPortShowsWhyAndLeavesReceiveModeOff) {
     fake.serial.failOpen =
         platform::Result::errnoFailure(platform::Failure::DeviceOpen, ENOENT, "/dev/ttyS0");
     fake.console.key(functionKey(10));
     run();
     EXPECT_EQ(fake.screen.rowText(24, 5, 16), " COM1 /dev/t");
-    EXPECT_EQ(t.rx.mode, shell::RxMode::On);
+    EXPECT_EQ(fake.screen.rowText(22, 47, 50), "OFF ");
+    EXPECT_EQ(t.rx.mode, shell::RxMode::Off);
+    EXPECT_TRUE(fake.serial.divisors.empty());
     EXPECT_EQ(t.buffer.rxWrite, 0);
 }
 
