@@ -130,7 +130,8 @@ std::optional<int> parse(int argc, char** argv, Options& o) {
 }
 
 // Write all of bytes to fd, waiting while it is full; false when it failed or a stop came.
-bool writeAll(int fd, const std::vector<std::uint8_t>& bytes) {
+// Not retried after a signal, as the shared writers are: a stop ends a blocked write.
+bool writeUnlessStopped(int fd, const std::vector<std::uint8_t>& bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = 0;
@@ -285,7 +286,7 @@ int main(int argc, char** argv) {
         if (!received.empty() && open) {
             bytes.clear();
             for (const auto& c : received) bytes.push_back(c.code);
-            if (!writeAll(line ? line->master() : STDOUT_FILENO, bytes)) {
+            if (!writeUnlessStopped(line ? line->master() : STDOUT_FILENO, bytes)) {
                 if (!line) break;  // the reader went away
             }
         }

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/posix/cleanup.hpp"
+#include "platform/posix/fd_io.hpp"
 
 namespace platform::posix {
 
@@ -44,8 +45,8 @@ void writePendingOnExit() {
     }
     if (fd >= 0) {
         const std::string_view text = pending->view();
-        writeAll(fd, text.data(), text.size());
-        if (pending->lineOpen.load()) writeAll(fd, "\n", 1);
+        (void)writeAll(fd, text.data(), text.size());
+        if (pending->lineOpen.load()) (void)writeAll(fd, "\n", 1);
     }
     errno = saved;
 }
@@ -84,11 +85,7 @@ void LogFolder::close() {
 }
 
 void LogFolder::keepOnExit(PendingText* pending) {
-    static bool registered = false;
-    if (!registered && pending != nullptr) {
-        addCleanup(writePendingOnExit);
-        registered = true;
-    }
+    if (pending != nullptr) addCleanup(writePendingOnExit);
     exitPending.store(pending);
 }
 
@@ -98,10 +95,7 @@ bool LogFolder::stillAt(const std::string& path) const {
 }
 
 Result LogFolder::open(std::string_view name, const std::string& path) {
-    int fd = -1;
-    do {
-        fd = ::open(path.c_str(), kOpenFlags, 0644);
-    } while (fd < 0 && errno == EINTR);
+    const int fd = retry([&] { return ::open(path.c_str(), kOpenFlags, 0644); });
     if (fd < 0) return openFailure(errno, folder_, path);
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -133,12 +127,11 @@ Result LogFolder::write(std::string_view name, PendingText& pending) {
         // A written part leaves the buffer before a signal can write it a second time.
         StopSignalsHeld held;
         const std::string_view text = pending.view();
-        const ssize_t n = ::write(fd_, text.data(), text.size());
+        const ssize_t n = retry([&] { return ::write(fd_, text.data(), text.size()); });
         if (n > 0) {
             pending.drop(static_cast<std::size_t>(n));
             continue;
         }
-        if (n < 0 && errno == EINTR) continue;
         // The file stays open, tried again at the next line.
         return Result::systemFailure(n < 0 ? errno : ENOSPC, path);
     }
