@@ -50,6 +50,7 @@ Example, a noisy recording decoded into baud:
     .maxOperands = 1,
 };
 
+// The samples on standard output; false, told, when they cannot all be written.
 bool writeRaw(const std::vector<float>& samples) {
     std::vector<std::uint8_t> bytes;
     bytes.reserve(samples.size() * 2);
@@ -63,7 +64,11 @@ bool writeRaw(const std::vector<float>& samples) {
     while (done < bytes.size()) {
         const ssize_t n = ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
+        if (n <= 0) {
+            std::fprintf(stderr, "rtty-sim: cannot write the samples to standard output: %s\n",
+                         std::strerror(n < 0 ? errno : ENOSPC));
+            return false;
+        }
         done += static_cast<std::size_t>(n);
     }
     return true;
