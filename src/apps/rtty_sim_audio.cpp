@@ -4,7 +4,6 @@
 #include "apps/rtty_sim_audio.hpp"
 
 #include <sndfile.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <bit>
@@ -25,6 +24,7 @@
 #include "line/ita2.hpp"
 #include "line/ita2_encoder.hpp"
 #include "line/speed_table.hpp"
+#include "platform/posix/fd_io.hpp"
 #include "sim/fsk_audio.hpp"
 #include "sim/plain_text.hpp"
 
@@ -60,16 +60,10 @@ bool writeRaw(const std::vector<float>& samples) {
         bytes.push_back(static_cast<std::uint8_t>(v & 0xFF));
         bytes.push_back(static_cast<std::uint8_t>((v >> 8) & 0xFF));
     }
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            std::fprintf(stderr, "rtty-sim: cannot write the samples to standard output: %s\n",
-                         std::strerror(n < 0 ? errno : ENOSPC));
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
+    if (const int failed = platform::posix::writeAll(STDOUT_FILENO, bytes.data(), bytes.size())) {
+        std::fprintf(stderr, "rtty-sim: cannot write the samples to standard output: %s\n",
+                     std::strerror(failed));
+        return false;
     }
     return true;
 }

@@ -13,7 +13,7 @@ using shell::Terminal;
 void BaudotLine::enterReceive(Terminal& t) {
     if (shell::enterReceiveWindow(t, kOpenSettings))
         t.io.uart.opened(*platform::parseSerialSettings(kOpenSettings));
-    programDivisor(t);
+    if (t.rx.on()) programDivisor(t);  // not for a port that could not be opened
 }
 
 void BaudotLine::programDivisor(Terminal& t) {

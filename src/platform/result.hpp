@@ -36,6 +36,7 @@ enum class Failure : std::uint8_t {
     OwnTerminal,
     InUse,
     Gone,
+    LineClosed,  // a pseudo-terminal's other side closed (the demodulator program ended)
     Unreadable,
     SettingsRefused,
     PortClosed,

@@ -20,10 +20,19 @@ platform::Key keyLoop(Terminal& t) {
     for (;;) {
         if (t.rx.on() && t.desc.line) {
             t.desc.line->enterReceive(t);
-            return receiveLoop(t);
+            if (t.rx.on()) return receiveLoop(t);
+            // The port could not be opened: the status line says OFF, the reason stays
+            // on the prompt line until the next key.
+            drawStatusLine(t);
+            drawCounter(t.canvas(), t.counter.shown, t.rx, t.cursor);
+            continue;
         }
         platform::Key key = t.io.console.readKey();
-        if (!key.none()) return key;
+        if (!key.none()) {
+            // A port's reason stood until this key: the legend comes back.
+            dismissLineMessage(t.canvas(), t.rx, t.desc);
+            return key;
+        }
         t.io.console.idle();
     }
 }
@@ -34,6 +43,21 @@ void selectSpeed(ReceiveLine& rx, platform::SerialPort& serial, const TerminalDe
     if (s >= static_cast<int>(desc.speedLabels.size()) || s == rx.speedIndex) return;
     if (rx.on()) rx.closePort(serial);
     rx.speedIndex = s;
+}
+
+// Receive mode goes OFF: what the port had already received is shown and stored before
+// the port closes, rather than discarded with it. Only what was there at the key: a
+// peer that keeps sending does not hold the key up.
+void takeWhatWasReceived(Terminal& t) {
+    if (t.rx.port != PortState::Open || !t.desc.line) return;
+    auto& serial = t.io.serial;
+    placeReceiveCursor(t.canvas(), t.cursor);
+    serial.drain();
+    for (std::size_t n = serial.waiting(); n > 0; --n) {
+        readOneRaw(serial, t.buffer);
+        t.desc.line->decodeOne(t);
+    }
+    while (t.buffer.rxRead != t.buffer.rxWrite) t.desc.line->decodeOne(t);
 }
 
 void runTool(Terminal& t, void (*tool)(Terminal&)) {
@@ -134,7 +158,10 @@ Next handleKey(Terminal& t, const platform::Key& key) {
             break;
         case 10:
             t.rx.toggleMode();
-            if (!t.rx.on()) logStopped(t);
+            if (!t.rx.on()) {
+                takeWhatWasReceived(t);
+                logStopped(t);
+            }
             break;
         default:
             break;  // 0 or less: no action

@@ -48,6 +48,12 @@ std::string_view counterText(int count, std::array<char, 32>& out) {
 }  // namespace
 
 void redrawStatus(const Terminal& t) {
+    drawStatusLine(t);
+    drawLegend({t.io.screen, t.colours}, t.desc);
+    drawCounter({t.io.screen, t.colours}, t.counter.shown, t.rx, t.cursor);
+}
+
+void drawStatusLine(const Terminal& t) {
     auto& screen = t.io.screen;
     const Canvas c{screen, t.colours};
     statusColours(c);
@@ -63,8 +69,6 @@ void redrawStatus(const Terminal& t) {
     if (on) screen.print(" ");
     screen.print(kExitHint);
     screen.print("   ");
-    drawLegend(c, t.desc);
-    drawCounter(c, t.counter.shown, t.rx, t.cursor);
 }
 
 void drawLegend(Canvas c, const TerminalDescription& desc) {

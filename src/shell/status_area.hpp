@@ -12,7 +12,10 @@
 
 namespace shell {
 
+// The status line, the legend and the counter.
 void redrawStatus(const Terminal& t);
+// The status line up to the counter: the speed and the receive mode.
+void drawStatusLine(const Terminal& t);
 // The legend, with the line's F9 label after it.
 void drawLegend(Canvas c, const TerminalDescription& desc);
 // The count (see Counter); in receive mode the receive cursor is then put back.

@@ -39,6 +39,7 @@ constexpr std::array kFailureWords = {
     FailureWords{Failure::OwnTerminal,           "{s}: e' il terminale del programma"},
     FailureWords{Failure::InUse,                 "{s}: porta in uso da un altro programma"},
     FailureWords{Failure::Gone,                  "{s}: dispositivo scollegato"},
+    FailureWords{Failure::LineClosed,            "{s}: linea chiusa"},
     FailureWords{Failure::Unreadable,            "{s}: impostazioni della porta non leggibili"},
     FailureWords{Failure::SettingsRefused,       "{s}: la porta non accetta le impostazioni"},
     FailureWords{Failure::PortClosed,            "{s}: porta chiusa"},

@@ -63,9 +63,9 @@ struct TerminalDescription {
 
 enum class RxMode { Off, On };
 
-// COM1 as receive mode left it: Open after an open that worked, OpenFailed after one
-// that did not (no new attempt until the port is closed), Closed otherwise.
-enum class PortState { Closed, Open, OpenFailed };
+// COM1 as receive mode left it: Open after an open that worked (a port that is lost
+// meanwhile is being reopened by the port itself), Closed otherwise.
+enum class PortState { Closed, Open };
 
 // The receive line: the selected speed, receive mode, the port and the line's message.
 struct ReceiveLine {

@@ -23,4 +23,24 @@ Result checkTerminal(int fd) {
     return Result::success();
 }
 
+namespace {
+
+std::string* tputsInto = nullptr;
+
+int appendTputsByte(int ch) {
+    tputsInto->push_back(static_cast<char>(ch));
+    return ch;
+}
+
+}  // namespace
+
+std::string terminalString(const char* capability) {
+    std::string out;
+    if (capability == nullptr || capability == reinterpret_cast<const char*>(-1)) return out;
+    tputsInto = &out;
+    tputs(capability, 1, appendTputsByte);
+    tputsInto = nullptr;
+    return out;
+}
+
 }  // namespace platform::tui

@@ -32,6 +32,9 @@ class FakeConsole : public Console {
     void bytes(std::string data) { steps_.emplace_back(Bytes{std::move(data)}); }
     // Something that happens while the program waits (time passes, a disk fills).
     void then(std::function<void()> happening) { steps_.emplace_back(std::move(happening)); }
+    // A key pressed at once (from a `then` step): the program reads it before anything
+    // else it does.
+    void press(Key k) { released_ = std::move(k); }
 
     Key readKey() override;
     Key waitKey() override;

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/posix/cleanup.hpp"
+#include "platform/posix/fd_io.hpp"
 
 namespace platform::posix {
 
@@ -32,8 +33,8 @@ void writePendingOnExit() {
         fd = ::open(exitPath.data(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
     if (fd >= 0) {
         const std::string_view text = pending->view();
-        writeAll(fd, text.data(), text.size());
-        if (pending->lineOpen.load()) writeAll(fd, "\n", 1);
+        (void)writeAll(fd, text.data(), text.size());
+        if (pending->lineOpen.load()) (void)writeAll(fd, "\n", 1);
     }
     errno = saved;
 }
@@ -59,11 +60,7 @@ void LogFolder::close() {
 }
 
 void LogFolder::keepOnExit(PendingText* pending) {
-    static bool registered = false;
-    if (!registered && pending != nullptr) {
-        addCleanup(writePendingOnExit);
-        registered = true;
-    }
+    if (pending != nullptr) addCleanup(writePendingOnExit);
     exitPending.store(pending);
 }
 
@@ -75,11 +72,11 @@ Result LogFolder::write(std::string_view name, PendingText& pending) {
         std::memcpy(exitPath.data(), path.c_str(), path.size() + 1);
     }
     if (fd_ < 0) {
-        int fd = -1;
-        do {
-            // Without waiting: a FIFO put in the file's place must not stop reception.
-            fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
-        } while (fd < 0 && errno == EINTR);
+        // Without waiting: a FIFO put in the file's place must not stop reception.
+        const int fd = retry([&] {
+            return ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK,
+                          0644);
+        });
         if (fd < 0) return Result::systemFailure(errno, path);
         struct stat st {};
         if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -95,12 +92,11 @@ Result LogFolder::write(std::string_view name, PendingText& pending) {
         // A written part leaves the buffer before a signal can write it a second time.
         StopSignalsHeld held;
         const std::string_view text = pending.view();
-        const ssize_t n = ::write(fd_, text.data(), text.size());
+        const ssize_t n = retry([&] { return ::write(fd_, text.data(), text.size()); });
         if (n > 0) {
             pending.drop(static_cast<std::size_t>(n));
             continue;
         }
-        if (n < 0 && errno == EINTR) continue;
         const int err = n < 0 ? errno : ENOSPC;
         // Opened again at the next try: the folder may have come back meanwhile.
         ::close(fd_);

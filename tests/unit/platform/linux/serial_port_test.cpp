@@ -348,29 +348,57 @@ TEST_F(SerialOnPty, MalformedSettingsFailWithoutTouchingTheDevice) {
     EXPECT_FALSE(std::filesystem::exists(lockPath()));
 }
 
-TEST_F(SerialOnPty, DeviceGoneKeepsWhatWasReceivedAndStopsBeingPolled) {
+// Wait on the port's descriptor and drain it until `done`; false after `limit`.
+template <typename Done>
+bool serveUntil(PosixSerial& port, Done done,
+                std::chrono::seconds limit = std::chrono::seconds(10)) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline || port.pollDescriptor() < 0) return false;
+        pollfd p{port.pollDescriptor(), POLLIN, 0};
+        ::poll(&p, 1, 50);
+        port.drain();
+    }
+    return true;
+}
+
+// The device goes away: what was received stays to be read, the user is told that the
+// line was closed and that the port retries, and the port waits on its timer rather
+// than on the dead device. A divisor set meanwhile is kept for the device's return.
+TEST_F(SerialOnPty, DeviceGoneKeepsWhatWasReceivedTellsItAndRetries) {
     PosixSerial port = makePort();
     ASSERT_TRUE(port.open("com1:150,n,5,1"));
     ASSERT_TRUE(port.setDivisor(2534));
     ASSERT_TRUE(pty.write("ABC"));
     ASSERT_TRUE(waitFor(port, 3));
+    ASSERT_EQ(port.takeNotice(), std::nullopt);
+    const int deviceDescriptor = port.pollDescriptor();
     pty.hangUp();
 
     port.drain();  // sees the hang-up; must come back
-    EXPECT_TRUE(port.gone());
+    EXPECT_TRUE(port.lost());
     EXPECT_TRUE(port.isOpen()) << "stays open until the program closes it";
-    EXPECT_EQ(port.pollDescriptor(), -1);
+    const auto notice = port.takeNotice();
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(shell::noticeWords(*notice), pty.slave() + ": linea chiusa, riprovo");
+    EXPECT_GE(port.pollDescriptor(), 0);
+    EXPECT_NE(port.pollDescriptor(), deviceDescriptor);
+    EXPECT_FALSE(std::filesystem::exists(lockPath())) << "a lost device is not kept locked";
     EXPECT_EQ(port.waiting(), 3u);
     EXPECT_EQ(port.readByte(), std::optional<std::uint8_t>('A'));
     EXPECT_EQ(port.waiting(), 2u);
-    EXPECT_FALSE(port.setDivisor(2304));
+    EXPECT_TRUE(port.setDivisor(2304));
     port.close();
     EXPECT_FALSE(port.isOpen());
-    EXPECT_FALSE(port.gone());
-    EXPECT_FALSE(std::filesystem::exists(lockPath()));
+    EXPECT_FALSE(port.lost());
+    EXPECT_EQ(port.pollDescriptor(), -1);
+    EXPECT_EQ(port.takeNotice(), std::nullopt);
 }
 
-TEST(SerialReopen, OffAndOnAfterTheDeviceWentAwayOpensTheNewOne) {
+// The device the path names comes back (a new demodulator on the same link): the port
+// opens it by itself with the frame of the open and the last rate set, and tells that
+// all is well again. Until then every attempt fails quietly and the next one waits.
+TEST(SerialReopen, TheSamePathIsOpenedAgainByItselfWithTheRateSetAgain) {
     TempDir folder{TempDir::Cwd::Stay};
     const std::string link = folder.text() + "/com1";
     auto first = std::make_unique<PtyPair>();
@@ -378,20 +406,32 @@ TEST(SerialReopen, OffAndOnAfterTheDeviceWentAwayOpensTheNewOne) {
     ASSERT_EQ(::symlink(first->slave().c_str(), link.c_str()), 0);
     PosixSerial port(link, folder.text());
     ASSERT_TRUE(port.open("com1:150,n,5,1"));
-    first.reset();  // unplugged
+    ASSERT_TRUE(port.setDivisor(2534));
+    first.reset();  // the demodulator ended
     port.drain();
-    ASSERT_TRUE(port.gone());
+    ASSERT_TRUE(port.lost());
+    const auto notice = port.takeNotice();
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(shell::noticeWords(*notice), link + ": linea chiusa, riprovo");
+
+    // Nothing at the path for a while: the first attempts fail, nothing more is told.
+    ASSERT_EQ(::unlink(link.c_str()), 0);
+    const auto later = std::chrono::steady_clock::now() + std::chrono::milliseconds(1700);
+    EXPECT_TRUE(serveUntil(port, [&] { return std::chrono::steady_clock::now() > later; }));
+    EXPECT_TRUE(port.lost());
+    EXPECT_EQ(port.takeNotice(), std::nullopt);
 
     PtyPair second;
     ASSERT_TRUE(second.ok());
-    ASSERT_EQ(::unlink(link.c_str()), 0);
     ASSERT_EQ(::symlink(second.slave().c_str(), link.c_str()), 0);
-    port.close();
-    const Result r = port.open("com1:150,n,5,1");
-    ASSERT_TRUE(r) << shell::systemWords(r);
-    EXPECT_FALSE(port.gone());
-    EXPECT_GE(port.pollDescriptor(), 0);
-    EXPECT_EQ(second.rate(), 150u);
+    ASSERT_TRUE(serveUntil(
+        port, [&] { return !port.lost(); }, std::chrono::seconds(20)));
+    EXPECT_EQ(port.takeNotice(), platform::PortNotice{}) << "all is well again";
+    EXPECT_TRUE(second.slaveOpen());
+    EXPECT_EQ(second.rate(), 45u);
+    ASSERT_TRUE(second.write("RY"));
+    EXPECT_TRUE(serveUntil(port, [&] { return port.waiting() == 2; }));
+    EXPECT_TRUE(std::filesystem::exists(folder.text() + "/" + lockFileName(second.slave())));
 }
 
 TEST_F(SerialOnPty, HundredOpenCloseCyclesLeaveNoDescriptorBehind) {
@@ -445,7 +485,7 @@ TEST_F(SerialOnPty, StreamLargerThanTheBufferArrivesWholeAndInOrder) {
         port.drain();
     }
     EXPECT_EQ(port.waiting(), PosixSerial::kBufferSize);
-    EXPECT_FALSE(port.gone());
+    EXPECT_FALSE(port.lost());
 
     std::size_t received = 0;
     std::size_t firstWrong = total;
