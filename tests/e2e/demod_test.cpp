@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "line/ita2.hpp"
+#include "line/ita2_decoder.hpp"
 #include "line/ita2_encoder.hpp"
 #include "sim/fsk_audio.hpp"
 #include "support/pty_pair.hpp"
@@ -122,6 +123,43 @@ TEST(RttyDemod, EachInputGivesTheText) {
     }
 }
 
+// Audio from another program's transmitter, at each stop length it sends: minimodem
+// --tx does not send the letters shift after a blank in figures, so its text is read
+// with unshift on space.
+TEST(RttyDemod, DecodesAnotherTransmitterAtEveryStopLength) {
+    if (std::system("command -v minimodem > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "minimodem is not installed (bench/demod/run.sh installs it): audio "
+                        "from another program's transmitter not tried";
+    TempDir dir;
+    const std::string text = "RYRYRY THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG 0123456789 END";
+    writeFile("text.txt", text);
+    struct Case {
+        const char* stop;
+        const char* baud;
+        const char* shift;
+        const char* space;
+        const char* sampleRate;
+    };
+    constexpr Case kCases[] = {
+        {"1", "45.45", "170", "2295", "8000"},
+        {"1.5", "50", "425", "2550", "11025"},
+        {"2", "75", "850", "2975", "48000"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(std::string(c.stop) + " stop, " + c.baud + " baud");
+        ASSERT_EQ(
+            run(std::string("minimodem --tx -q -f in.wav -R ") + c.sampleRate + " -M 2125 -S " +
+                c.space + " " + c.baud + " --baudot --stopbits " + c.stop + " < text.txt")
+                .status,
+            0);
+        const Outcome r =
+            run(kDemod + " --stdout -q --baud " + c.baud + " --shift " + c.shift + " in.wav");
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::vector<std::uint8_t> codes(r.out.begin(), r.out.end());
+        EXPECT_EQ(line::ita2Text(codes, true), text);
+    }
+}
+
 TEST(RttyDemod, BadInputsAreToldInOneLine) {
     TempDir dir;
     writeFile("notes.wav", "these are words, not audio\n");
@@ -207,7 +245,9 @@ TEST(RttyDemod, StatusLineShowsTheLock) {
     const std::string line = c->row(1);
     EXPECT_EQ(line.rfind("level -", 0), 0u) << line;
     EXPECT_NE(line.find(" dBFS  SNR "), std::string::npos) << line;
-    EXPECT_NE(line.find("offset +4"), std::string::npos) << line;  // 40 Hz, found
+    const auto offset = line.find("offset +");
+    ASSERT_NE(offset, std::string::npos) << line;
+    EXPECT_NEAR(std::stod(line.substr(offset + 8)), 40, 1.5) << line;  // 40 Hz, found
     EXPECT_NE(line.find("LOCKED  45.45 Bd"), std::string::npos) << line;
     EXPECT_EQ(c->row(2).find_first_not_of(' '), std::string::npos);  // one line only
 }
@@ -415,6 +455,8 @@ TEST(RttyDemod, ARecordingWaitsForTheTerminalAndFastPlaysItAtOnce) {
         const std::string link = (dir.path() / "com1").string();
         std::vector<std::string> argv{kDemod, "-q", "--fast", "--baud", "45.45", "--link", link};
         argv.insert(argv.end(), c.input.begin(), c.input.end());
+        // The case before left its words there: gone, so that the wait below is for these.
+        std::filesystem::remove("err.txt");
         Background demod(argv, "err.txt");
         std::optional<Background> sim;
         if (c.fromSimulator)
