@@ -18,7 +18,7 @@ if [ ${#targets[@]} -eq 0 ]; then
     targets=(receive_baudot receive_ascii read_item colour_file serial_settings telnet_stream keys_baud keys_ia5term demod_audio)
 fi
 
-cmake -S . -B "$build" -DRTTY_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+cmake -S . -B "$build" -DRTTY_FUZZ=ON -DRTTY_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build "$build" -j"$(nproc)" --target "${targets[@]/#/fuzz_}"
 

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     build-essential cmake pkg-config
     libncurses-dev libgtest-dev libgmock-dev libcups2-dev
-    tmux clang clang-format libclang-rt-dev util-linux procps ser2net
+    tmux clang clang-format clang-tidy libclang-rt-dev util-linux procps ser2net
     cups-daemon cups-client
     dpkg-dev debhelper lintian man-db
     libsndfile1-dev libasound2-dev libfftw3-dev

@@ -1,21 +1,28 @@
 #!/usr/bin/env bash
-# Check the formatting, build everything and run every test: the normal build, the same
-# tests built with AddressSanitizer and UndefinedBehaviorSanitizer, and a short run of
-# every fuzz target after a replay of its committed corpus.
+# Check the formatting, build everything with warnings as errors, run clang-tidy on it and
+# run every test: the normal build, the same tests built with AddressSanitizer and
+# UndefinedBehaviorSanitizer, and a short run of every fuzz target after a replay of its
+# committed corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/check-format.sh
+# Every source list is written out: a new file is added by its name.
+if git grep -n -E 'file\((GLOB|GLOB_RECURSE)' -- '*CMakeLists.txt' '*.cmake'; then
+    echo "a globbed source list (above): name the files instead" >&2
+    exit 1
+fi
 jobs=$(nproc)
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRTTY_WERROR=ON >/dev/null
 cmake --build build -j"$jobs"
+scripts/tidy.sh build "$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
 # Sanitizers (clang): a report stops the program (-fno-sanitize-recover=all) and a leak
 # at exit fails it too. Reports go to files, so that one from a program run by an
 # end-to-end test inside tmux is seen as well: any report fails the run.
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRTTY_SANITIZE=ON \
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRTTY_SANITIZE=ON -DRTTY_WERROR=ON \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build build-asan -j"$jobs"
 reports=$PWD/build-asan/sanitizer-reports

@@ -149,13 +149,11 @@ std::optional<std::string> TextFile::readItem(ItemEnd end) {
             while ((c = peekByte()) == ' ') skipByte();
             // The separator after the quote: a comma, or a line end (a CR, with the
             // LF after it when there is one). Anything else starts the next item.
-            if (c == ',') {
+            if (c == ',' || (c == '\n' && lfEnds)) {
                 skipByte();
             } else if (c == '\r') {
                 skipByte();
                 if (peekByte() == '\n') skipByte();
-            } else if (c == '\n' && lfEnds) {
-                skipByte();
             }
         }
     } else {

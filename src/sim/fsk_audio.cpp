@@ -68,10 +68,10 @@ FskAudio makeFskAudio(std::span<const std::uint8_t> codes, const FskSettings& s)
     };
     double at = lead;
     out.stopEnds.reserve(codes.size());
-    for (std::size_t c = 0; c < codes.size(); ++c) {
+    for (const std::uint8_t code : codes) {
         change(at, false);
         for (int bit = 0; bit < s.dataBits; ++bit)
-            change(at + (1 + bit) * element, ((codes[c] >> bit) & 1) != 0);
+            change(at + (1 + bit) * element, ((code >> bit) & 1) != 0);
         change(at + (1 + s.dataBits) * element, true);
         at += frame * element;
         out.stopEnds.push_back(std::llround(at));

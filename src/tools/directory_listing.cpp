@@ -59,7 +59,7 @@ std::string freeSpaceLine(const std::optional<unsigned long long>& bytes) {
 
 platform::Result printDirectoryListing(platform::Screen& screen, std::string_view pattern) {
     platform::DirectoryListing listing;
-    const platform::Result read = platform::listDirectory(pattern, listing);
+    platform::Result read = platform::listDirectory(pattern, listing);
     screen.print(directoryLine(listing.folder));
     screen.newline();
     if (!read) return read;

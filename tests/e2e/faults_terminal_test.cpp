@@ -157,8 +157,8 @@ TEST_P(ComOwnTerminal, IsRefusedAndKeysStayKeys) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, ComOwnTerminal, testing::Values("$(tty)", "/dev/tty"),
-                         [](const auto& info) {
-                             return std::string(info.index == 0 ? "ItsName" : "DevTty");
+                         [](const auto& row) {
+                             return std::string(row.index == 0 ? "ItsName" : "DevTty");
                          });
 
 // Function keys as PuTTY and vt100-like emulators send them, which the pane's

@@ -34,7 +34,9 @@ std::string bodyAndTrailer(const std::string& file) {
 
 std::function<bool(const Capture&)> rowIs(int row, int first, std::string text) {
     const int last = first + static_cast<int>(text.size()) - 1;
-    return [=](const Capture& c) { return c.row(row, first, last) == text; };
+    return [row, first, last, text = std::move(text)](const Capture& c) {
+        return c.row(row, first, last) == text;
+    };
 }
 
 TEST(BaudTools, ReceiveSaveMarkSaveTheRegionAndShowIt) {

@@ -240,11 +240,11 @@ struct CursesConsole::State {
                 burst.push_back({false, static_cast<int>(*ch)});
             }
         }
-        for (Key& key : keysOfBurst(burst)) {
+        for (const Key& key : keysOfBurst(burst)) {
             if (renderer.tooSmall())
                 unseenKey(key);
             else if (keys.size() < kMaxPendingKeys)
-                keys.push_back(std::move(key));
+                keys.push_back(key);
         }
         return got;
     }
@@ -267,7 +267,7 @@ struct CursesConsole::State {
 
     Key takeKey() {
         if (!keyReady()) return {};
-        Key key = std::move(keys.front());
+        Key key = keys.front();
         keys.pop_front();
         return key;
     }

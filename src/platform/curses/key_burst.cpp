@@ -45,7 +45,7 @@ std::vector<Key> keysOfBurst(const std::vector<InputEvent>& events) {
     // The sequence is complete: a key when it is one of the table's, else nothing.
     const auto finish = [&](char32_t last) {
         sequence.push_back(last);
-        if (Key k = sequenceKey(sequence); !k.none()) keys.push_back(std::move(k));
+        if (Key k = sequenceKey(sequence); !k.none()) keys.push_back(k);
         state = State::Plain;
     };
     for (const InputEvent& e : events) {
@@ -85,12 +85,12 @@ std::vector<Key> keysOfBurst(const std::vector<InputEvent>& events) {
                 state = State::AfterEsc;
                 continue;
             }
-            if (Key k = keyFromChar(ch); !k.none()) keys.push_back(std::move(k));
+            if (Key k = keyFromChar(ch); !k.none()) keys.push_back(k);
             continue;
         }
         if (state == State::AfterEsc) keys.push_back(Key(kEsc));
         state = State::Plain;
-        if (Key k = keyFromCode(e.value); !k.none()) keys.push_back(std::move(k));
+        if (Key k = keyFromCode(e.value); !k.none()) keys.push_back(k);
     }
     if (state == State::AfterEsc) keys.push_back(Key(kEsc));
     return keys;

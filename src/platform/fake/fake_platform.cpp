@@ -13,7 +13,7 @@ void FakeConsole::takeStep() {
     auto step = std::move(steps_.front());
     steps_.pop_front();
     if (auto* k = std::get_if<Key>(&step)) {
-        released_ = std::move(*k);
+        released_ = *k;
     } else if (auto* b = std::get_if<Bytes>(&step)) {
         serial_.arrive(b->data);
     } else {
@@ -23,7 +23,7 @@ void FakeConsole::takeStep() {
 
 Key FakeConsole::readKey() {
     if (!released_) return {};
-    Key k = std::move(*released_);
+    Key k = *released_;
     released_.reset();
     return k;
 }

@@ -27,14 +27,14 @@ class FakeConsole : public Console {
     explicit FakeConsole(FakeSerial& serial) : serial_(serial) {}
 
     // Script steps, taken in order whenever the program waits.
-    void key(Key k) { steps_.emplace_back(std::move(k)); }
+    void key(Key k) { steps_.emplace_back(k); }
     void keys(std::string_view chars);  // one ordinary key per character
     void bytes(std::string data) { steps_.emplace_back(Bytes{std::move(data)}); }
     // Something that happens while the program waits (time passes, a disk fills).
     void then(std::function<void()> happening) { steps_.emplace_back(std::move(happening)); }
     // A key pressed at once (from a `then` step): the program reads it before anything
     // else it does.
-    void press(Key k) { released_ = std::move(k); }
+    void press(Key k) { released_ = k; }
 
     Key readKey() override;
     Key waitKey() override;

@@ -138,7 +138,7 @@ Result NetworkSerial::open(std::string_view settingsText) {
     opening_ = false;
     if (phase_ != Phase::Ready && !openFailure_) openFailure_ = failure(Failure::NoAnswer);
     if (openFailure_) {
-        const Result reason = *openFailure_;
+        Result reason = *openFailure_;
         close();
         return reason;
     }

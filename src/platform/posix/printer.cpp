@@ -218,7 +218,7 @@ Result CupsPrinter::printLine(std::string_view line) {
 Result CupsPrinter::end() {
     if (!begun_) return Result::success();
     begun_ = false;
-    const Result submitted = submit();
+    Result submitted = submit();
     disconnect();
     return submitted;
 }

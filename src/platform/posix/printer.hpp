@@ -10,7 +10,7 @@
 
 // libcups' connection, declared as <cups/http.h> does; the library is loaded only when
 // the first CUPS print begins.
-typedef struct _http_s http_t;
+using http_t = struct _http_s;  // NOLINT(bugprone-reserved-identifier): libcups' own name
 
 namespace platform::posix {
 

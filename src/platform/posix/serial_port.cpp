@@ -169,7 +169,8 @@ Result PosixSerial::failure(Failure kind, std::string detail) const {
 
 // The device went away (hang-up, unplugged), or else the failure `otherwise`.
 Result PosixSerial::goneOr(int err, Failure otherwise, std::string detail) const {
-    return failure(lostDevice(err) ? Failure::Gone : otherwise, lostDevice(err) ? "" : detail);
+    if (lostDevice(err)) return failure(Failure::Gone, "");
+    return failure(otherwise, std::move(detail));
 }
 
 Result PosixSerial::open(std::string_view settingsText) {

@@ -42,7 +42,7 @@ class PtyConsole : public platform::Console {
 
     void then(
         std::string what, platform::Key key, std::function<bool()> ready = [] { return true; }) {
-        steps_.push_back({std::move(what), std::move(key), std::move(ready)});
+        steps_.push_back({std::move(what), key, std::move(ready)});
     }
     void feedWhen(std::string text, std::function<bool()> allowed) {
         toSend_ = std::move(text);

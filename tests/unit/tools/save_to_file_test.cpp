@@ -41,7 +41,7 @@ class SaveTest : public ToolTest {
                             bytes.size() - kHeaderAt50Baud.size() - kTrailer.size());
     }
     void fillRing(char ch) {
-        for (int i = 0; i <= kBufferLast; ++i) t.buffer.cells[i] = ch;
+        for (int i = 0; i <= kBufferLast; ++i) t.buffer.cells[i] = static_cast<unsigned char>(ch);
     }
 };
 
