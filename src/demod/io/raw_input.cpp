@@ -73,7 +73,7 @@ std::unique_ptr<AudioSource> openRaw(const std::string& path, double rate, std::
     if (path == "-") return std::make_unique<RawInput>(STDIN_FILENO, false, rate);
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        error = path + ": " + platform::systemReason(errno);
+        error = "cannot open " + path + ": " + platform::systemReason(errno);
         return nullptr;
     }
     return std::make_unique<RawInput>(fd, true, rate);

@@ -56,8 +56,7 @@ TEST(LogFolder, TellsWhyAFileCannotBeWrittenAndKeepsTheText) {
         LogFolder folder(c.folder);
         const Result written = writeText(folder, c.file, "text\n");
         EXPECT_FALSE(written.ok());
-        EXPECT_NE(shell::systemWords(written).find(c.file), std::string::npos)
-            << shell::systemWords(written);
+        EXPECT_EQ(written.subject, c.folder + "/" + c.file);
     }
 }
 
