@@ -1,14 +1,10 @@
 // Sound files through libsndfile: WAV, FLAC, Ogg and the rest it reads.
-#include <fcntl.h>
 #include <sndfile.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <vector>
 
 #include "demod/io/audio_source.hpp"
-#include "platform/posix/fd_io.hpp"
-#include "platform/result.hpp"
 
 namespace demod::io {
 
@@ -47,20 +43,12 @@ class SoundFile final : public AudioSource {
 
 }  // namespace
 
-std::unique_ptr<AudioSource> openSoundFile(const std::string& path, int channel,
+std::unique_ptr<AudioSource> openSoundFile(int fd, const std::string& path, int channel,
                                            std::string& error) {
-    // Opened here first, so that a file that is not there is told as such.
-    const int fd =
-        platform::posix::retry([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); });
-    if (fd < 0) {
-        error = "cannot open " + path + ": " + platform::systemReason(errno);
-        return nullptr;
-    }
     SF_INFO info{};
     SNDFILE* file = sf_open_fd(fd, SFM_READ, &info, SF_TRUE);
     if (!file) {
-        // Whether the library closed the descriptor on its failure is not promised.
-        if (::fcntl(fd, F_GETFD) != -1) ::close(fd);
+        ::close(fd);
         error = path + ": not a sound file that can be read (" + sf_strerror(nullptr) + ")";
         return nullptr;
     }
