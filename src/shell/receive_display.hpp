@@ -22,8 +22,10 @@ enum class Decoded {
     Printable,
 };
 
-// Show and store one decoded character. A line holds 78 characters: whatever arrives
-// at column 79 is replaced by a line feed. Line feeds are stored as the line break.
+// Show and store one decoded character. A line holds 78 characters: a printable
+// character that would go to column 79 goes to column 1 of the next line, after a
+// line break; any other code arriving there is replaced by a line feed. Line feeds
+// are stored as the line break.
 void showDecoded(Terminal& t, Decoded kind, std::uint8_t ch = 0);
 
 }  // namespace shell

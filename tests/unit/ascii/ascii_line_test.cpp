@@ -45,14 +45,14 @@ std::vector<DecodeCase> decodeCases() {
         {"LfAloneKeepsTheColumn", "AB\nC", {"AB", "  C"}, "AB|C"},
         {"CrAloneMovesNothing", "AB\rC", {"ABC"}, "ABC"},
         {"LfCrLikeLfAlone", "AB\n\rC", {"AB", "  C"}, "AB|C"},
-        {"SeventyNinthCharacterReplacedByLineBreak", k78 + "XY", {k78, "Y"}, k78 + "|Y"},
+        {"SeventyNinthCharacterStartsTheNextRow", k78 + "XY", {k78, "XY"}, k78 + "|XY"},
         {"ControlCodeAtColumn79IsTheOneReplaced", k78 + "\x07Y", {k78, "Y"}, k78 + "|Y"},
         {"CrAtColumn79BecomesBreakAndLfAddsOne", k78 + "\r\nY", {k78, "", "Y"}, k78 + "||Y"},
         {"LfAtColumn79GivesOneBreak", k78 + "\nY", {k78, "Y"}, k78 + "|Y"},
         {"BreakAfterFullLineAlsoAfterLfAlone",
          "AB\n" + std::string(76, 'b') + "XY",
-         {"AB", "  " + std::string(76, 'b'), "Y"},
-         "AB|" + std::string(76, 'b') + "|Y"},
+         {"AB", "  " + std::string(76, 'b'), "XY"},
+         "AB|" + std::string(76, 'b') + "|XY"},
     };
 }
 

@@ -155,17 +155,17 @@ TEST_F(TerminalLog, PortLostAndBackAsThePortTellsIt) {
 TEST_F(TerminalLog, LinesBrokenWhereTheWindowBreaksThem) {
     const std::string full(78, 'A');
     fake.console.key(functionKey(10));
-    // The 79th character is lost for a line break; a line of exactly 78 followed by
-    // CR LF gives an empty line, as on the screen.
+    // The 79th character starts the next line; a line of exactly 78 followed by CR LF
+    // gives an empty line, as on the screen.
     fake.console.bytes(full + "XY\r\n" + full + "\r\nZ\r\n");
     fake.console.key(functionKey(10));
     run();
     EXPECT_EQ(fake.screen.rowText(2, 1, 80), full + "  ");
-    EXPECT_EQ(fake.screen.rowText(3, 1, 2), "Y ");
+    EXPECT_EQ(fake.screen.rowText(3, 1, 3), "XY ");
     EXPECT_EQ(fake.screen.rowText(5, 1, 2), "  ");
     EXPECT_EQ(fake.screen.rowText(6, 1, 2), "Z ");
     EXPECT_EQ(withoutStamps(file("ia5term-2026-12-20.log")),
-              (std::vector<std::string>{"--- ON Ascii 110-N-8-2", full, "Y", full, "", "Z",
+              (std::vector<std::string>{"--- ON Ascii 110-N-8-2", full, "XY", full, "", "Z",
                                         "--- OFF Ascii 110-N-8-2"}));
 }
 

@@ -64,30 +64,23 @@ struct TrafficCase {
 void PrintTo(const TrafficCase& c, std::ostream* os) { *os << c.name; }
 const TrafficCase kSizes[] = {{"TwoHundredLines", 6000}, {"FortyThousand", 40000}};
 
-using Param = std::tuple<TerminalKind, TrafficCase>;
+// One terminal of a kind on the fake platform, with a receive log, in a fresh folder.
+struct Receiver {
+    explicit Receiver(const TerminalKind& k) : kind(k) {}
 
-class ReceivedText : public testing::TestWithParam<Param> {
-  protected:
-    ReceivedText() {
-        desc.tools = tools::standardTools();
-        text = testing_support::bulletin(std::get<1>(GetParam()).characters);
-        cells = shownCells(text);
-        tail = cells.substr(cells.size() - kRing);
-    }
-
-    // F10, the traffic, F10 again, then the steps the test scripts; run until the
-    // script is used up.
-    void receiveThen(const std::function<void(platform::fake::FakeConsole&)>& steps) {
+    // F10, the text, F10 again, then the steps the test scripts; run until the script
+    // is used up.
+    void receiveThen(std::string_view text,
+                     const std::function<void(platform::fake::FakeConsole&)>& steps) {
         fake.console.key(functionKey(10));
-        fake.console.bytes(std::get<0>(GetParam()).lineBytes(text));
+        fake.console.bytes(kind.lineBytes(text));
         fake.console.key(functionKey(10));
         steps(fake.console);
         testing_support::runTerminalToScriptEnd(t);
     }
     // The body of a saved file: between its five header lines and its trailer.
     std::string bodyOf(const std::string& name) {
-        const std::string file =
-            testing_support::readFile(dir.path() / (name + std::get<0>(GetParam()).extension));
+        const std::string file = testing_support::readFile(dir.path() / (name + kind.extension));
         std::size_t at = 0;
         for (int line = 0; line < 5; ++line) at = file.find("\r\n", at) + 2;
         constexpr std::string_view kTrailer = "\r\n\r\n -----FINE----\r\n \r\n";
@@ -100,11 +93,45 @@ class ReceivedText : public testing::TestWithParam<Param> {
         s.erase(s.find_last_not_of(' ') + 1);
         return s;
     }
+    // The receive log's lines of the day, without their times.
+    std::vector<std::string> logLines() {
+        std::vector<std::string> lines;
+        const std::string& log = fake.logFolder.files[desc.logName + "-2026-12-20.log"];
+        for (std::size_t at = 0, end; (end = log.find('\n', at)) != std::string::npos; at = end + 1)
+            lines.push_back(log.substr(at + 21, end - at - 21));
+        return lines;
+    }
 
+    const TerminalKind& kind;
     testing_support::TempDir dir;
     platform::fake::FakePlatform fake;
-    shell::TerminalDescription desc = std::get<0>(GetParam()).describe();
-    shell::Terminal t{fake.io, desc};
+    platform::Platform io = [this] {
+        platform::Platform withLog = fake.io;
+        withLog.log = &fake.logFolder;
+        return withLog;
+    }();
+    shell::TerminalDescription desc = [this] {
+        shell::TerminalDescription d = kind.describe();
+        d.tools = tools::standardTools();
+        d.logName = "rx";
+        return d;
+    }();
+    shell::Terminal t{io, desc};
+};
+
+using Param = std::tuple<TerminalKind, TrafficCase>;
+
+class ReceivedText : public testing::TestWithParam<Param>, public Receiver {
+  protected:
+    ReceivedText() : Receiver(std::get<0>(GetParam())) {
+        text = testing_support::bulletin(std::get<1>(GetParam()).characters);
+        cells = shownCells(text);
+        tail = cells.substr(cells.size() - kRing);
+    }
+    void receiveThen(const std::function<void(platform::fake::FakeConsole&)>& steps) {
+        Receiver::receiveThen(text, steps);
+    }
+
     std::string text;   // what was sent, "\n" at each line end
     std::string cells;  // what the terminal shows of it
     std::string tail;   // its last 5001 cells
@@ -173,6 +200,34 @@ TEST_P(ReceivedText, ReviewAndItsScratchFileHoldTheSameText) {
     compact.erase(0, compact.find_first_not_of('\r'));
     EXPECT_EQ(bodyOf("review"), savedBody(compact));
 }
+
+// A line of 200 letters and no line end: every letter on the screen, in the save and in
+// the receive log, broken into lines of 78 where the window breaks it.
+class LongLine : public testing::TestWithParam<TerminalKind>, public Receiver {
+  protected:
+    LongLine() : Receiver(GetParam()) {}
+};
+
+TEST_P(LongLine, EveryLetterShownSavedAndLogged) {
+    std::string letters;
+    for (int i = 0; i < 200; ++i) letters += static_cast<char>('A' + i % 26);
+    receiveThen(letters, [](platform::fake::FakeConsole& console) {
+        console.key(functionKey(7));
+        console.keys("long\r");
+    });
+    const std::vector<std::string> lines = {letters.substr(0, 78), letters.substr(78, 78),
+                                            letters.substr(156)};
+    for (int r = 0; r < 3; ++r) EXPECT_EQ(textRow(2 + r), lines[r]) << "row " << 2 + r;
+    EXPECT_EQ(bodyOf("long"), lines[0] + "\r\n" + lines[1] + "\r\n" + lines[2]);
+    const auto logged = logLines();
+    ASSERT_EQ(logged.size(), 5u);  // ON, the three lines, OFF
+    EXPECT_EQ(std::vector<std::string>(logged.begin() + 1, logged.end() - 1), lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, LongLine, testing::ValuesIn(kKinds),
+                         [](const testing::TestParamInfo<TerminalKind>& p) {
+                             return std::string(p.param.name);
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Traffic, ReceivedText,
                          testing::Combine(testing::ValuesIn(kKinds), testing::ValuesIn(kSizes)),
