@@ -1,7 +1,10 @@
 // rtty-demod-bench: the benchmark's helper. Subcommands:
 //   text N SEED              a random text of N characters (words, figures, line ends)
-//   score TEXT CODES [bits]  code and text error rates of received codes against TEXT;
-//                            "bits" reads minimodem's --binary-output ('0'/'1', 5 a code)
+//   score TEXT CODES [bits] [unshift]
+//                            code and text error rates of received codes against TEXT;
+//                            "bits" reads minimodem's --binary-output ('0'/'1', 5 a code),
+//                            "unshift" shows them with unshift on space (for a sender
+//                            that relies on it, such as minimodem --tx)
 //   latency                  how late characters leave the demodulator core after the
 //                            end of their stop element, audio fed in 10 ms blocks
 // The text error rate is the edit distance between the text sent and the text baud
@@ -46,9 +49,9 @@ std::size_t editDistance(const Sequence& a, const Sequence& b) {
 }
 
 // What baud shows from the codes: the decoder's text, a line end counted once (its LF)
-// and the bell, which shows nothing, left out.
-std::string shown(const std::vector<std::uint8_t>& codes) {
-    std::string out = line::ita2Text(codes);
+// and the bell, which shows nothing, left out; with unshift, as baud --unshift-on-space.
+std::string shown(const std::vector<std::uint8_t>& codes, bool unshift) {
+    std::string out = line::ita2Text(codes, unshift);
     std::erase_if(out, [](char c) { return c == '\r' || c == '\a'; });
     return out;
 }
@@ -87,7 +90,7 @@ int text(int n, unsigned seed) {
     return 0;
 }
 
-int score(const char* textPath, const char* codesPath, bool bits) {
+int score(const char* textPath, const char* codesPath, bool bits, bool unshift) {
     line::Ita2Encoder encoder;
     const std::string lines = sim::withCrLf(sim::plainText(slurp(textPath)));
     const std::vector<std::uint8_t> sent = encoder.encode(lines);
@@ -106,7 +109,7 @@ int score(const char* textPath, const char* codesPath, bool bits) {
     } else {
         got.assign(raw.begin(), raw.end());
     }
-    const std::string want = shown(sent), have = shown(got);
+    const std::string want = shown(sent, false), have = shown(got, unshift);
     std::printf("%zu %zu %zu %zu %zu\n", sent.size(), editDistance(sent, got), want.size(),
                 editDistance(want, have), got.size());
     return 0;
@@ -197,10 +200,17 @@ int main(int argc, char** argv) {
     const std::string what = argc > 1 ? argv[1] : "";
     if (what == "text" && argc == 4)
         return text(std::atoi(argv[2]), static_cast<unsigned>(std::atoi(argv[3])));
-    if (what == "score" && argc >= 4)
-        return score(argv[2], argv[3], argc > 4 && std::string(argv[4]) == "bits");
+    if (what == "score" && argc >= 4) {
+        bool bits = false, unshift = false;
+        for (int i = 4; i < argc; ++i) {
+            bits = bits || std::string(argv[i]) == "bits";
+            unshift = unshift || std::string(argv[i]) == "unshift";
+        }
+        return score(argv[2], argv[3], bits, unshift);
+    }
     if (what == "latency") return latency();
-    std::fprintf(stderr,
-                 "usage: rtty-demod-bench text N SEED | score TEXT CODES [bits] | latency\n");
+    std::fprintf(
+        stderr,
+        "usage: rtty-demod-bench text N SEED | score TEXT CODES [bits] [unshift] | latency\n");
     return 2;
 }

@@ -1,10 +1,10 @@
 // rtty-sim --audio OUT: phase-continuous FSK of a text, with noise of an exact Eb/N0,
-// a tuning offset, a baud error and selective fading, written as a 16-bit WAV file
+// a tuning offset, a baud error, selective fading, any stop length, idle mark between
+// characters, keying bias and a weaker space tone, written as a 16-bit WAV file
 // through libsndfile, or as raw 16-bit little-endian samples to standard output ("-").
 #include "apps/rtty_sim_audio.hpp"
 
 #include <sndfile.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <bit>
@@ -25,6 +25,7 @@
 #include "line/ita2.hpp"
 #include "line/ita2_encoder.hpp"
 #include "line/speed_table.hpp"
+#include "platform/posix/fd_io.hpp"
 #include "sim/fsk_audio.hpp"
 #include "sim/plain_text.hpp"
 
@@ -50,6 +51,7 @@ Example, a noisy recording decoded into baud:
     .maxOperands = 1,
 };
 
+// The samples on standard output; false, told, when they cannot all be written.
 bool writeRaw(const std::vector<float>& samples) {
     std::vector<std::uint8_t> bytes;
     bytes.reserve(samples.size() * 2);
@@ -59,12 +61,10 @@ bool writeRaw(const std::vector<float>& samples) {
         bytes.push_back(static_cast<std::uint8_t>(v & 0xFF));
         bytes.push_back(static_cast<std::uint8_t>((v >> 8) & 0xFF));
     }
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
+    if (const int failed = platform::posix::writeAll(STDOUT_FILENO, bytes.data(), bytes.size())) {
+        std::fprintf(stderr, "rtty-sim: cannot write the samples to standard output: %s\n",
+                     std::strerror(failed));
+        return false;
     }
     return true;
 }
@@ -95,6 +95,7 @@ int runAudio(int argc, char** argv) {
     bool ascii = false;
     double baud = 0;
     double seed = 1;
+    double stopBits = 0;
     const cli::Option options[] = {
         {"audio", 0, "OUT", "the sound file to write (\"-\": raw samples on standard output)",
          &out},
@@ -110,7 +111,32 @@ int runAudio(int argc, char** argv) {
         {"baud-error", 0, "PCT", "sent PCT percent fast (or slow, negative)", &s.baudErrorPercent},
         {"fading", 0, "HZ", "mark and space fading independently (Rayleigh) at about HZ",
          &s.fadingHz},
-        {"seed", 0, "N", "of the noise and the fading (default 1)", &seed},
+        {"stop-bits", 0, "N", "stop elements: 1, 1.42, 1.5 (ITA2's default) or 2",
+         cli::Reader([&stopBits](const char* v) {
+             double given = 0;
+             if (!cli::parseNumber(v, given)) return false;
+             for (double allowed : {1.0, 1.42, 1.5, 2.0})
+                 if (std::fabs(given - allowed) < 1e-6) stopBits = allowed;
+             return stopBits != 0;
+         })},
+        {"idle", 0, "MIN:MAX", "seconds of mark after each character, random in the range",
+         cli::Reader([&s](const char* v) {
+             const std::string text = v;
+             const auto colon = text.find(':');
+             const std::string low = text.substr(0, colon);
+             const std::string high = colon == std::string::npos ? low : text.substr(colon + 1);
+             return cli::parseNumber(low.c_str(), s.idleMin) &&
+                    cli::parseNumber(high.c_str(), s.idleMax) && s.idleMin >= 0 &&
+                    s.idleMax >= s.idleMin && s.idleMax <= 3600;
+         })},
+        {"bias",
+         0,
+         "PCT",
+         "marks longer than spaces by PCT percent of an element (or shorter)",
+         &s.biasPercent,
+         {-50, 50}},
+        {"tone-ratio", 0, "DB", "the space tone DB weaker than the mark", &s.toneRatioDb, {0, 120}},
+        {"seed", 0, "N", "of the noise, the fading and the idle (default 1)", &seed},
     };
     const cli::Parsed parsed = cli::parse(kAudioProgram, options, argc, argv);
     if (parsed.status) return *parsed.status;
@@ -134,7 +160,7 @@ int runAudio(int argc, char** argv) {
     const bool parity = speed->frame.parity != 'n';
     s.baud = baud;
     s.dataBits = speed->frame.dataBits + (parity ? 1 : 0);  // the parity bit sent as a data bit
-    s.stopElements = speed->frame.stopElements;
+    s.stopElements = stopBits != 0 ? stopBits : speed->frame.stopElements;
 
     const auto text =
         readText(parsed.operands.empty() ? std::nullopt

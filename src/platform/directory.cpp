@@ -60,15 +60,14 @@ Listing readMatches(std::string_view pattern) {
 }
 
 std::string folderName() {
-    std::string last = ".";
-    if (char* cwd = ::getcwd(nullptr, 0)) {
-        const std::string path = cwd;
-        std::free(cwd);
-        const auto slash = path.find_last_of('/');
-        last = path.substr(slash == std::string::npos ? 0 : slash + 1);
-        if (last.empty()) last = "/";
-    }
-    return utf8ToCp437(last);
+    char* cwd = ::getcwd(nullptr, 0);
+    if (cwd == nullptr) return ".";
+    const std::string_view path = cwd;
+    const auto slash = path.find_last_of('/');
+    const std::string_view last = path.substr(slash == std::string_view::npos ? 0 : slash + 1);
+    std::string name = utf8ToCp437(last.empty() ? std::string_view("/") : last);
+    std::free(cwd);
+    return name;
 }
 
 std::optional<unsigned long long> freeBytes() {

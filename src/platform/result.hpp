@@ -16,6 +16,8 @@ enum class Failure : std::uint8_t {
 
     // Files, folders and the printer device.
     NotRegularFile,
+    SymbolicLink,  // a link where the program opens a file of its own
+    FolderMissing,
     FileNotOpen,
     FileNotOpenForWriting,
     FileNotFound,

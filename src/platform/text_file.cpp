@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include "platform/cp437.hpp"
+#include "platform/posix/fd_io.hpp"
 
 namespace platform {
 
@@ -21,18 +22,6 @@ constexpr std::size_t kBlock = 64 * 1024;  // read size, and the write buffer's 
 constexpr int kEndOfFileByte = 26;
 
 Result failureFor(int err, const std::string& name) { return Result::systemFailure(err, name); }
-
-// Writes all of `bytes`, again after a signal; 0, or the error. A write that takes
-// nothing without an error is taken as an I/O error.
-int writeWhole(int fd, std::string_view bytes) {
-    for (std::size_t done = 0; done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return n < 0 ? errno : EIO;
-        done += static_cast<std::size_t>(n);
-    }
-    return 0;
-}
 
 }  // namespace
 
@@ -80,10 +69,7 @@ Result TextFile::open(const std::string& name, FileMode mode) {
     else
         flags |= O_WRONLY | O_CREAT | (mode == FileMode::Write ? O_TRUNC : O_APPEND);
     const std::string systemName = cp437ToUtf8(name);
-    int fd;
-    do {
-        fd = ::open(systemName.c_str(), flags, 0666);
-    } while (fd < 0 && errno == EINTR);
+    const int fd = posix::retry([&] { return ::open(systemName.c_str(), flags, 0666); });
     if (fd < 0) return failureFor(errno, name);
 
     if (mode == FileMode::Read) {
@@ -112,10 +98,7 @@ Result TextFile::open(const std::string& name, FileMode mode) {
 bool TextFile::fill() {
     if (eof_ || fd_ < 0 || mode_ != FileMode::Read) return false;
     buffer_.resize(kBlock);
-    ssize_t n;
-    do {
-        n = ::read(fd_, buffer_.data(), buffer_.size());
-    } while (n < 0 && errno == EINTR);
+    const ssize_t n = posix::readSome(fd_, buffer_.data(), buffer_.size());
     pos_ = 0;
     if (n <= 0) {
         buffer_.clear();
@@ -206,7 +189,7 @@ std::optional<std::string> TextFile::readItem(ItemEnd end) {
 }
 
 Result TextFile::flush() {
-    const int err = writeWhole(fd_, std::string_view(buffer_.data(), buffer_.size()));
+    const int err = posix::writeAll(fd_, buffer_.data(), buffer_.size());
     buffer_.clear();
     if (err == 0) return Result::success();
     failed_ = true;
@@ -253,7 +236,7 @@ Result createWholeFile(const std::string& name, std::string_view bytes) {
     const mode_t mask = ::umask(0);
     ::umask(mask);
     int err = ::fchmod(fd, 0666 & ~mask) == 0 ? 0 : errno;
-    if (err == 0) err = writeWhole(fd, bytes);
+    if (err == 0) err = posix::writeAll(fd, bytes.data(), bytes.size());
     // The data must be on the disk before the name points at it.
     if (err == 0 && ::fsync(fd) != 0) err = errno;
     if (::close(fd) != 0 && err == 0 && errno != EINTR) err = errno;

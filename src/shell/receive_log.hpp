@@ -4,7 +4,8 @@
 // the port is lost and back again. Text
 // waits in a buffer and is written when the receive loop has shown a line end and
 // nothing more waits, or once it is a second old; what cannot be written is kept
-// (up to 1 MiB) and written first at the next line.
+// (up to 1 MiB) and written first at the next line. What does not fit there is
+// dropped, and a line "--- LOST <n> characters" stands where it was.
 #pragma once
 
 #include <cstddef>
@@ -58,7 +59,7 @@ class ReceiveLog {
             } else if (pending_.room() > 1) {
                 pending_.append(static_cast<char>(ch));
             } else {
-                overflow();
+                lose();
             }
         }
     }
@@ -98,12 +99,17 @@ class ReceiveLog {
     // "--- <word>", and the speed's label unless it is a line about the port.
     void event(std::string_view word, bool withLabel = true);
     void switchDay(platform::UtcMilliseconds now, bool forText);
-    // All of `text` while it leaves the closing line end room; else it is lost.
+    // All of `text` while it leaves the closing line end room, after the line that
+    // tells what was lost; else it is lost and the line it broke is ended.
     bool put(std::string_view text);
     std::string_view stampOf(platform::UtcMilliseconds now);
     void closeLine();
-    void overflow();
+    // A character shown is not kept: the line it broke is ended, and it is counted.
+    void lose();
+    // The line that tells how many characters were lost, when there is room for it.
+    bool putLost();
     void write();
+    bool writeOut();
 
     std::string program_;
     platform::Clock& clock_;
@@ -124,6 +130,8 @@ class ReceiveLog {
     std::optional<platform::UtcMilliseconds> stampSecond_;
     std::string stamp_;
     std::optional<std::string> failureToTell_;
+    std::size_t lost_ = 0;  // characters lost since the kept text was full
+    platform::UtcMilliseconds lostSince_ = 0;
 };
 
 // "2026-12-21T14:03:07Z ": the time that begins every line of the log.

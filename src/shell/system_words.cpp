@@ -24,6 +24,8 @@ struct FailureWords {
 constexpr std::array kFailureWords = {
     FailureWords{Failure::System,                "{e}: {s}"},
     FailureWords{Failure::NotRegularFile,        "non e' un file regolare: {s}"},
+    FailureWords{Failure::SymbolicLink,          "e' un collegamento simbolico: {s}"},
+    FailureWords{Failure::FolderMissing,         "cartella inesistente: {s}"},
     FailureWords{Failure::FileNotOpen,           "file non aperto"},
     FailureWords{Failure::FileNotOpenForWriting, "file non aperto in scrittura: {s}"},
     FailureWords{Failure::FileNotFound,          "file non trovato"},

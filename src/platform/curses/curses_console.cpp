@@ -34,6 +34,7 @@
 #include "platform/curses/terminal_check.hpp"
 #include "platform/curses/throttle.hpp"
 #include "platform/posix/cleanup.hpp"
+#include "platform/posix/fd_io.hpp"
 
 namespace platform::tui {
 
@@ -64,7 +65,7 @@ int resizePipe[2] = {-1, -1};
 void restoreTerminal() {
     if (!terminalTaken.exchange(false)) return;
     const int saved = errno;
-    writeAll(STDOUT_FILENO, restoreBytes.data(), restoreLength);
+    (void)writeAll(STDOUT_FILENO, restoreBytes.data(), restoreLength);
     if (haveTermios) tcsetattr(STDIN_FILENO, TCSADRAIN, &savedTermios);
     errno = saved;
 }
@@ -196,7 +197,7 @@ struct CursesConsole::State {
     Throttle flushThrottle{kFlushInterval};
     Throttle keyThrottle{kKeyCheckInterval};
     std::deque<Key> keys;
-    Utf8Input utf8;  // a character's bytes may come in two reads
+    Utf8Decoder utf8;  // a character's bytes may come in two reads
     SCREEN* term = nullptr;
     WINDOW* input = nullptr;
     bool active = false;
@@ -235,7 +236,7 @@ struct CursesConsole::State {
             }
             if (rc >= KEY_MIN) {
                 burst.push_back({true, rc});
-            } else if (const auto ch = utf8.take(static_cast<std::uint8_t>(rc))) {
+            } else if (const auto ch = utf8.take(static_cast<std::uint8_t>(rc)).ch) {
                 burst.push_back({false, static_cast<int>(*ch)});
             }
         }
@@ -346,11 +347,7 @@ Result CursesConsole::start() {
 
     haveTermios = tcgetattr(STDIN_FILENO, &savedTermios) == 0;
     restoreLength = 0;
-    static bool registered = false;
-    if (!registered) {
-        posix::addCleanup(restoreTerminal);
-        registered = true;
-    }
+    posix::addCleanup(restoreTerminal);
     terminalTaken = true;
     if (resizePipe[0] < 0 && pipe2(resizePipe, O_NONBLOCK | O_CLOEXEC) != 0)
         return Result::errnoFailure(Failure::NoPipe, errno);
@@ -451,12 +448,12 @@ void CursesConsole::finish() {
     if (alternateScreen) {
         // Leaving the alternate screen took the last screen away: print it again.
         const std::string text = dumpRows(s_->screen, rows, colours);
-        writeAll(STDOUT_FILENO, text.data(), text.size());
+        (void)writeAll(STDOUT_FILENO, text.data(), text.size());
     } else if (hasCapability("cup")) {
         // The last screen is still there: put the prompt below it.
         if (const char* move = tiparm(tigetstr("cup"), rows, 0)) {
             const std::string bytes = terminalString(move);
-            writeAll(STDOUT_FILENO, bytes.data(), bytes.size());
+            (void)writeAll(STDOUT_FILENO, bytes.data(), bytes.size());
         }
     }
     delscreen(s_->term);

@@ -8,28 +8,6 @@
 
 namespace platform::tui {
 
-std::optional<char32_t> Utf8Input::take(std::uint8_t byte) {
-    if (missing_ > 0) {
-        if ((byte & 0xC0) == 0x80) {
-            ch_ = (ch_ << 6) | (byte & 0x3F);
-            if (--missing_ > 0) return std::nullopt;
-            if (ch_ < smallest_ || ch_ > 0x10FFFF || (ch_ >= 0xD800 && ch_ <= 0xDFFF))
-                return std::nullopt;
-            return ch_;
-        }
-        missing_ = 0;  // cut short: this byte starts afresh
-    }
-    if (byte < 0x80) return char32_t{byte};
-    if ((byte & 0xE0) == 0xC0) {
-        ch_ = byte & 0x1F, missing_ = 1, smallest_ = 0x80;
-    } else if ((byte & 0xF0) == 0xE0) {
-        ch_ = byte & 0x0F, missing_ = 2, smallest_ = 0x800;
-    } else if ((byte & 0xF8) == 0xF0) {
-        ch_ = byte & 0x07, missing_ = 3, smallest_ = 0x10000;
-    }
-    return std::nullopt;  // a lead byte, or one that is not UTF-8 (dropped)
-}
-
 namespace {
 
 // Function keys as common terminals send them when their terminfo entry says

@@ -1,5 +1,5 @@
-// The keys of a burst of input: typed bytes decoded as UTF-8, the function-key
-// sequences curses did not recognise, and each key in the form the programs read.
+// The keys of a burst of input: the function-key sequences curses did not recognise,
+// and each key in the form the programs read (typed bytes are decoded by Utf8Decoder).
 #pragma once
 
 #include <cstdint>
@@ -14,20 +14,6 @@ namespace platform::tui {
 struct InputEvent {
     bool isCode = false;
     int value = 0;
-};
-
-// Typed bytes decoded as UTF-8, one byte at a time. A byte that can neither start
-// nor continue a character (not UTF-8: a Latin-1 letter, 0xFF) is dropped alone; a
-// character cut short by another byte is dropped, and that byte taken on its own.
-class Utf8Input {
-  public:
-    // The character this byte completes, if any.
-    std::optional<char32_t> take(std::uint8_t byte);
-
-  private:
-    char32_t ch_ = 0;
-    int missing_ = 0;        // continuation bytes still to come
-    char32_t smallest_ = 0;  // the least character of this length (no overlong forms)
 };
 
 // The keys of a burst of input (what curses hands out without waiting). A sequence

@@ -18,6 +18,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "platform/posix/fd_io.hpp"
 #include "platform/posix/serial_port.hpp"
 
 namespace platform::posix {
@@ -172,10 +173,8 @@ void NetworkSerial::finishWithServer() {
         if (left <= 0) return;
         pollfd p{socket_, POLLIN, 0};
         if (::poll(&p, 1, static_cast<int>(left)) <= 0) return;
-        ssize_t n;
-        do {
-            n = ::recv(socket_, scratch_.data(), scratch_.size(), 0);
-        } while (n < 0 && errno == EINTR);
+        const ssize_t n =
+            retry([&] { return ::recv(socket_, scratch_.data(), scratch_.size(), 0); });
         if (n <= 0) return;
     }
 }
@@ -219,11 +218,10 @@ void NetworkSerial::beginConnect() {
     setOption(socket_, IPPROTO_TCP, TCP_KEEPINTVL, kKeepIntervalSeconds);
     setOption(socket_, IPPROTO_TCP, TCP_KEEPCNT, kKeepCount);
     setOption(socket_, IPPROTO_TCP, TCP_USER_TIMEOUT, static_cast<int>(kUserTimeoutMs));
-    int rc;
-    do {
-        rc =
-            ::connect(socket_, reinterpret_cast<const sockaddr*>(&target), targetLengths_[target_]);
-    } while (rc != 0 && errno == EINTR);
+    const int rc = retry([&] {
+        return ::connect(socket_, reinterpret_cast<const sockaddr*>(&target),
+                         targetLengths_[target_]);
+    });
     if (rc != 0 && errno != EINPROGRESS) {
         connectFailed(errno);
         return;
@@ -329,10 +327,7 @@ void NetworkSerial::lost(Result reason) {
 void NetworkSerial::sendPending() {
     const auto& out = client_.output();
     if (out.empty() || socket_ < 0) return;
-    ssize_t n;
-    do {
-        n = ::send(socket_, out.data(), out.size(), MSG_NOSIGNAL);
-    } while (n < 0 && errno == EINTR);
+    const ssize_t n = retry([&] { return ::send(socket_, out.data(), out.size(), MSG_NOSIGNAL); });
     // A few dozen bytes into an empty socket buffer: what does not fit now goes next time.
     if (n > 0) client_.sent(static_cast<std::size_t>(n));
 }
@@ -345,12 +340,8 @@ bool NetworkSerial::readSocket() {
     const std::size_t want = holding ? std::min(scratch_.size(), buffer_.space() - held_.size())
                                      : std::min(room.size(), scratch_.size());
     if (want == 0) return false;
-    ssize_t n;
-    do {
-        n = ::recv(socket_,
-                   protocol_ == Protocol::RawTcp && !holding ? room.data() : scratch_.data(), want,
-                   0);
-    } while (n < 0 && errno == EINTR);
+    std::uint8_t* into = protocol_ == Protocol::RawTcp && !holding ? room.data() : scratch_.data();
+    const ssize_t n = retry([&] { return ::recv(socket_, into, want, 0); });
     if (n == 0) {
         lost(closedReason(failure(Failure::ServerClosed)));
         return false;

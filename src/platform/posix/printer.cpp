@@ -15,6 +15,7 @@
 #include <cstdlib>
 
 #include "platform/cp437.hpp"
+#include "platform/posix/fd_io.hpp"
 
 namespace platform::posix {
 
@@ -22,20 +23,6 @@ namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr const char* kJobTitle = "RTTY";
-
-// A plain-text job is read as UTF-8: codes 128..255 go as their CP437 characters.
-std::string asUtf8(std::string_view cp437) {
-    std::string out;
-    out.reserve(cp437.size());
-    for (char ch : cp437) {
-        const auto code = static_cast<unsigned char>(ch);
-        if (code < 128)
-            out.push_back(ch);
-        else
-            appendUtf8(cp437ToUnicode[code], out);
-    }
-    return out;
-}
 
 // The libcups functions the CUPS printer calls. The library and the ~27 it pulls in
 // (TLS, Kerberos, D-Bus, ...) are loaded only when the first CUPS print begins: a
@@ -142,11 +129,10 @@ Result DevicePrinter::begin() {
     (void)closeDevice();  // a job before is done with; the new one is what counts
     failed_ = false;
     // O_NONBLOCK stays on: every write below waits for the device with poll().
-    int fd;
-    do {
-        fd = ::open(path_.c_str(),
-                    O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
-    } while (fd < 0 && errno == EINTR);
+    const int fd = retry([&] {
+        return ::open(path_.c_str(),
+                      O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+    });
     if (fd < 0) return Result::systemFailure(errno, path_);
     fd_ = fd;
     return Result::success();
@@ -160,16 +146,12 @@ Result DevicePrinter::printLine(std::string_view line) {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + (failed_ ? std::chrono::milliseconds(0) : stall_);
     std::size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::write(fd_, data.data() + done, data.size() - done);
-        if (n > 0) {
-            done += static_cast<std::size_t>(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
+    for (;;) {
+        const int err = writeOn(fd_, data.data(), data.size(), done);
+        if (err == 0) break;
+        if (err != EAGAIN && err != EWOULDBLOCK) {
             failed_ = true;
-            return Result::systemFailure(n < 0 ? errno : EIO, path_);
+            return Result::systemFailure(err, path_);
         }
         // The device is full: wait for room, but not beyond the deadline.
         const auto left =
@@ -242,7 +224,8 @@ Result CupsPrinter::end() {
 }
 
 Result CupsPrinter::submit() {
-    const std::string text = asUtf8(text_);
+    // A plain-text job is read as UTF-8: codes 128..255 go as their CP437 characters.
+    const std::string text = cp437ToUtf8(text_);
     text_.clear();
 
     // A print that began has the library loaded.

@@ -22,6 +22,7 @@
 #include <sstream>
 
 #include "platform/posix/cleanup.hpp"
+#include "platform/posix/fd_io.hpp"
 #include "platform/posix/network_port.hpp"
 #include "platform/posix/termios2.hpp"
 
@@ -66,11 +67,7 @@ void restoreLines() {
 }
 
 int claimLineExit(int fd, const termios& original) {
-    static bool registered = false;
-    if (!registered) {
-        addCleanup(restoreLines);
-        registered = true;
-    }
+    addCleanup(restoreLines);
     for (std::size_t i = 0; i < lineExits.size(); ++i) {
         auto& entry = lineExits[i];
         if (entry.fd.load() >= 0) continue;
@@ -80,15 +77,6 @@ int claimLineExit(int fd, const termios& original) {
         return static_cast<int>(i);
     }
     return -1;
-}
-
-template <typename Call>
-int retry(Call call) {
-    int r;
-    do {
-        r = call();
-    } while (r < 0 && errno == EINTR);
-    return r;
 }
 
 bool lostDevice(int err) { return err == EIO || err == ENXIO || err == ENODEV; }
@@ -326,17 +314,14 @@ std::optional<PortNotice> PosixSerial::takeNotice() {
 bool PosixSerial::readOnce() {
     if (fd_ < 0 || lost_ || buffer_.full()) return false;
     const auto room = buffer_.freeSpan();
-    for (;;) {
-        const ssize_t n = ::read(fd_, room.data(), room.size());
-        if (n > 0) {
-            buffer_.commit(static_cast<std::size_t>(n));
-            return true;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        // With VMIN 1 an empty non-blocking read is EAGAIN; 0 or EIO is a hang-up.
-        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) deviceLost();
-        return false;
+    const ssize_t n = readSome(fd_, room.data(), room.size());
+    if (n > 0) {
+        buffer_.commit(static_cast<std::size_t>(n));
+        return true;
     }
+    // With VMIN 1 an empty non-blocking read is EAGAIN; 0 or EIO is a hang-up.
+    if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) deviceLost();
+    return false;
 }
 
 void PosixSerial::drain() {

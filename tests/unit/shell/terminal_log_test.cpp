@@ -222,6 +222,42 @@ TEST_F(TerminalLog, PortThatCannotOpenWritesNothing) {
     EXPECT_EQ(fake.logFolder.writes, 0);
 }
 
+// The log's folder removed during a run: told once on the prompt line, the text kept,
+// and written into a new day file when the folder is made again.
+TEST_F(TerminalLog, FolderRemovedAndMadeAgainDuringARunGetsTheTextThere) {
+    const auto folder = dir.path() / "log";
+    std::filesystem::create_directory(folder);
+    platform::posix::LogFolder files(folder.string());
+    platform::Platform onDisk = withLog(fake.io, files);
+    Terminal logged{onDisk, desc};
+    const auto dayFile = folder / "ia5term-2026-12-20.log";
+    fake.console.key(functionKey(10));
+    fake.console.bytes("BEFORE\r\n");
+    fake.console.then([&] {
+        EXPECT_EQ(withoutStamps(readFile(dayFile)),
+                  (std::vector<std::string>{"--- ON Ascii 110-N-8-2", "BEFORE"}));
+        std::filesystem::remove_all(folder);
+    });
+    fake.console.bytes("WHILE GONE\r\n");
+    fake.console.then([&] {
+        const std::string prompt = fake.screen.rowText(24, 5, 78);
+        EXPECT_TRUE(prompt.starts_with(" LOG cartella inesistente: " + folder.string() + " "))
+            << prompt;
+    });
+    fake.console.key(functionKey(9));  // the key that takes the message away
+    fake.console.bytes("STILL GONE\r\n");
+    fake.console.then([&] {
+        EXPECT_EQ(fake.screen.rowText(24, 5, 9), "F1-F2") << "told once";
+        std::filesystem::create_directory(folder);
+    });
+    fake.console.bytes("BACK\r\n");
+    fake.console.key(functionKey(10));
+    testing_support::runTerminalToScriptEnd(logged);
+    EXPECT_EQ(
+        withoutStamps(readFile(dayFile)),
+        (std::vector<std::string>{"WHILE GONE", "STILL GONE", "BACK", "--- OFF Ascii 110-N-8-2"}));
+}
+
 // A small tmpfs, filled to its last byte by one file, unmounted with the test.
 class SmallDisk {
   public:
