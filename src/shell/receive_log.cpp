@@ -47,7 +47,7 @@ void ReceiveLog::receiving(std::string_view label) {
     if (on_ && label == label_) return;
     const std::string_view word = on_ ? "SPEED" : "ON";
     label_ = label;
-    if (!on_) lost_ = false;
+    if (!on_) portLost_ = false;
     on_ = true;
     event(word);
 }
@@ -55,19 +55,19 @@ void ReceiveLog::receiving(std::string_view label) {
 void ReceiveLog::stopped() {
     if (!on_) return;
     on_ = false;
-    lost_ = false;
+    portLost_ = false;
     event("OFF");
 }
 
 void ReceiveLog::lost(std::string_view reason) {
-    if (!on_ || lost_) return;
-    lost_ = true;
+    if (!on_ || portLost_) return;
+    portLost_ = true;
     event("LOST " + std::string(reason), false);
 }
 
 void ReceiveLog::back() {
-    if (!on_ || !lost_) return;
-    lost_ = false;
+    if (!on_ || !portLost_) return;
+    portLost_ = false;
     event("BACK", false);
 }
 

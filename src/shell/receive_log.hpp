@@ -118,7 +118,7 @@ class ReceiveLog {
     std::size_t batchBytes_;  // written at a line end even while a burst goes on
     std::string label_;
     bool on_ = false;
-    bool lost_ = false;  // a LOST line waits for its BACK
+    bool portLost_ = false;  // a LOST line waits for its BACK
     // A speed or stop line ended the open line: its line break has been logged.
     bool brokenByEvent_ = false;
     bool failing_ = false;
