@@ -156,11 +156,12 @@ void ReceiveLog::lose() {
 }
 
 bool ReceiveLog::putLost() {
+    // The time, the words and up to 20 digits. Most of the time while text is lost there
+    // is no room: that is known without building the line.
+    constexpr std::size_t kLongestLostLine = 62;
+    if (pending_.room() <= kLongestLostLine) return false;
     // The loss ended any line it broke, so this line stands on its own.
-    const std::string line =
-        logStamp(lostSince_) + "--- LOST " + std::to_string(lost_) + " characters\n";
-    if (pending_.room() <= line.size()) return false;
-    pending_.append(line);
+    pending_.append(logStamp(lostSince_) + "--- LOST " + std::to_string(lost_) + " characters\n");
     lost_ = 0;
     return true;
 }
