@@ -180,8 +180,10 @@ platform::Key receiveLoop(Terminal& t) {
             dismissLineMessage(t.canvas(), t.rx, t.desc);
             return key;
         }
-        if (auto notice = t.io.serial.takeNotice())
+        if (auto notice = t.io.serial.takeNotice()) {
             showPortNotice(t.canvas(), t.rx, t.cursor, t.desc, *notice);
+            logPortNotice(t, *notice);
+        }
         bool busy = false;
         if (t.io.serial.waiting() > 0) {
             readOneRaw(t.io.serial, t.buffer);
