@@ -38,6 +38,8 @@ constexpr std::array kFailureWords = {
                                         "file not open for writing: {s}"},
     FailureWords{Failure::FileNotFound,          "file non trovato",
                                         "file not found"},
+    FailureWords{Failure::IsLink,                "{s}: e' un collegamento simbolico",
+                                        "{s}: a symbolic link"},
     FailureWords{Failure::PrinterNotOpen,        "stampante non aperta: {s}",
                                         "printer not open: {s}"},
     FailureWords{Failure::PrinterNotReady,       "stampante non pronta: {s}",
@@ -138,10 +140,10 @@ constexpr std::array kSystemWords = {
     ErrnoWords{EISDIR, "e' una cartella"},
     ErrnoWords{EEXIST, "il file esiste gia'"},
     ErrnoWords{ENOSPC, "disco pieno"},
-    ErrnoWords{EDQUOT, "spazio concesso esaurito"},
+    ErrnoWords{EDQUOT, "spazio esaurito"},
     ErrnoWords{EFBIG, "file troppo grande"},
     ErrnoWords{EROFS, "disco in sola lettura"},
-    ErrnoWords{EIO, "errore di lettura o scrittura"},
+    ErrnoWords{EIO, "errore del disco"},
     ErrnoWords{ENAMETOOLONG, "nome troppo lungo"},
     ErrnoWords{ELOOP, "troppi collegamenti simbolici"},
     ErrnoWords{EMFILE, "troppi file aperti"},
@@ -254,6 +256,17 @@ std::string systemWords(const platform::Result& result) {
 std::string standardErrorWords(const platform::Result& result) {
     if (result.ok()) return {};
     return fill(templateFor(result, Language::StandardError), result, Language::StandardError);
+}
+
+std::string fileWords(const platform::Result& result) {
+    if (result.kind == Failure::System) {
+        // A file that is written is created: a missing one means a missing folder.
+        if (result.err == ENOENT) return "cartella inesistente";
+        return fill("{e}", result, Language::Screen);
+    }
+    if (result.kind == Failure::NotRegularFile) return "non e' un file regolare";
+    if (result.kind == Failure::IsLink) return "e' un collegamento simbolico";
+    return systemWords(result);
 }
 
 std::string noticeWords(const platform::PortNotice& notice) {
