@@ -22,10 +22,11 @@
 #include <string>
 #include <vector>
 
-#include "baudot/ita2.hpp"
+#include "line/ita2.hpp"
+#include "line/ita2_encoder.hpp"
+#include "line/speed_table.hpp"
 #include "pty_child.hpp"
 #include "session.hpp"
-#include "sim/ita2_encoder.hpp"
 #include "sim/pty_line.hpp"
 #include "support/hostile_server.hpp"
 #include "support/ser2net_server.hpp"
@@ -40,8 +41,9 @@ constexpr std::string_view kF10 = "\x1b[21~";  // kf10 of TERM=xterm
 constexpr std::string_view kTerm = "xterm";
 constexpr std::string_view kCounterLabel = "Chrx=>";
 constexpr std::string_view kBaudLegend = "F1-F4=Speed";
-constexpr unsigned kBaudOpenRate = 50;    // the start speed, once the divisor is written
-constexpr unsigned kAsciiOpenRate = 110;  // ia5term's start speed, 8N2
+// The start speeds as the pty reports them (baud's once the divisor is written).
+constexpr unsigned kBaudOpenRate = line::kBaudotSpeeds[line::kBaudotStartSpeed].ptyRate;
+constexpr unsigned kAsciiOpenRate = line::kAsciiSpeeds[line::kAsciiStartSpeed].ptyRate;
 constexpr std::size_t kMiB = 1024 * 1024;
 
 constexpr std::string_view kUsage = R"(Usage: rtty-bench [options]
@@ -159,20 +161,20 @@ std::string asciiLoad(std::size_t bytes) {
 
 // The code of a letter in the letters case.
 int letterCode(char letter) {
-    const baudot::Ita2Entry entry{baudot::Ita2Kind::Character, letter};
+    const line::Ita2Entry entry{line::Ita2Kind::Character, letter};
     for (int code = 0; code < 32; ++code)
-        if (baudot::kLetters[static_cast<std::size_t>(code)] == entry) return code;
+        if (line::kLetters[static_cast<std::size_t>(code)] == entry) return code;
     fail("no ITA2 code for \"" + std::string(1, letter) + "\"");
 }
 
 // Exactly `count` ITA2 codes of text without Y and Z, the last one a Z in the letters case.
 std::string ita2Load(std::size_t count) {
-    sim::Ita2Encoder encoder;
+    line::Ita2Encoder encoder;
     const auto codes =
         encoder.encode(sampleText(count + count / 4, "ABCDEFGHIJKLMNOPQRSTUVWX", false));
     if (codes.size() < count) fail("sample text too short for the ITA2 load");
     std::string out(codes.begin(), codes.begin() + static_cast<std::ptrdiff_t>(count - 2));
-    out += static_cast<char>(baudot::kLettersShiftCode);
+    out += static_cast<char>(line::kLettersShiftCode);
     out += static_cast<char>(letterCode('Z'));
     return out;
 }
@@ -593,8 +595,7 @@ struct BaudFigures {
 };
 
 std::string baudLineEnd() {
-    return {static_cast<char>(baudot::kCarriageReturnCode),
-            static_cast<char>(baudot::kLineFeedCode)};
+    return {static_cast<char>(line::kCarriageReturnCode), static_cast<char>(line::kLineFeedCode)};
 }
 
 // The latency probes of baud: letters, one at a time.
@@ -607,7 +608,7 @@ std::vector<Probe> baudLetters() {
 
 // The latency of one baud, after a letters shift.
 Spread baudLatency(const Options& o, Contender& c) {
-    const char lettersShift = static_cast<char>(baudot::kLettersShiftCode);
+    const char lettersShift = static_cast<char>(line::kLettersShiftCode);
     writeAll(c.line->master(), std::string_view(&lettersShift, 1));
     c.session->settle(20ms, 1s);
     return spreadOf(
@@ -630,7 +631,7 @@ BaudFigures runBaud(const Options& o, const fs::path& folder) {
     f.idle = measureIdle(*c.session, o.idleSeconds);
     const fs::path logFolder = folder / "log";
     Contender logged = start("baud-log", withLog(command, logFolder));
-    const char lettersShift = static_cast<char>(baudot::kLettersShiftCode);
+    const char lettersShift = static_cast<char>(line::kLettersShiftCode);
     for (Contender* each : {&c, &logged})
         writeAll(each->line->master(), std::string_view(&lettersShift, 1));
     const auto latencies = alternateLatency({&c, &logged}, baudLetters(), lineEnd, o.probes);

@@ -8,16 +8,19 @@
 #include <vector>
 
 #include "demod/demodulator.hpp"
+#include "line/speed_table.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 4) return 0;
     static constexpr double kRates[] = {8000, 11025, 12000, 48000};
-    static constexpr double kBauds[] = {45.45, 50, 56.88, 75, 110, 300};
     static constexpr double kShifts[] = {170, 425, 850, 200};
     demod::Settings s;
     s.sampleRate = kRates[data[0] % 4];
-    const bool ascii = data[1] % 6 >= 4;
-    s.format = *demod::formatForBaud(kBauds[data[1] % 6], ascii);
+    // Each speed of both terminals, baud's first.
+    const std::size_t speed = data[1] % (line::kBaudotSpeeds.size() + line::kAsciiSpeeds.size());
+    const bool ascii = speed >= line::kBaudotSpeeds.size();
+    s.format = demod::formatOf(ascii ? line::kAsciiSpeeds[speed - line::kBaudotSpeeds.size()]
+                                     : line::kBaudotSpeeds[speed]);
     s.shift = kShifts[data[2] % 4];
     s.reverse = (data[3] & 1) != 0;
     s.afc = (data[3] & 2) == 0;
@@ -33,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             d.process(
                 std::span(samples).subspan(at, std::min<std::size_t>(333, samples.size() - at)),
                 out);
-        if (pass == 0) d.setFormat(*demod::formatForBaud(ascii ? 300 : 75, ascii));
+        if (pass == 0) d.setFormat(demod::formatOf(line::speeds(ascii).back()));
     }
     for (const demod::Received& r : out)
         if (!ascii && r.code > 31) std::abort();

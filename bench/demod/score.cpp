@@ -1,7 +1,10 @@
 // rtty-demod-bench: the benchmark's helper. Subcommands:
 //   text N SEED              a random text of N characters (words, figures, line ends)
-//   score TEXT CODES [bits]  code and text error rates of received codes against TEXT;
-//                            "bits" reads minimodem's --binary-output ('0'/'1', 5 a code)
+//   score TEXT CODES [bits] [unshift]
+//                            code and text error rates of received codes against TEXT;
+//                            "bits" reads minimodem's --binary-output ('0'/'1', 5 a code),
+//                            "unshift" shows them with unshift on space (for a sender
+//                            that relies on it, such as minimodem --tx)
 //   latency                  how late characters leave the demodulator core after the
 //                            end of their stop element, audio fed in 10 ms blocks
 // The text error rate is the edit distance between the text sent and the text baud
@@ -18,10 +21,10 @@
 #include <string>
 #include <vector>
 
-#include "baudot/ita2.hpp"
 #include "demod/demodulator.hpp"
+#include "line/ita2_decoder.hpp"
+#include "line/ita2_encoder.hpp"
 #include "sim/fsk_audio.hpp"
-#include "sim/ita2_encoder.hpp"
 #include "sim/plain_text.hpp"
 
 namespace {
@@ -45,29 +48,11 @@ std::size_t editDistance(const Sequence& a, const Sequence& b) {
     return row[b.size()];
 }
 
-// What baud shows from the codes: shifts change the case, line ends count as one.
-std::string shown(const std::vector<std::uint8_t>& codes) {
-    std::string out;
-    bool figures = false;
-    for (std::uint8_t c : codes) {
-        const baudot::Ita2Entry& e = (figures ? baudot::kFigures : baudot::kLetters)[c & 31];
-        switch (e.kind) {
-            case baudot::Ita2Kind::FiguresShift:
-                figures = true;
-                break;
-            case baudot::Ita2Kind::LettersShift:
-                figures = false;
-                break;
-            case baudot::Ita2Kind::LineFeed:
-                out += '\n';
-                break;
-            case baudot::Ita2Kind::Character:
-                out += e.ch;
-                break;
-            default:
-                break;
-        }
-    }
+// What baud shows from the codes: the decoder's text, a line end counted once (its LF)
+// and the bell, which shows nothing, left out; with unshift, as baud --unshift-on-space.
+std::string shown(const std::vector<std::uint8_t>& codes, bool unshift) {
+    std::string out = line::ita2Text(codes, unshift);
+    std::erase_if(out, [](char c) { return c == '\r' || c == '\a'; });
     return out;
 }
 
@@ -105,8 +90,8 @@ int text(int n, unsigned seed) {
     return 0;
 }
 
-int score(const char* textPath, const char* codesPath, bool bits) {
-    sim::Ita2Encoder encoder;
+int score(const char* textPath, const char* codesPath, bool bits, bool unshift) {
+    line::Ita2Encoder encoder;
     const std::string lines = sim::withCrLf(sim::plainText(slurp(textPath)));
     const std::vector<std::uint8_t> sent = encoder.encode(lines);
     const std::string raw = slurp(codesPath);
@@ -124,7 +109,7 @@ int score(const char* textPath, const char* codesPath, bool bits) {
     } else {
         got.assign(raw.begin(), raw.end());
     }
-    const std::string want = shown(sent), have = shown(got);
+    const std::string want = shown(sent, false), have = shown(got, unshift);
     std::printf("%zu %zu %zu %zu %zu\n", sent.size(), editDistance(sent, got), want.size(),
                 editDistance(want, have), got.size());
     return 0;
@@ -142,7 +127,7 @@ struct Condition {
 };
 
 void timeOne(const Condition& c, int ebn0, std::vector<double>& lateness) {
-    sim::Ita2Encoder encoder;
+    line::Ita2Encoder encoder;
     const auto codes =
         encoder.encode(sim::withCrLf(sim::plainText(makeText(1000, static_cast<unsigned>(ebn0)))));
     sim::FskSettings s;
@@ -215,10 +200,17 @@ int main(int argc, char** argv) {
     const std::string what = argc > 1 ? argv[1] : "";
     if (what == "text" && argc == 4)
         return text(std::atoi(argv[2]), static_cast<unsigned>(std::atoi(argv[3])));
-    if (what == "score" && argc >= 4)
-        return score(argv[2], argv[3], argc > 4 && std::string(argv[4]) == "bits");
+    if (what == "score" && argc >= 4) {
+        bool bits = false, unshift = false;
+        for (int i = 4; i < argc; ++i) {
+            bits = bits || std::string(argv[i]) == "bits";
+            unshift = unshift || std::string(argv[i]) == "unshift";
+        }
+        return score(argv[2], argv[3], bits, unshift);
+    }
     if (what == "latency") return latency();
-    std::fprintf(stderr,
-                 "usage: rtty-demod-bench text N SEED | score TEXT CODES [bits] | latency\n");
+    std::fprintf(
+        stderr,
+        "usage: rtty-demod-bench text N SEED | score TEXT CODES [bits] [unshift] | latency\n");
     return 2;
 }

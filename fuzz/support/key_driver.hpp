@@ -83,7 +83,7 @@ inline const std::vector<KeyGroup>& terminalKeys() {
     using platform::extendedKey;
     using platform::functionKey;
     namespace scan = platform::scan;
-    const std::string esc(1, platform::kEsc);
+    const platform::Key esc(platform::kEsc);
     static const std::vector<KeyGroup> keys = {
         {functionKey(1)},
         {functionKey(2)},
@@ -146,8 +146,7 @@ inline int fuzzKeys(shell::Line& line, shell::TerminalDescription desc, const st
 
     KeyPlatform fake;
     shell::Terminal t{fake.io, desc};
-    shell::ReceiveLog log("fuzz", fake.clock, fake.logFolder, 4096);
-    t.log = &log;
+    t.log.emplace("fuzz", fake.clock, fake.logFolder, 4096);
     if (size > 0) {
         if (data[0] & 0x10) fake.logFolder.room = 200;
         if (data[0] & 0x80) fake.printer.failAtLine = data[0] & 0x0F;

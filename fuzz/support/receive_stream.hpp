@@ -108,13 +108,10 @@ class CheckedLine : public shell::Line {
         }
     }
 
-    // After the run: every cell of the text written since the last clear that no raw
-    // character has overwritten since holds a printable code or the line break.
+    // After the run: the ring holds display text only, whatever codes arrived.
     void requireDisplayText(const shell::Terminal& t) const {
-        const long ring = shell::kBufferLast + 1;
-        const long first = counts_.written - ring > 0 ? counts_.written - ring : 0;
-        for (long x = first; x < counts_.text; ++x)
-            FUZZ_REQUIRE(isDisplayCode(t.buffer.cells[x % ring]));
+        for (int x = 0; x <= shell::kBufferLast; ++x)
+            FUZZ_REQUIRE(isDisplayCode(t.buffer.cells[x]));
     }
 
   private:
@@ -136,8 +133,8 @@ inline const std::vector<KeyGroup>& receiveKeys() {
         {functionKey(10)},
         {functionKey(8), "S"},
         {functionKey(8), "n"},
-        {std::string(1, platform::kEsc), "N"},
-        {std::string(1, platform::kEsc), "s"},
+        {platform::Key(platform::kEsc), "N"},
+        {platform::Key(platform::kEsc), "s"},
         {functionKey(5)},
         {functionKey(6)},
         {functionKey(7)},

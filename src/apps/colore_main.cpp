@@ -5,6 +5,7 @@
 #include "cli/command_line.hpp"
 #include "colore/installer.hpp"
 #include "platform/posix/linux_platform.hpp"
+#include "shell/system_words.hpp"
 
 namespace {
 
@@ -20,8 +21,7 @@ const cli::Program kProgram{
 int main(int argc, char** argv) {
     std::string directory;
     const cli::Option options[] = {
-        {"dir", 'C', "DIR", "work in DIR: the colour files are read and written there",
-         [&directory](const char* value) { directory = value; }},
+        {"dir", 'C', "DIR", "work in DIR: the colour files are read and written there", &directory},
     };
     if (const cli::Parsed parsed = cli::parse(kProgram, options, argc, argv); parsed.status)
         return *parsed.status;
@@ -29,7 +29,11 @@ int main(int argc, char** argv) {
 
     colore::Outcome outcome;
     {
-        platform::posix::LinuxPlatform machine;
+        platform::posix::LinuxPlatform machine(shell::tooSmallWords);
+        if (!machine.started()) {
+            std::cerr << kProgram.name << ": " << shell::systemWords(machine.started()) << '\n';
+            return 1;
+        }
         outcome = colore::runInstaller(machine.io());
         machine.finish();
     }

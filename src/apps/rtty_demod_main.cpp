@@ -3,29 +3,25 @@
 // sound file or raw samples. The demodulator core is pure; this is the thin program
 // around it: the command line, the audio source, the line and the status line.
 #include <poll.h>
-#include <signal.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
-#include <cmath>
-#include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "apps/pty_service.hpp"
+#include "apps/stop_signal.hpp"
 #include "cli/command_line.hpp"
 #include "demod/demodulator.hpp"
 #include "demod/io/audio_source.hpp"
 #include "demod/line_format.hpp"
-#include "sim/pty_line.hpp"
+#include "line/speed_table.hpp"
 
 namespace {
 
@@ -43,29 +39,20 @@ the line: the 5-bit ITA2 code for baud, or the 8 bits of the frame for ia5term
 
 The audio is FILE (any sound file libsndfile reads: WAV, FLAC, ...), raw
 samples with --raw (FILE, or - for standard input), or else the sound device
-(ALSA).)",
+(ALSA). A recording (a sound file or raw samples) waits until the terminal
+opens the port, then plays at its own pace, as a receiver would give it; it
+pauses while the port is closed.)",
     .epilogue = R"(The status line (on standard error, when it is a terminal) shows the level, the
 estimated SNR in 3 kHz, the tones' offset and whether a signal is locked.
 
 Examples:
   rtty-demod --link /tmp/com1                  then: baud --port /tmp/com1, F10
-  rtty-demod --link /tmp/com1 recording.wav
+  rtty-demod --link /tmp/com1 recording.wav     at its pace (--fast: at once)
   rtl_fm -M usb -f 14.0835M -s 12000 | rtty-demod --raw 12000 -
   rtty-demod --stdout -q recording.wav > codes.bin
 )",
     .maxOperands = 1,
 };
-
-volatile std::sig_atomic_t stopSignal = 0;
-void onStopSignal(int signal) { stopSignal = signal; }
-
-void setUpSignals() {
-    struct sigaction action {};
-    action.sa_handler = onStopSignal;
-    sigemptyset(&action.sa_mask);
-    for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaction(s, &action, nullptr);  // no SA_RESTART
-    std::signal(SIGPIPE, SIG_IGN);
-}
 
 struct Options {
     bool toStdout = false;
@@ -75,122 +62,107 @@ struct Options {
     double mark = 2125;
     double shift = 170;
     bool reverse = false;
-    bool afc = true;
+    bool noAfc = false;
     std::string device = "default";
     double rate = 48000;
     std::optional<double> raw;
     int channel = 1;
     bool realtime = false;
+    bool fast = false;
     bool quiet = false;
     std::optional<std::string> input;
 };
 
-// Usage errors name the program as it was invoked, as the shared command line does.
-const char* invokedAs = kName;
-
-int usageError() { return cli::usageError(invokedAs); }
-
 // The options; an exit status when the program ends here.
 std::optional<int> parse(int argc, char** argv, Options& o) {
-    // The numbers are checked once all are read: each with the option it came with.
-    std::vector<std::pair<const char*, std::string>> numbers;
-    auto keep = [&numbers](const char* name) {
-        return [&numbers, name](const char* value) { numbers.emplace_back(name, value); };
-    };
     const cli::Option options[] = {
         {"stdout", 0, nullptr,
          "write the codes to standard output instead of a pseudo-terminal, at the --baud rate "
          "(else 45.45, or 110 with --ascii)",
-         [&o](const char*) { o.toStdout = true; }},
+         &o.toStdout},
         {"link", 0, "PATH", "also make PATH a symbolic link to the device, for a fixed COM1",
-         [&o](const char* v) { o.link = v; }},
-        {"ascii", 0, nullptr, "8-bit frames for ia5term (110 baud 8N2, 300 baud 7E2)",
-         [&o](const char*) { o.ascii = true; }},
-        {"baud", 0, "RATE", "demodulate at RATE (45.45, 50, 56.88, 75; 110, 300), not the port's",
-         keep("baud")},
-        {"mark", 0, "HZ", "mark tone (default 2125)", keep("mark")},
-        {"shift", 0, "HZ", "shift to the space tone (default 170; 425, 850 or any)", keep("shift")},
-        {"reverse", 0, nullptr, "mark and space swapped", [&o](const char*) { o.reverse = true; }},
-        {"no-afc", 0, nullptr, "keep to the tones set: no search, no tracking",
-         [&o](const char*) { o.afc = false; }},
-        {"device", 'd', "NAME", "ALSA capture device (default \"default\")",
-         [&o](const char* v) { o.device = v; }},
-        {"rate", 0, "HZ", "capture sample rate (default 48000)", keep("rate")},
-        {"raw", 0, "RATE", "the input is raw signed 16-bit little-endian mono at RATE Hz",
-         keep("raw")},
-        {"channel", 0, "N", "the channel of a sound file to use (default 1)", keep("channel")},
+         &o.link},
+        {"ascii", 0, nullptr, "8-bit frames for ia5term (110 baud 8N2, 300 baud 7E2)", &o.ascii},
+        {"baud",
+         0,
+         "RATE",
+         "demodulate at RATE (45.45, 50, 56.88, 75; 110, 300), not the port's",
+         &o.baud,
+         {0, 1000}},
+        {"mark", 0, "HZ", "mark tone (default 2125)", &o.mark, {100, 20000}},
+        {"shift",
+         0,
+         "HZ",
+         "shift to the space tone (default 170; 425, 850 or any)",
+         &o.shift,
+         {20, 2000}},
+        {"reverse", 0, nullptr, "mark and space swapped", &o.reverse},
+        {"no-afc", 0, nullptr, "keep to the tones set: no search, no tracking", &o.noAfc},
+        {"device", 'd', "NAME", "ALSA capture device (default \"default\")", &o.device},
+        {"rate", 0, "HZ", "capture sample rate (default 48000)", &o.rate, {1, 1e6}},
+        {"raw",
+         0,
+         "RATE",
+         "the input is raw signed 16-bit little-endian mono at RATE Hz",
+         &o.raw,
+         {1, 1e6}},
+        {"channel", 0, "N", "the channel of a sound file to use (default 1)", &o.channel, {1, 999}},
         {"realtime", 0, nullptr,
-         "read a sound file at the pace it plays, not as fast as it decodes",
-         [&o](const char*) { o.realtime = true; }},
-        {"quiet", 'q', nullptr, "no status line", [&o](const char*) { o.quiet = true; }},
+         "read a recording (a sound file or --raw) at the pace it plays, also with --stdout",
+         &o.realtime},
+        {"fast", 0, nullptr,
+         "on a pseudo-terminal, read a recording as fast as it decodes, not at its pace", &o.fast},
+        {"quiet", 'q', nullptr, "no status line", &o.quiet},
     };
-    if (argc > 0) invokedAs = argv[0];
+    // Usage errors name the program as it was invoked, as the shared command line does.
+    const char* invokedAs = argc > 0 ? argv[0] : kName;
     const cli::Parsed parsed = cli::parse(kProgram, options, argc, argv);
     if (parsed.status) return parsed.status;
     if (!parsed.operands.empty()) o.input = parsed.operands.front();
-    // Each number option: where it goes and the values it may take.
-    struct Range {
-        const char* name;
-        double low, high;
-        bool whole;
-    };
-    static constexpr Range kRanges[] = {
-        {"baud", 0, 1000, false}, {"mark", 100, 20000, false}, {"shift", 20, 2000, false},
-        {"rate", 1, 1e6, false},  {"raw", 1, 1e6, false},      {"channel", 1, 999, true},
-    };
-    for (const auto& [name, text] : numbers) {
-        double v = 0;
-        const std::string_view n = name;
-        bool ok = cli::parseNumber(text.c_str(), v);
-        for (const Range& r : kRanges)
-            if (n == r.name)
-                ok = ok && v >= r.low && v <= r.high && (!r.whole || v == std::floor(v));
-        if (!ok) {
-            std::fprintf(stderr, "%s: invalid argument '%s' for '--%s'\n", invokedAs, text.c_str(),
-                         name);
-            return usageError();
-        }
-        if (n == "baud") o.baud = v;
-        if (n == "mark") o.mark = v;
-        if (n == "shift") o.shift = v;
-        if (n == "rate") o.rate = v;
-        if (n == "raw") o.raw = v;
-        if (n == "channel") o.channel = static_cast<int>(v);
-    }
-    if (o.raw && !o.input) {
-        std::fprintf(stderr, "%s: --raw needs a FILE or - for standard input\n", invokedAs);
-        return usageError();
-    }
+    if (o.raw && !o.input)
+        return cli::usageError(invokedAs, "--raw needs a FILE or - for standard input");
     if (o.baud && !demod::formatForBaud(*o.baud, o.ascii)) {
-        std::fprintf(stderr, "%s: no %s line at %g baud\n", invokedAs, o.ascii ? "ASCII" : "ITA2",
-                     *o.baud);
-        return usageError();
+        char reason[64];
+        std::snprintf(reason, sizeof reason, "no %s line at %g baud", o.ascii ? "ASCII" : "ITA2",
+                      *o.baud);
+        return cli::usageError(invokedAs, reason);
     }
     return std::nullopt;
 }
 
-void pause(double seconds) {
-    timespec t{static_cast<time_t>(seconds),
-               static_cast<long>((seconds - std::floor(seconds)) * 1e9)};
-    ::nanosleep(&t, nullptr);
-}
-
-// Write all of bytes to fd, waiting while it is full; false when it failed or a stop came.
-bool writeAll(int fd, const std::vector<std::uint8_t>& bytes) {
+// Write all of bytes to fd, waiting while it is full; 0 when written, else the errno of
+// the failed write (EINTR when a stop came first).
+// Not retried after a signal, as the shared writers are: a stop ends a blocked write.
+int writeUnlessStopped(int fd, const std::vector<std::uint8_t>& bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        ssize_t n = 0;
+        {
+            const apps::stop::LetThrough stops;  // standard output may block
+            n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        }
         if (n > 0) {
             done += static_cast<std::size_t>(n);
             continue;
         }
-        if (stopSignal) return false;
-        if (n < 0 && errno != EAGAIN && errno != EINTR) return false;
-        pollfd p{fd, POLLOUT, 0};
-        ::poll(&p, 1, 100);
+        if (apps::stop::requested()) return EINTR;
+        if (n < 0 && errno != EAGAIN && errno != EINTR) return errno;
+        if (!apps::stop::waitFor(fd, POLLOUT, 0.1)) return EINTR;
     }
-    return true;
+    return 0;
 }
+
+// How far a paced recording is: the audio read since it last started playing, against
+// the time gone by since then.
+struct Pace {
+    std::chrono::steady_clock::time_point from = std::chrono::steady_clock::now();
+    double seconds = 0;
+    void restart() { *this = Pace{}; }
+    double ahead() const {
+        return seconds -
+               std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+    }
+};
 
 // The status line: state first, then one thin writer.
 class StatusLine {
@@ -232,119 +204,127 @@ class StatusLine {
 int main(int argc, char** argv) {
     Options o;
     if (auto status = parse(argc, argv, o)) return *status;
-    setUpSignals();
+    apps::stop::catchSignals();
+
+    // A file or standard input: its reads, blocked in libsndfile or on a stalled FIFO,
+    // end at a stop; so does a write blocked on standard output.
+    int input = -1;
+    if (o.input) {
+        input = *o.input == "-" ? STDIN_FILENO : apps::stop::openForReading(*o.input);
+        if (input < 0) {
+            std::fprintf(stderr, "%s: cannot open %s: %s\n", kName, o.input->c_str(),
+                         std::strerror(errno));
+            return 1;
+        }
+        apps::stop::cutOnStop(input);
+    }
+    if (o.toStdout) apps::stop::cutOnStop(STDOUT_FILENO);
+
+    // The line is there while a FIFO waits for its writer.
+    std::unique_ptr<apps::PtyService> served;
+    if (!o.toStdout) {
+        served = apps::PtyService::open(kName, o.link);
+        if (!served) return 1;
+    }
+    const sim::PtyLine* pty = served ? &served->line() : nullptr;
 
     std::string error;
     std::unique_ptr<demod::io::AudioSource> source;
-    if (o.raw)
-        source = demod::io::openRaw(*o.input, *o.raw, error);
-    else if (o.input)
-        source = demod::io::openSoundFile(*o.input, o.channel, error);
-    else
-        source = demod::io::openCapture(o.device, o.rate, error);
+    if (input >= 0 && !apps::stop::awaitInput(input)) return 0;
+    {
+        const apps::stop::LetThrough stops;  // a sound file's header is read here
+        if (o.raw)
+            source = demod::io::openRaw(input, *o.raw, error);
+        else if (o.input)
+            source = demod::io::openSoundFile(input, *o.input, o.channel, error);
+        else
+            source = demod::io::openCapture(o.device, o.rate, error);
+    }
     if (!source) {
+        if (apps::stop::requested()) return 0;
         std::fprintf(stderr, "%s: %s\n", kName, error.c_str());
         return 1;
     }
 
     demod::Settings settings;
     settings.sampleRate = source->sampleRate();
-    const demod::LineFormat fallback = *demod::formatForBaud(o.ascii ? 110 : 45.45, o.ascii);
+    const demod::LineFormat fallback = demod::formatOf(line::speeds(o.ascii).front());
     settings.format = o.baud ? *demod::formatForBaud(*o.baud, o.ascii) : fallback;
     settings.mark = o.mark;
     settings.shift = o.shift;
     settings.reverse = o.reverse;
-    settings.afc = o.afc;
+    settings.afc = !o.noAfc;
     demod::Demodulator demodulator(settings);
-
-    std::unique_ptr<sim::PtyLine> line;
-    if (!o.toStdout) {
-        line = sim::PtyLine::open(error);
-        if (!line) {
-            std::fprintf(stderr, "%s: %s\n", kName, error.c_str());
-            return 1;
-        }
-        if (std::string linkError; o.link && !line->linkAt(*o.link, linkError)) {
-            std::fprintf(stderr, "%s: %s\n", kName, linkError.c_str());
-            return 1;
-        }
-        std::printf("RTTY_COM1=%s\n", o.link ? o.link->c_str() : line->slavePath().c_str());
-        std::fflush(stdout);
-    }
 
     StatusLine status(!o.quiet && ::isatty(STDERR_FILENO));
     const bool recording = source->isRecording();
+    // On a pseudo-terminal a recording plays at its own pace, as a receiver gives it
+    // (--fast: as fast as it decodes); on standard output only with --realtime.
+    const bool paced = recording && (o.realtime || (served && !o.fast));
     const std::size_t block = static_cast<std::size_t>(std::max(256.0, source->sampleRate() / 20));
     std::vector<float> samples(block);
     std::vector<demod::Received> received;
     std::vector<std::uint8_t> bytes;
-    const auto started = std::chrono::steady_clock::now();
-    double seconds = 0;  // of audio read
+    Pace pace;
     int exitStatus = 0;
-    bool announced = false;
 
-    while (!stopSignal) {
+    while (!apps::stop::requested()) {
         bool open = true;
-        if (line) {
-            line->discardInput();
-            open = line->slaveOpen();
+        if (pty) {
+            pty->discardInput();
+            open = pty->slaveOpen();
+            // A recording waits for the terminal, so that none of it is lost.
             if (!open && recording) {
-                // A recording waits for the terminal, so that none of it is lost.
-                if (!announced) {
-                    std::fprintf(stderr, "%s: waiting for the terminal to open %s\n", kName,
-                                 line->slavePath().c_str());
-                    announced = true;
-                }
-                pause(0.05);
+                if (!served->waitForTerminal()) break;
+                pace.restart();  // it plays on from where it paused
                 continue;
             }
             if (!o.baud) {
-                const auto f = demod::formatForPtyRate(line->rate(), o.ascii);
+                const auto f = demod::formatForPtyRate(pty->rate(), o.ascii);
                 const demod::LineFormat want = f ? *f : fallback;
                 if (!(want == demodulator.settings().format)) demodulator.setFormat(want);
             }
         }
         std::size_t got = 0;
-        const platform::Result r = source->read(samples, got);
-        if (!r) {
-            if (stopSignal) break;
+        std::optional<std::string> failed;
+        {
+            const apps::stop::LetThrough stops;
+            failed = source->read(samples, got);
+        }
+        if (failed) {
+            if (apps::stop::requested()) break;
             status.end();
-            std::fprintf(stderr, "%s: %s\n", kName, r.reason.c_str());
+            std::fprintf(stderr, "%s: %s\n", kName, failed->c_str());
             exitStatus = 1;
             break;
         }
         if (got == 0) break;  // the end of the audio
         received.clear();
         demodulator.process(std::span(samples).first(got), received);
-        seconds += static_cast<double>(got) / source->sampleRate();
+        pace.seconds += static_cast<double>(got) / source->sampleRate();
         if (!received.empty() && open) {
             bytes.clear();
             for (const auto& c : received) bytes.push_back(c.code);
-            if (!writeAll(line ? line->master() : STDOUT_FILENO, bytes)) {
-                if (!line) break;  // the reader went away
+            // On the line a failed write is a terminal that went away; on standard
+            // output the end, told unless the reader went away (| head).
+            const int unwritten = writeUnlessStopped(pty ? pty->master() : STDOUT_FILENO, bytes);
+            if (unwritten != 0 && !pty) {
+                if (unwritten != EPIPE && !apps::stop::requested()) {
+                    status.end();
+                    std::fprintf(stderr, "%s: cannot write the codes to standard output: %s\n",
+                                 kName, std::strerror(unwritten));
+                    exitStatus = 1;
+                }
+                break;
             }
         }
         status.update(demodulator.status(), demodulator.settings().format, open);
-        if (o.realtime && recording) {
-            const double ahead =
-                seconds -
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-            if (ahead > 0) pause(ahead);
-        }
+        if (const double ahead = pace.ahead(); paced && ahead > 0) apps::stop::pause(ahead);
     }
     status.update(demodulator.status(), demodulator.settings().format, true, true);
     status.end();
-    if (line && exitStatus == 0 && !stopSignal) {
-        // The end of a file or a pipe: the port stays, as the terminal may still read.
-        std::fprintf(stderr, "%s: end of the audio; Ctrl-C ends\n", kName);
-        // Wait for the stop signal, blocked between the test and the wait so as not to miss it.
-        sigset_t stops, old;
-        sigemptyset(&stops);
-        for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stops, sig);
-        sigprocmask(SIG_BLOCK, &stops, &old);
-        while (!stopSignal) sigsuspend(&old);
-        sigprocmask(SIG_SETMASK, &old, nullptr);
-    }
-    if (line && o.link) line->unlinkAt(*o.link);
+    // The end of a file or a pipe: the port stays, as the terminal may still read.
+    if (served && exitStatus == 0 && !apps::stop::requested())
+        served->holdUntilStop("end of the audio");
     return exitStatus;
 }

@@ -1,6 +1,5 @@
 #include "apps/terminal_command.hpp"
 
-#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -14,21 +13,15 @@ const char* const kTerminalEpilogue =
     "                (CUPS_SERVER, PRINTER and LPDEST choose it)\n"
     "  RTTY_LOG      the folder of the receive log, when --log is not given\n";
 
-std::string logFolderFromEnvironment() {
-    const char* value = std::getenv("RTTY_LOG");
-    return value != nullptr ? value : "";
-}
-
 std::vector<cli::Option> terminalOptions(TerminalOptions& options) {
     return {
-        {"port", 'p', "DEVICE", "use DEVICE as COM1 (instead of RTTY_COM1)",
-         [&options](const char* value) { options.devices.com1 = value; }},
+        {"port", 'p', "DEVICE", "use DEVICE as COM1 (instead of RTTY_COM1)", &options.devices.com1},
         {"printer", 0, "DEST", "print to the device or file DEST (instead of RTTY_PRINTER)",
-         [&options](const char* value) { options.devices.printer = value; }},
+         &options.devices.printer},
         {"dir", 'C', "DIR", "work in DIR: colour file, saved texts, scratch file",
-         [&options](const char* value) { options.directory = value; }},
+         &options.directory},
         {"log", 0, "DIR", "keep a log of all received in DIR (instead of RTTY_LOG)",
-         [&options](const char* value) { options.logFolder = value; }},
+         &options.devices.logFolder},
     };
 }
 
@@ -37,10 +30,10 @@ std::optional<int> readTerminalCommand(const cli::Program& program, int argc, ch
     const auto table = terminalOptions(options);
     const cli::Parsed parsed = cli::parse(program, table, argc, argv);
     if (parsed.status) return parsed.status;
-    if (!options.logFolder.empty() && !options.directory.empty()) {
+    if (!options.devices.logFolder.empty() && !options.directory.empty()) {
         std::error_code error;
-        const auto absolute = std::filesystem::absolute(options.logFolder, error);
-        if (!error) options.logFolder = absolute.string();
+        const auto absolute = std::filesystem::absolute(options.devices.logFolder, error);
+        if (!error) options.devices.logFolder = absolute.string();
     }
     if (!options.directory.empty() && !cli::enterDirectory(argv[0], options.directory)) return 1;
     return std::nullopt;

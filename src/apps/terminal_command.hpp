@@ -11,13 +11,9 @@
 
 namespace apps {
 
-// RTTY_LOG, or empty when it is not set.
-std::string logFolderFromEnvironment();
-
 struct TerminalOptions {
     platform::posix::DeviceNames devices = platform::posix::DeviceNames::fromEnvironment();
-    std::string directory;                               // empty: the current directory
-    std::string logFolder = logFolderFromEnvironment();  // empty: no receive log
+    std::string directory;  // empty: the current directory
 };
 
 // The options of both terminals, one row each.

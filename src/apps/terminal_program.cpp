@@ -1,8 +1,10 @@
 #include "apps/terminal_program.hpp"
 
-#include "apps/receive_log_files.hpp"
+#include <cstdio>
+
 #include "apps/terminal_command.hpp"
 #include "shell/main_loop.hpp"
+#include "shell/system_words.hpp"
 #include "tools/tools.hpp"
 
 namespace apps {
@@ -11,10 +13,15 @@ int runTerminalProgram(const cli::Program& program, int argc, char** argv,
                        shell::TerminalDescription description) {
     TerminalOptions options;
     if (const auto status = readTerminalCommand(program, argc, argv, options)) return *status;
-    platform::posix::LinuxPlatform machine(options.devices);
+    platform::posix::LinuxPlatform machine(shell::tooSmallWords, options.devices);
+    if (!machine.started()) {
+        std::fprintf(stderr, "%s: %s\n", program.name,
+                     shell::systemWords(machine.started()).c_str());
+        return 1;
+    }
     description.tools = tools::standardTools();
+    description.logName = program.name;
     shell::Terminal terminal{machine.io(), description};
-    const TerminalLog log(options.logFolder, program.name, machine.io().clock, terminal);
     const int status = shell::runTerminal(terminal);
     machine.finish();
     return status;

@@ -1,5 +1,7 @@
 #include "ascii/ascii_line.hpp"
 
+#include "line/colour_files.hpp"
+#include "line/speed_table.hpp"
 #include "shell/receive_display.hpp"
 
 namespace ascii {
@@ -16,7 +18,8 @@ constexpr std::uint8_t kFirstPrintable = 32;
 
 void AsciiLine::enterReceive(Terminal& t) {
     // Speed and frame come from the settings text alone; no UART register is touched.
-    shell::enterReceiveWindow(t, kOpenStrings[t.rx.speedIndex == 1 ? 1 : 0]);
+    shell::enterReceiveWindow(t,
+                              line::settingsText(line::kAsciiSpeeds[t.rx.speedIndex == 1 ? 1 : 0]));
 }
 
 void AsciiLine::decodeOne(Terminal& t) {
@@ -37,12 +40,12 @@ void AsciiLine::decodeOne(Terminal& t) {
 
 shell::TerminalDescription describeAscii(AsciiLine& line) {
     shell::TerminalDescription d;
-    d.speedLabels = {" Ascii 110-N-8-2", " Ascii 300-E-7-2"};
-    d.startSpeed = 0;
+    for (const line::Speed& s : line::kAsciiSpeeds) d.speedLabels.emplace_back(s.label);
+    d.startSpeed = static_cast<int>(line::kAsciiStartSpeed);
     d.rxModeText = " F10 => RX mode = ";
     d.legend = "F1-F2=Speed   F5=Edit   F6=File   F7=Save   F8=Clear Buffer   ";
     d.reviewLegendTail = " <I> <F> per marcare,     Esc=fine";
-    d.colourFile = "asccol.val";
+    d.colourFile = line::kAsciiColourFile;
     d.extension = ".asc";
     d.listPattern = "*.asc";
     d.title = "   OMBRA Strumentale  -  RTTY ASCII  IA5  ";

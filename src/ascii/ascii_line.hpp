@@ -2,16 +2,9 @@
 // its settings text alone, and 7-bit character handling with no shift state.
 #pragma once
 
-#include <array>
-#include <string_view>
-
 #include "shell/terminal.hpp"
 
 namespace ascii {
-
-// Settings texts of the two speeds, indexed by speedIndex.
-inline constexpr std::array<std::string_view, 2> kOpenStrings = {"com1:110,n,8,2",
-                                                                 "com1:300,e,7,2"};
 
 class AsciiLine : public shell::Line {
   public:

@@ -1,7 +1,10 @@
 #include "baudot/baudot_line.hpp"
 
+#include "line/colour_files.hpp"
+#include "line/speed_table.hpp"
 #include "shell/receive_display.hpp"
 #include "shell/status_area.hpp"
+#include "shell/system_words.hpp"
 
 namespace baudot {
 
@@ -10,13 +13,13 @@ using shell::Terminal;
 void BaudotLine::enterReceive(Terminal& t) {
     if (shell::enterReceiveWindow(t, kOpenSettings))
         t.io.uart.opened(*platform::parseSerialSettings(kOpenSettings));
-    programDivisor(t);
+    if (t.rx.on()) programDivisor(t);  // not for a port that could not be opened
 }
 
 void BaudotLine::programDivisor(Terminal& t) {
-    const int s = t.rx.speedIndex;
-    const std::uint8_t low = kDivisorLow[s];
-    const std::uint8_t high = kDivisorHigh[s];
+    const int divisor = line::kBaudotSpeeds[static_cast<std::size_t>(t.rx.speedIndex)].divisor;
+    const auto low = static_cast<std::uint8_t>(divisor & 0xFF);
+    const auto high = static_cast<std::uint8_t>(divisor >> 8);
     auto& uart = t.io.uart;
     const std::uint8_t lineControl = uart.in(platform::Uart::kLineControl);
     // Only the last write tells whether the UART took the setting.
@@ -25,42 +28,40 @@ void BaudotLine::programDivisor(Terminal& t) {
     (void)uart.out(platform::Uart::kBase + 1, high);
     auto applied = uart.out(platform::Uart::kLineControl, lineControl);
     // A refused setting is told once, not again after every key.
-    if (!applied && t.io.serial.isOpen() && applied.reason != t.rx.message) {
-        shell::showLineMessage(t.canvas(), t.rx, t.cursor, applied.reason);
+    if (!applied && t.io.serial.isOpen()) {
+        if (const std::string reason = shell::systemWords(applied); reason != t.rx.message)
+            shell::showLineMessage(t.canvas(), t.rx, t.cursor, reason);
     }
 }
 
 void BaudotLine::toggleShift() {
-    shift_ = shift_ == Shift::Figures ? Shift::Letters : Shift::Figures;
+    decoder_.setShift(shift() == line::Shift::Figures ? line::Shift::Letters
+                                                      : line::Shift::Figures);
 }
 
 std::string_view BaudotLine::shiftLabel() const {
-    return shift_ == Shift::Figures ? "F9=NUM/LET" : "F9=LET/NUM";
+    return shift() == line::Shift::Figures ? "F9=NUM/LET" : "F9=LET/NUM";
 }
 
 void BaudotLine::decodeOne(Terminal& t) {
     std::uint8_t raw = 0;
     if (!t.buffer.takeRaw(raw)) return;
-    const Ita2Entry entry = (shift_ == Shift::Figures ? kFigures : kLetters)[raw & 31];
+    const line::Ita2Entry entry = decoder_.decode(raw);
     switch (entry.kind) {
-        case Ita2Kind::LettersShift:
-            shift_ = Shift::Letters;
+        case line::Ita2Kind::LettersShift:
+        case line::Ita2Kind::FiguresShift:
+        case line::Ita2Kind::Nothing:
             return;
-        case Ita2Kind::FiguresShift:
-            shift_ = Shift::Figures;
-            return;
-        case Ita2Kind::Bell:
+        case line::Ita2Kind::Bell:
             t.io.console.beep();
             return;
-        case Ita2Kind::Nothing:
-            return;
-        case Ita2Kind::LineFeed:
+        case line::Ita2Kind::LineFeed:
             shell::showDecoded(t, shell::Decoded::LineFeed);
             return;
-        case Ita2Kind::CarriageReturn:
+        case line::Ita2Kind::CarriageReturn:
             shell::showDecoded(t, shell::Decoded::CarriageReturn);
             return;
-        case Ita2Kind::Character:
+        case line::Ita2Kind::Character:
             shell::showDecoded(t, shell::Decoded::Printable, static_cast<std::uint8_t>(entry.ch));
             return;
     }
@@ -68,13 +69,12 @@ void BaudotLine::decodeOne(Terminal& t) {
 
 shell::TerminalDescription describeBaudot(BaudotLine& line) {
     shell::TerminalDescription d;
-    d.speedLabels = {" 45.45 Baudot - 60 wpm", " 50.00 Baudot - 66 wpm", " 56.88 Baudot - 75 wpm",
-                     " 75.00 Baudot -100 wpm"};
-    d.startSpeed = 1;
+    for (const line::Speed& s : line::kBaudotSpeeds) d.speedLabels.emplace_back(s.label);
+    d.startSpeed = static_cast<int>(line::kBaudotStartSpeed);
     d.rxModeText = "  F10 => RX mode = ";
     d.legend = "F1-F4=Speed  F5=Edit  F6=File  F7=Save  F8=Clear Buffer   ";
     d.reviewLegendTail = " <I> <F> per marcare,       Esc=fine";
-    d.colourFile = "ttycol.val";
+    d.colourFile = line::kBaudotColourFile;
     d.extension = ".tty";
     d.listPattern = "*.tty";
     d.title = "   OMBRA Strumentale  -  RTTY Baudot ITA2 ";

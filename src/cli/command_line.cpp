@@ -8,6 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <type_traits>
+#include <utility>
 
 namespace cli {
 
@@ -60,6 +63,38 @@ std::string wrappedHelp(const std::string& help) {
     return text + line + "\n";
 }
 
+// Stores an option's value (text is nullptr for a switch) in its target; false when the
+// target does not take it.
+bool store(const Option& o, const char* text) {
+    return std::visit(
+        [&](auto target) -> bool {
+            using T = decltype(target);
+            if constexpr (std::is_same_v<T, bool*>) {
+                *target = true;
+                return true;
+            } else if constexpr (std::is_same_v<T, std::string*> ||
+                                 std::is_same_v<T, std::optional<std::string>*>) {
+                *target = text;
+                return true;
+            } else if constexpr (std::is_same_v<T, Reader>) {
+                return target(text);
+            } else {
+                double v = 0;
+                if (!parseNumber(text, v) || v < o.range.low || v > o.range.high) return false;
+                if constexpr (std::is_same_v<T, int*>) {
+                    constexpr double kLow = std::numeric_limits<int>::min();
+                    constexpr double kHigh = std::numeric_limits<int>::max();
+                    if (v != std::floor(v) || v < kLow || v > kHigh) return false;
+                    *target = static_cast<int>(v);
+                } else {
+                    *target = v;
+                }
+                return true;
+            }
+        },
+        o.target);
+}
+
 }  // namespace
 
 std::string helpText(const Program& program, std::span<const Option> options) {
@@ -106,6 +141,7 @@ Parsed parse(const Program& program, std::span<const Option> options, int argc, 
     };
 
     Parsed parsed;
+    std::vector<std::pair<const Option*, const char*>> given;  // stored once all is read
     optind = 0;  // start afresh (GNU), also when parse runs more than once
     opterr = 1;
     bool help = false, version = false;
@@ -122,7 +158,7 @@ Parsed parse(const Program& program, std::span<const Option> options, int argc, 
             parsed.status = 2;
             return parsed;
         } else if (const Option* o = byValue(c)) {
-            o->take(o->argument != nullptr ? optarg : nullptr);
+            given.emplace_back(o, o->argument != nullptr ? optarg : nullptr);
         }
     }
     if (help || version) {
@@ -133,10 +169,15 @@ Parsed parse(const Program& program, std::span<const Option> options, int argc, 
     }
     for (int i = optind; i < argc; ++i) parsed.operands.emplace_back(argv[i]);
     if (parsed.operands.size() > program.maxOperands) {
-        std::fprintf(stderr, "%s: extra operand '%s'\n", argv[0],
-                     parsed.operands[program.maxOperands].c_str());
-        (void)usageError(argv[0]);
-        parsed.status = 2;
+        parsed.status =
+            usageError(argv[0], "extra operand '" + parsed.operands[program.maxOperands] + "'");
+        return parsed;
+    }
+    for (const auto& [o, text] : given) {
+        if (store(*o, text)) continue;
+        parsed.status = usageError(
+            argv[0], std::string("invalid argument '") + text + "' for '--" + o->name + "'");
+        return parsed;
     }
     return parsed;
 }
@@ -144,6 +185,11 @@ Parsed parse(const Program& program, std::span<const Option> options, int argc, 
 int usageError(const char* invokedAs) {
     std::fprintf(stderr, "Try '%s --help' for more information.\n", invokedAs);
     return 2;
+}
+
+int usageError(const char* invokedAs, const std::string& reason) {
+    std::fprintf(stderr, "%s: %s\n", invokedAs, reason.c_str());
+    return usageError(invokedAs);
 }
 
 bool parseNumber(const char* text, double& out) {

@@ -7,8 +7,10 @@
 #include <deque>
 #include <string_view>
 
-#include "platform/line_input.hpp"
+#include "colore/field_input.hpp"
+#include "line/colour_files.hpp"
 #include "platform/text_file.hpp"
+#include "shell/system_words.hpp"
 
 namespace colore {
 
@@ -37,8 +39,8 @@ struct Target {
 };
 
 constexpr std::array<Target, 2> kTargets{{
-    {"Aa", "asccol.val", "ASCII"},
-    {"Bb", "ttycol.val", "BAUDOT"},
+    {"Aa", line::kAsciiColourFile, "ASCII"},
+    {"Bb", line::kBaudotColourFile, "BAUDOT"},
 }};
 
 struct Pair {
@@ -121,7 +123,7 @@ class Installer {
             if (answer != 'S' && answer != 's') continue;
             // The platform's reason already names the file.
             if (auto saved = save(*target, entryTexts); !saved)
-                return {1, "colore: " + saved.reason};
+                return {1, "colore: " + shell::systemWords(saved)};
         }
     }
 
@@ -130,8 +132,11 @@ class Installer {
 
     // One character: an extended key gives its zero, then its scan code.
     char readChar() {
-        while (pending_.empty())
-            for (char ch : console_.waitKey()) pending_.push_back(ch);
+        while (pending_.empty()) {
+            const platform::Key key = console_.waitKey();
+            if (key.isExtended()) pending_.push_back('\0');
+            if (!key.none()) pending_.push_back(static_cast<char>(key.code()));
+        }
         const char ch = pending_.front();
         pending_.pop_front();
         return ch;
@@ -198,7 +203,7 @@ class Installer {
             clearPromptRow();
             screen_.showCursor(true);
             screen_.print(entry.prompt);
-            std::string text = platform::fieldInput(screen_, console_);
+            std::string text = fieldInput(screen_, console_);
             const double value = platform::leadingNumber(text);
             const bool splits = text.find(',') != std::string::npos;
             if (!(value >= 0 && value <= entry.upperLimit) || splits) {

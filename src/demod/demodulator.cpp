@@ -6,13 +6,18 @@
 
 namespace demod {
 
+namespace {
+constexpr double kHistory = 0.6;  // seconds of baseband kept to frame again after a jump
+constexpr double kLatest = 0.25;  // seconds after its stop a replayed character may go out
+}  // namespace
+
 struct Demodulator::Chain {
-    Chain(const Settings& s, const LineFormat& f, double rate)
+    Chain(const Settings& s, const LineFormat& f, double rate, std::int64_t first)
         : length(static_cast<std::size_t>(std::lround(rate / f.baud))),
           mark(s.reverse ? s.shift / 2 : -s.shift / 2, rate, length),
           space(s.reverse ? -s.shift / 2 : s.shift / 2, rate, length),
           decision(rate / f.baud),
-          framer(f, rate),
+          framer(f, rate, first),
           lag(std::max<std::size_t>(1, length / 2)),
           pastMark(lag),
           pastSpace(lag) {
@@ -48,7 +53,8 @@ Demodulator::Demodulator(const Settings& settings)
       rate_(baseband_.outputRate()),
       loopBlock_(static_cast<std::size_t>(rate_ / 10)),
       inputPerBaseband_(settings.sampleRate / rate_),
-      search_(rate_, settings.shift) {
+      search_(rate_, settings.shift),
+      history_(static_cast<std::size_t>(kHistory * rate_)) {
     baseband_.tune(nominalCentre());
     setFormat(settings.format);
 }
@@ -57,7 +63,7 @@ Demodulator::~Demodulator() = default;
 
 void Demodulator::setFormat(const LineFormat& format) {
     settings_.format = format;
-    chain_ = std::make_unique<Chain>(settings_, format, rate_);
+    chain_ = std::make_unique<Chain>(settings_, format, rate_, basebandIndex_);
     squelch_.reset();
 }
 
@@ -92,6 +98,50 @@ void Demodulator::process(std::span<const float> samples, std::vector<Received>&
 }
 
 void Demodulator::pushBaseband(std::complex<float> x, std::vector<Received>& out) {
+    history_[historyPos_] = x;
+    historyPos_ = historyPos_ + 1 == history_.size() ? 0 : historyPos_ + 1;
+    ++basebandIndex_;
+    if (historyFilled_ < history_.size()) ++historyFilled_;
+
+    // The search goes on while locked, too: a pair found well away from where the
+    // filters sit (locked onto one tone of it, say) moves them there.
+    if (settings_.afc) {
+        const double offset = baseband_.tuned() - nominalCentre();
+        if (auto found = search_.push(x, -settings_.afcRange - offset, settings_.afcRange - offset,
+                                      squelch_.open() ? 10.0 : 2.5)) {
+            const double before = baseband_.tuned();
+            retune(before + *found);
+            search_.reset();
+            replay(baseband_.tuned() - before, out);
+            return;
+        }
+    }
+    runChain(x, true, out);
+}
+
+// After a jump of the tuning: the chain starts again on the recent baseband, turned by
+// the jump, so that the characters the search needed to find the signal are framed as
+// they would have been (those still in time go out), and the framing starts from the
+// signal's own first edge.
+void Demodulator::replay(double hz, std::vector<Received>& out) {
+    const std::size_t n = historyFilled_;
+    const std::int64_t first = basebandIndex_ - static_cast<std::int64_t>(n);
+    chain_ = std::make_unique<Chain>(settings_, settings_.format, rate_, first);
+    squelch_.reset();
+    loop_ = {};
+    loopCount_ = 0;
+    const std::complex<double> step = std::polar(1.0, -2 * std::numbers::pi * hz / rate_);
+    std::complex<double> turn{1, 0};
+    std::size_t at = (historyPos_ + history_.size() - n) % history_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        runChain(std::complex<float>(std::complex<double>(history_[at]) * turn), i + 1 == n, out);
+        history_[at] = std::complex<float>(std::complex<double>(history_[at]) * turn);
+        turn *= step;
+        at = at + 1 == history_.size() ? 0 : at + 1;
+    }
+}
+
+void Demodulator::runChain(std::complex<float> x, bool live, std::vector<Received>& out) {
     Chain& c = *chain_;
     std::complex<double> zm = c.mark.push(x);
     std::complex<double> zs = c.space.push(x);
@@ -106,24 +156,13 @@ void Demodulator::pushBaseband(std::complex<float> x, std::vector<Received>& out
     c.pastMark[c.pos] = zm;
     c.pastSpace[c.pos] = zs;
     c.pos = c.pos + 1 == c.lag ? 0 : c.pos + 1;
-    if (++loopCount_ >= loopBlock_) {
+    if (live && ++loopCount_ >= loopBlock_) {
         if (settings_.afc && squelch_.open() && std::abs(loop_) > 0) {
             const double error = std::arg(loop_) * rate_ / (2 * std::numbers::pi * c.lag);
             retune(baseband_.tuned() + 0.4 * error);
         }
         loop_ = {};
         loopCount_ = 0;
-    }
-    // The search goes on while locked, too: a pair found well away from where the
-    // filters sit (locked onto one tone of it, say) moves them there.
-    if (settings_.afc) {
-        const double offset = baseband_.tuned() - nominalCentre();
-        if (auto found = search_.push(x, -settings_.afcRange - offset, settings_.afcRange - offset,
-                                      squelch_.open() ? 10.0 : 2.5)) {
-            retune(baseband_.tuned() + *found);
-            search_.reset();
-            squelch_.reset();
-        }
     }
 
     framed_.clear();
@@ -132,9 +171,14 @@ void Demodulator::pushBaseband(std::complex<float> x, std::vector<Received>& out
     for (const Character& ch : framed_) {
         shown_.clear();
         squelch_.push(ch, shown_);
-        for (const Character& sh : shown_)
+        for (const Character& sh : shown_) {
+            // What a replay frames too late to be of use, or again, is left out.
+            if (double(basebandIndex_ - sh.stopEnd) > kLatest * rate_) continue;
+            if (sh.stopEnd < lastOut_ + std::llround(sh.element)) continue;
+            lastOut_ = sh.stopEnd;
             out.push_back({sh.code, static_cast<std::int64_t>(
                                         std::llround(double(sh.stopEnd) * inputPerBaseband_))});
+        }
     }
 }
 

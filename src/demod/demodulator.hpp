@@ -61,6 +61,10 @@ class Demodulator {
   private:
     struct Chain;  // what depends on the rate: filters, decision, framing
     void pushBaseband(std::complex<float> x, std::vector<Received>& out);
+    void replay(double hz, std::vector<Received>& out);
+    // One baseband sample through the filters, the decision, the framing and the
+    // squelch; `live`: not a replay, so the loop may steer.
+    void runChain(std::complex<float> x, bool live, std::vector<Received>& out);
     void retune(double centre);
     void updateStatus();
     double nominalCentre() const { return settings_.mark + settings_.shift / 2; }
@@ -75,6 +79,10 @@ class Demodulator {
     ToneSearch search_;
     std::vector<Character> framed_, shown_;
     std::int64_t inputIndex_ = 0;
+    std::int64_t basebandIndex_ = 0;                   // baseband samples so far
+    std::int64_t lastOut_ = -(std::int64_t(1) << 40);  // where the last one shown ended
+    std::vector<std::complex<float>> history_;         // the last baseband samples, a ring
+    std::size_t historyPos_ = 0, historyFilled_ = 0;
 
     // the frequency-locked loop
     std::complex<double> loop_{};

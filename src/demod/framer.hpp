@@ -1,11 +1,15 @@
-// Characters from the per-sample soft values: the start of each frame is the most
-// likely one over the whole start-to-stop frame (the element before the start, the
-// start, the data bits and the stop, each read where its matched filter has seen the
-// whole element), searched one element wide; after a character the next start is
-// looked for where the character rate puts it (the flywheel), and the element length
-// follows the spacing of back-to-back characters within +-3 %.
+// Characters from the per-sample soft values, as a UART frames them: each character's
+// start is the mark-to-space edge found after at least about one stop element, at any
+// distance from the character before (back to back, or after idle mark of any length).
+// The start is the most likely one over the whole start-to-stop frame (the element
+// before the start, the start, the data bits and the first stop element, each read
+// where its matched filter has seen the whole element), searched one element wide.
+// Only where the sender's spacing has been measured steady does a flywheel look for
+// the next start where that spacing puts it. The element length and the sender's stop
+// length are measured from the edges of good characters.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -16,22 +20,31 @@ namespace demod {
 struct Character {
     std::uint8_t code = 0;     // the data bits, first received = bit 0
     double qualityDb = 0;      // on-tone over off-tone energy across the frame
+    double spanQualityDb = 0;  // the same over the frame and the idle mark before it
+    int leadElements = 0;      // whole elements of mark read before the start
     bool framed = false;       // start read as space and stop as mark
     std::int64_t start = 0;    // sample index of the start edge
-    std::int64_t stopEnd = 0;  // sample index where the stop element ends
+    std::int64_t stopEnd = 0;  // sample index where the first stop element ends
+    double element = 0;        // samples per element it was read with
 };
 
 class Framer {
   public:
-    Framer(const LineFormat& format, double sampleRate);
+    // `first`: the index of the first sample it will be given.
+    Framer(const LineFormat& format, double sampleRate, std::int64_t first = 0);
 
     // One sample's filter magnitudes and soft value; finished characters go to out.
     void push(float m, float s, float d, std::vector<Character>& out);
 
-    // Whether the flywheel may carry on from the last character (the squelch is open).
+    // Whether the flywheel may carry on from the last character (the squelch is open);
+    // it does only while the spacing of the characters is steady, too.
     void setFlywheel(bool on) { flywheel_ = on; }
-    // Element length found over the nominal one.
+    // Element length found over the nominal one, as the framing uses it (within 3 %).
     double timingRatio() const { return ratio_; }
+    // Element length measured over the nominal one, unbounded: 0 until measured.
+    double measuredRatio() const { return measured_ > 0 ? measured_ / nominal_ : 0; }
+    // The sender's stop in elements, from back-to-back characters: 0 until measured.
+    double measuredStop() const { return stop_; }
     std::int64_t now() const { return k_; }
 
   private:
@@ -43,10 +56,14 @@ class Framer {
     double score(std::int64_t t, double& polarity) const;
     Character decode(std::int64_t t) const;
     void finish(std::vector<Character>& out);
+    void measure(const Character& c);
+    double crossing(double expected, double length) const;
 
     LineFormat format_;
     double nominal_;  // samples per element
     double ratio_ = 1;
+    double measured_ = 0;  // measured samples per element, 0 until measured
+    double stop_ = 0;
     std::vector<Sample> ring_;
     std::size_t mask_;
     std::int64_t k_ = -1;  // index of the newest sample
@@ -60,6 +77,9 @@ class Framer {
     bool haveLast_ = false;
     int coasted_ = 0;
     std::int64_t lastStart_ = 0;
+    std::int64_t lastStopStart_ = -(std::int64_t(1) << 40);  // where the last stop began
+    // The last spacings from start to start, in samples, newest last; 0 for none.
+    std::array<double, 3> spacings_{};
 };
 
 }  // namespace demod

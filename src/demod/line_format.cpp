@@ -1,27 +1,19 @@
 #include "demod/line_format.hpp"
 
-#include <cmath>
-#include <span>
-
 namespace demod {
 
-namespace {
-std::span<const RateEntry> table(bool ascii) {
-    if (ascii) return kAsciiRates;
-    return kBaudotRates;
+LineFormat formatOf(const line::Speed& speed) {
+    const line::Frame& f = speed.frame;
+    return {speed.baud, f.dataBits + (f.parity == 'n' ? 0 : 1), f.stopElements};
 }
-}  // namespace
 
 std::optional<LineFormat> formatForPtyRate(unsigned rate, bool ascii) {
-    for (const RateEntry& e : table(ascii))
-        if (e.ptyRate == rate) return e.format;
+    if (const auto speed = line::speedForPtyRate(rate, ascii)) return formatOf(*speed);
     return std::nullopt;
 }
 
 std::optional<LineFormat> formatForBaud(double baud, bool ascii) {
-    for (const RateEntry& e : table(ascii))
-        if (std::fabs(baud - e.format.baud) < 0.01 || std::fabs(baud - e.ptyRate) < 0.01)
-            return e.format;
+    if (const auto speed = line::speedForBaud(baud, ascii)) return formatOf(*speed);
     return std::nullopt;
 }
 

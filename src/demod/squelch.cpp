@@ -1,6 +1,7 @@
 #include "demod/squelch.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace demod {
@@ -21,6 +22,7 @@ void Squelch::push(const Character& c, std::vector<Character>& out) {
     }
     held_.push_back(c);
     if (held_.size() > t_.openDb.size() + 1) held_.pop_front();
+    const bool lone = c.framed && c.leadElements >= t_.loneLead && c.spanQualityDb >= t_.loneDb;
     // The shortest run that is good enough decides; the one before this character has
     // waited for it, the older ones have had their chance.
     for (std::size_t n = 2; n <= held_.size(); ++n) {
@@ -31,22 +33,33 @@ void Squelch::push(const Character& c, std::vector<Character>& out) {
         held_.clear();
         return;
     }
+    if (lone) {
+        open_ = true;
+        running_ = q;
+        out.push_back(c);
+        held_.clear();
+    }
 }
 
 // Whether the held characters from `first` on are good enough: all framed, and (noise
-// makes frames too, but seldom one right after the other) each starting where the one
-// before ended, +-half an element, with a mean quality above `threshold`.
+// makes frames too, but seldom one right after the other at a steady spacing) each
+// starting after a stop of one to two elements, at the same spacing +-0.3 element,
+// with a mean quality above `threshold`.
 bool Squelch::opens(std::size_t first, double threshold) const {
     if (held_.size() - first < 2) return false;
     double sum = 0;
+    double spacing = 0;
     for (std::size_t i = first; i < held_.size(); ++i) {
         const Character& h = held_[i];
         if (!h.framed) return false;
         sum += std::min(h.qualityDb, 20.0);
         if (i > first) {
             const Character& before = held_[i - 1];
-            const auto tolerance = (before.stopEnd - before.start) / 15;
-            if (std::llabs(h.start - before.stopEnd) > tolerance) return false;
+            const double gap = double(h.start - before.stopEnd) / before.element;
+            if (gap < -0.3 || gap > 1.3) return false;
+            const double s = double(h.start - before.start) / before.element;
+            if (i > first + 1 && std::fabs(s - spacing) > 0.3) return false;
+            spacing = s;
         }
     }
     return sum / static_cast<double>(held_.size() - first) > threshold;

@@ -1,9 +1,11 @@
 // The squelch on the reliability of each character, not on the level: a character's
-// quality is its on-tone over off-tone energy across the frame. While it is closed,
-// each character is decided when the next one has been framed, on the qualities of
-// the back-to-back characters around it (up to three before it and the one after):
-// so noise alone prints (almost) nothing, and a character is never held back longer
-// than one character. Once open, each character goes out as soon as it is framed.
+// quality is its on-tone over off-tone energy across the frame. While it is closed, a
+// character after a steady idle mark is decided at once on the quality of the frame
+// and the mark before it; any other is decided when the next one has been framed, on
+// the qualities of the back-to-back characters around it (up to three before it and
+// the one after): so noise alone prints (almost) nothing, and a character is never
+// held back longer than one character. Once open, each character goes out as soon as
+// it is framed.
 #pragma once
 
 #include <array>
@@ -22,6 +24,10 @@ class Squelch {
         // characters: the fewer, the stronger they must be.
         std::array<double, 4> openDb{14.0, 11.0, 9.5, 8.5};
         double closeDb = 5.0;  // the running quality under which it closes
+        // A lone character opens it when the frame and at least loneLead elements of
+        // the idle mark before it reach loneDb together.
+        double loneDb = 10.0;
+        int loneLead = 4;
     };
     Squelch() : Squelch(Thresholds{}) {}
     explicit Squelch(Thresholds t) : t_(t) {}

@@ -22,7 +22,7 @@ struct ToneSearch::Plan {
 
 ToneSearch::ToneSearch(double sampleRate, double shift) : rate_(sampleRate), shift_(shift) {
     size_ = 256;
-    while (static_cast<double>(size_) < 0.4 * sampleRate) size_ <<= 1;
+    while (static_cast<double>(size_) < 0.2 * sampleRate) size_ <<= 1;
     ring_.assign(size_, {});
     window_.resize(size_);
     for (std::size_t i = 0; i < size_; ++i)
@@ -45,7 +45,7 @@ std::optional<double> ToneSearch::push(std::complex<float> x, double low, double
     ring_[pos_] = x;
     pos_ = (pos_ + 1) % size_;
     if (filled_ < size_) ++filled_;
-    if (++sinceLast_ < size_ / 2 || filled_ < size_) return std::nullopt;
+    if (++sinceLast_ < size_ / 4 || filled_ < size_) return std::nullopt;
     sinceLast_ = 0;
     return search(low, high, gain);
 }
@@ -89,11 +89,35 @@ std::optional<double> ToneSearch::search(double low, double high, double gain) {
     std::vector<double> noise;
     for (double f = low - shift_ / 2; f <= high + shift_ / 2; f += binHz) noise.push_back(power(f));
     if (noise.size() < 8 || blocks_ < 2) return std::nullopt;
+    const double peak = *std::max_element(noise.begin(), noise.end());
     std::nth_element(noise.begin(), noise.begin() + long(noise.size() / 2), noise.end());
     const double median = noise[noise.size() / 2];
     const double here = pair(0);
-    if (bestScore > 4 * median && bestScore > gain * here && std::fabs(best) > 1.5 * binHz)
-        return best;
+    // Both tones of the pair must be real, not the skirts of a lone carrier (the idle
+    // mark) that a pair half a shift away would straddle: each within 15 dB of the
+    // strongest.
+    if (!(bestScore > 4 * median && bestScore > peak / 30)) return std::nullopt;
+    // The pair's place to a fraction of a bin: the centroid of each tone's power, whose
+    // keying sidebands lie even about it.
+    auto centroid = [&](double hz) {
+        double sum = 0, weighted = 0;
+        const long b = std::lround(hz / binHz);
+        for (long j = b - 3; j <= b + 3; ++j) {
+            const double p =
+                average_[static_cast<std::size_t>((j % long(size_) + long(size_)) % long(size_))];
+            sum += p;
+            weighted += p * double(j) * binHz;
+        }
+        return sum > 0 ? weighted / sum : hz;
+    };
+    double lower = best - shift_ / 2, upper = best + shift_ / 2;
+    for (int i = 0; i < 3; ++i) {  // each time centred on the last
+        lower = centroid(lower);
+        upper = centroid(upper);
+    }
+    measuredShift_ = upper - lower;
+    const double centre = (lower + upper) / 2;
+    if (bestScore > gain * here && std::fabs(centre) > 1.5 * binHz) return centre;
     return std::nullopt;
 }
 

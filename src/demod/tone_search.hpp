@@ -25,6 +25,8 @@ class ToneSearch {
     std::optional<double> push(std::complex<float> x, double low, double high, double gain);
     // Forget the spectrum (after a retune).
     void reset();
+    // The distance between the tones of the last pair found, in Hz; 0 for none yet.
+    double measuredShift() const { return measuredShift_; }
 
   private:
     std::optional<double> search(double low, double high, double gain);
@@ -39,6 +41,7 @@ class ToneSearch {
     std::vector<float> window_;
     std::vector<double> average_;
     int blocks_ = 0;
+    double measuredShift_ = 0;
     struct Plan;
     std::unique_ptr<Plan> plan_;
 };

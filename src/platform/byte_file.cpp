@@ -7,6 +7,8 @@
 
 #include <cerrno>
 
+#include "platform/posix/fd_io.hpp"
+
 namespace platform {
 
 // Nobody is left to be told of a failed close.
@@ -14,16 +16,15 @@ ByteFile::~ByteFile() { (void)close(); }
 
 Result ByteFile::open(const std::string& name) {
     if (fd_ >= 0) (void)close();  // the file before is done with; the new open is what counts
-    int fd;
-    do {
-        fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return Result::failure(systemReason(errno) + ": " + name);
+    const int fd = posix::retry([&] {
+        return ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
+    });
+    if (fd < 0) return Result::systemFailure(errno, name);
     // Offsets mean something only in a regular file.
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        return Result::failure("non e' un file regolare: " + name);
+        return Result::failure(Failure::NotRegularFile, name);
     }
     fd_ = fd;
     return Result::success();
@@ -34,26 +35,17 @@ Result ByteFile::writeByte(long offset, std::uint8_t value) {
 }
 
 Result ByteFile::writeAt(long offset, std::span<const std::uint8_t> bytes) {
-    if (fd_ < 0) return Result::failure("file non aperto");
-    if (offset < 0) return Result::failure(systemReason(EINVAL));
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done,
-                                   offset + static_cast<long>(done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return Result::failure(systemReason(n < 0 ? errno : EIO));
-        done += static_cast<std::size_t>(n);
-    }
+    if (fd_ < 0) return Result::failure(Failure::FileNotOpen);
+    if (offset < 0) return Result::systemFailure(EINVAL);
+    if (const int err = posix::writeAllAt(fd_, bytes.data(), bytes.size(), offset))
+        return Result::systemFailure(err);
     return Result::success();
 }
 
 std::optional<std::uint8_t> ByteFile::readByte(long offset) {
     if (fd_ < 0 || offset < 0) return std::nullopt;
     std::uint8_t value = 0;
-    ssize_t n;
-    do {
-        n = ::pread(fd_, &value, 1, offset);
-    } while (n < 0 && errno == EINTR);
+    const ssize_t n = posix::retry([&] { return ::pread(fd_, &value, 1, offset); });
     if (n != 1) return std::nullopt;  // an error, or the offset is past the end
     return value;
 }
@@ -62,7 +54,7 @@ Result ByteFile::close() {
     if (fd_ < 0) return Result::success();
     const int rc = ::close(fd_);
     fd_ = -1;
-    if (rc != 0 && errno != EINTR) return Result::failure(systemReason(errno));
+    if (rc != 0 && errno != EINTR) return Result::systemFailure(errno);
     return Result::success();
 }
 

@@ -43,51 +43,58 @@ std::string cp437ToUtf8(std::string_view codes) {
     return out;
 }
 
-namespace {
-
-// The character of the UTF-8 sequence at text[at], and its length; nothing for a
-// byte that does not start a valid, shortest sequence.
-std::optional<std::pair<char32_t, std::size_t>> decodeUtf8(std::string_view text, std::size_t at) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(at);
-    if (lead < 0x80) return std::pair{char32_t{lead}, std::size_t{1}};
-    std::size_t length = 0;
-    char32_t ch = 0;
-    char32_t smallest = 0;
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2, ch = lead & 0x1F, smallest = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3, ch = lead & 0x0F, smallest = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4, ch = lead & 0x07, smallest = 0x10000;
+Utf8Decoder::Step Utf8Decoder::take(std::uint8_t byte) {
+    Step step;
+    if (missing_ > 0) {
+        if ((byte & 0xC0) == 0x80) {
+            ch_ = (ch_ << 6) | (byte & 0x3F);
+            ++have_;
+            if (--missing_ > 0) return step;
+            const int length = have_;
+            have_ = 0;
+            if (ch_ < smallest_ || ch_ > 0x10FFFF || (ch_ >= 0xD800 && ch_ <= 0xDFFF))
+                step.dropped = length;
+            else
+                step.ch = ch_;
+            return step;
+        }
+        step.dropped = finish();  // cut short: this byte starts afresh
+    }
+    if (byte < 0x80) {
+        step.ch = char32_t{byte};
+    } else if ((byte & 0xE0) == 0xC0) {
+        ch_ = byte & 0x1F, missing_ = 1, smallest_ = 0x80;
+    } else if ((byte & 0xF0) == 0xE0) {
+        ch_ = byte & 0x0F, missing_ = 2, smallest_ = 0x800;
+    } else if ((byte & 0xF8) == 0xF0) {
+        ch_ = byte & 0x07, missing_ = 3, smallest_ = 0x10000;
     } else {
-        return std::nullopt;
+        ++step.dropped;  // not a lead byte
+        return step;
     }
-    if (at + length > text.size()) return std::nullopt;
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(at + i) & 0xC0) != 0x80) return std::nullopt;
-        ch = (ch << 6) | (byte(at + i) & 0x3F);
-    }
-    if (ch < smallest || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) return std::nullopt;
-    return std::pair{ch, length};
+    if (missing_ > 0) have_ = 1;
+    return step;
 }
 
-}  // namespace
+int Utf8Decoder::finish() {
+    const int dropped = missing_ > 0 ? have_ : 0;
+    missing_ = 0;
+    have_ = 0;
+    return dropped;
+}
 
 std::string utf8ToCp437(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    for (std::size_t at = 0; at < text.size();) {
-        const auto decoded = decodeUtf8(text, at);
-        if (!decoded) {
-            out += '?';
-            ++at;
-            continue;
-        }
-        const auto code = unicodeToCp437(decoded->first);
+    Utf8Decoder decoder;
+    for (const char c : text) {
+        const auto step = decoder.take(static_cast<std::uint8_t>(c));
+        out.append(static_cast<std::size_t>(step.dropped), '?');
+        if (!step.ch) continue;
+        const auto code = unicodeToCp437(*step.ch);
         out += code ? static_cast<char>(*code) : '?';
-        at += decoded->second;
     }
+    out.append(static_cast<std::size_t>(decoder.finish()), '?');
     return out;
 }
 

@@ -55,6 +55,27 @@ std::optional<std::uint8_t> unicodeToCp437(char32_t ch);
 // One character as UTF-8 (1..4 bytes), for output outside the curses screen.
 void appendUtf8(char32_t ch, std::string& out);
 
+// UTF-8 read one byte at a time, as keys and text arrive: a character once its last
+// byte came. Bytes that are not part of a valid, shortest sequence (a stray
+// continuation, a sequence cut short, an overlong form, a surrogate, beyond U+10FFFF)
+// are dropped and counted, so a caller can put a mark for each.
+class Utf8Decoder {
+  public:
+    struct Step {
+        std::optional<char32_t> ch;
+        int dropped = 0;  // bytes given up before `ch`
+    };
+    Step take(std::uint8_t byte);
+    // The end of the input: the bytes of a sequence still incomplete, dropped.
+    int finish();
+
+  private:
+    char32_t ch_ = 0;
+    int have_ = 0;           // bytes of the sequence so far
+    int missing_ = 0;        // continuation bytes still to come
+    char32_t smallest_ = 0;  // the least character of this length (no overlong forms)
+};
+
 // File names between the programs (CP437 codes, as typed and shown) and the file
 // system (UTF-8). To UTF-8: bytes below 128 as they are, codes 128..255 as their
 // characters. To CP437: a control character, a character the code page lacks or a

@@ -1,5 +1,4 @@
-// The listing of the current directory for a wildcard, read with opendir/readdir and
-// stat (no command is ever run), printed in 18-column cells four to a line.
+// The current directory's entries for a wildcard, read with opendir/readdir and stat.
 #include "platform/directory.hpp"
 
 #include <dirent.h>
@@ -18,20 +17,6 @@
 namespace platform {
 
 namespace {
-
-// The caller erases 16 columns of the directory line and 36 of the free-space line,
-// so both are kept within those widths.
-constexpr std::size_t kDirectoryLineWidth = 16;
-constexpr std::string_view kDirectoryPrefix = " Dir ";
-constexpr std::size_t kNameWidth = 8;
-constexpr std::size_t kExtensionWidth = 3;
-constexpr std::size_t kCellWidth = 18;
-constexpr std::size_t kEntriesPerLine = 4;
-constexpr std::string_view kFileTail = "      ";
-constexpr std::string_view kDirectoryTail = "<DIR> ";
-static_assert(kNameWidth + 1 + kExtensionWidth + kFileTail.size() == kCellWidth);
-static_assert(kDirectoryTail.size() == kFileTail.size());
-constexpr std::string_view kFreeSpaceSuffix = " Byte liberi";
 
 struct Listing {
     std::vector<DirectoryEntry> entries;
@@ -74,49 +59,22 @@ Listing readMatches(std::string_view pattern) {
     return listing;
 }
 
-std::string directoryLine() {
-    std::string last = ".";
-    if (char* cwd = ::getcwd(nullptr, 0)) {
-        const std::string path = cwd;
-        std::free(cwd);
-        const auto slash = path.find_last_of('/');
-        last = path.substr(slash == std::string::npos ? 0 : slash + 1);
-        if (last.empty()) last = "/";
-    }
-    std::string line(kDirectoryPrefix);
-    const std::string codes = utf8ToCp437(last);
-    line += codes.substr(0, kDirectoryLineWidth - kDirectoryPrefix.size());
-    return line;
+std::string folderName() {
+    char* cwd = ::getcwd(nullptr, 0);
+    if (cwd == nullptr) return ".";
+    const std::string_view path = cwd;
+    const auto slash = path.find_last_of('/');
+    const std::string_view last = path.substr(slash == std::string_view::npos ? 0 : slash + 1);
+    std::string name = utf8ToCp437(last.empty() ? std::string_view("/") : last);
+    std::free(cwd);
+    return name;
 }
 
-// The cells of the grid an entry takes. A name that fits 8.3 takes one, padded; a
-// longer one is shown whole, with a blank after it, over as many cells as it needs,
-// so that no two names look the same.
-std::string entryCells(const DirectoryEntry& e) {
-    const std::string_view tail = e.isDirectory ? kDirectoryTail : kFileTail;
-    if (e.name.size() <= kNameWidth && e.extension.size() <= kExtensionWidth) {
-        std::string cell = e.name;
-        cell.resize(kNameWidth, ' ');
-        cell += '.';
-        cell += e.extension;
-        cell.resize(kNameWidth + 1 + kExtensionWidth, ' ');
-        cell += tail;
-        return cell;
-    }
-    std::string cells = e.extension.empty() ? e.name : e.name + "." + e.extension;
-    cells += ' ';
-    if (e.isDirectory) cells += tail;
-    cells.resize((cells.size() + kCellWidth - 1) / kCellWidth * kCellWidth, ' ');
-    return cells;
-}
-
-std::string freeSpaceLine() {
+std::optional<unsigned long long> freeBytes() {
     struct statvfs fs {};
-    if (::statvfs(".", &fs) != 0) return " ?" + std::string(kFreeSpaceSuffix);
-    // At most 20 digits: the line stays within 36 columns.
-    const unsigned long long bytes =
-        static_cast<unsigned long long>(fs.f_bavail) * static_cast<unsigned long long>(fs.f_frsize);
-    return " " + std::to_string(bytes) + std::string(kFreeSpaceSuffix);
+    if (::statvfs(".", &fs) != 0) return std::nullopt;
+    return static_cast<unsigned long long>(fs.f_bavail) *
+           static_cast<unsigned long long>(fs.f_frsize);
 }
 
 }  // namespace
@@ -125,33 +83,12 @@ std::vector<DirectoryEntry> matchDirectory(std::string_view pattern) {
     return readMatches(pattern).entries;
 }
 
-Result printDirectoryListing(Screen& screen, std::string_view pattern) {
-    const Listing listing = readMatches(pattern);
-    screen.print(directoryLine());
-    screen.newline();
-    if (listing.error) return Result::failure(systemReason(*listing.error));
-    if (listing.entries.empty()) return Result::failure("file non trovato");
-
-    std::size_t onLine = 0;  // cells used on the current line
-    for (const auto& entry : listing.entries) {
-        const std::string cells = entryCells(entry);
-        const std::size_t count = cells.size() / kCellWidth;
-        // An entry that does not fit in what is left of the line starts the next one;
-        // one wider than a line has lines of its own.
-        if (onLine > 0 && onLine + count > kEntriesPerLine) {
-            screen.newline();
-            onLine = 0;
-        }
-        screen.print(cells);
-        onLine += count;
-        if (onLine >= kEntriesPerLine) {
-            screen.newline();
-            onLine = 0;
-        }
-    }
-    if (onLine != 0) screen.newline();
-    screen.print(freeSpaceLine());
-    screen.newline();
+Result listDirectory(std::string_view pattern, DirectoryListing& listing) {
+    Listing found = readMatches(pattern);
+    listing.folder = folderName();
+    listing.entries = std::move(found.entries);
+    listing.freeBytes = found.error ? std::nullopt : freeBytes();
+    if (found.error) return Result::systemFailure(*found.error);
     return Result::success();
 }
 

@@ -1,13 +1,15 @@
-// The directory listing of a wildcard such as "*.tty", printed at the cursor.
+// What the current directory holds for a wildcard such as "*.tty": the matching entries,
+// the folder's name and the free space, read with opendir/readdir and stat (no command
+// is ever run). How it is laid out on the screen is the file menu's.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/result.hpp"
-#include "platform/screen.hpp"
 
 namespace platform {
 
@@ -19,14 +21,17 @@ struct DirectoryEntry {
     bool operator==(const DirectoryEntry&) const = default;
 };
 
+struct DirectoryListing {
+    std::string folder;  // the last part of the current directory's path ("/" for the root)
+    std::vector<DirectoryEntry> entries;          // sorted by the whole name, byte by byte
+    std::optional<unsigned long long> freeBytes;  // none when the system cannot tell
+};
+
 // The entries of the current directory that match the pattern ("*" and "?"), sorted by name.
 std::vector<DirectoryEntry> matchDirectory(std::string_view pattern);
 
-// Print the listing at the cursor: a line naming the directory, the entries four to a
-// line (name padded to 8, "." and extension padded to 4, then 6 blanks or "<DIR> ";
-// a longer name whole, over as many of these 18-column cells as it needs),
-// then a line with the free bytes and "Byte liberi". With no match only the first line
-// is printed and the result is a "file not found" failure.
-Result printDirectoryListing(Screen& screen, std::string_view pattern);
+// The listing for the pattern. A directory that cannot be read fails with the system's
+// reason; the folder's name is filled in either way.
+Result listDirectory(std::string_view pattern, DirectoryListing& listing);
 
 }  // namespace platform

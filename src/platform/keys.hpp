@@ -1,16 +1,61 @@
-// Keys in the DOS form the programs read: "" for no key, one character for an
-// ordinary key, or a zero followed by the scan code for an extended key.
+// Keys as the programs read them: no key, an ordinary key that is one character, or an
+// extended key (function and cursor keys) that is a scan code.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <string>
+#include <ostream>
 
 namespace platform {
 
-using Key = std::string;
+class Key {
+  public:
+    constexpr Key() = default;  // no key
+    constexpr explicit Key(char ch)
+        : kind_(Kind::Character), code_(static_cast<std::uint8_t>(ch)) {}
+    // An ordinary key written as its text, in tables and tests: "S"; "" for no key.
+    template <std::size_t N>
+    constexpr Key(const char (&text)[N]) {  // NOLINT(google-explicit-constructor)
+        static_assert(N <= 2, "a key is one character");
+        if constexpr (N == 2) *this = Key(text[0]);
+    }
+    static constexpr Key extended(std::uint8_t scan) {
+        Key k;
+        k.kind_ = Kind::Extended;
+        k.code_ = scan;
+        return k;
+    }
 
-inline Key extendedKey(std::uint8_t scan) { return Key{'\0', static_cast<char>(scan)}; }
-inline bool isExtended(const Key& key) { return key.size() == 2 && key[0] == '\0'; }
+    constexpr bool none() const { return kind_ == Kind::None; }
+    constexpr bool isCharacter() const { return kind_ == Kind::Character; }
+    constexpr bool isExtended() const { return kind_ == Kind::Extended; }
+    // The character of an ordinary key; 0 for any other.
+    constexpr char character() const { return isCharacter() ? static_cast<char>(code_) : '\0'; }
+    // The scan code of an extended key; 0 for any other.
+    constexpr std::uint8_t scan() const { return isExtended() ? code_ : 0; }
+    // The character or the scan code: what a key acts by where both kinds share one table.
+    constexpr std::uint8_t code() const { return code_; }
+
+    constexpr bool operator==(const Key&) const = default;
+
+  private:
+    enum class Kind : std::uint8_t { None, Character, Extended };
+    Kind kind_ = Kind::None;
+    std::uint8_t code_ = 0;
+};
+
+// For test failures: 'A', scan 59, or no key.
+inline void PrintTo(const Key& key, std::ostream* os) {
+    if (key.isCharacter())
+        *os << "key " << static_cast<int>(key.code());
+    else if (key.isExtended())
+        *os << "scan " << static_cast<int>(key.scan());
+    else
+        *os << "no key";
+}
+
+constexpr Key extendedKey(std::uint8_t scan) { return Key::extended(scan); }
+constexpr bool isExtended(const Key& key) { return key.isExtended(); }
 
 namespace scan {
 inline constexpr std::uint8_t kF1 = 59;  // F1..F10 are 59..68
@@ -29,19 +74,20 @@ inline constexpr std::uint8_t kF11 = 133;
 inline constexpr std::uint8_t kF12 = 134;
 }  // namespace scan
 
-inline Key functionKey(int n) { return extendedKey(static_cast<std::uint8_t>(scan::kF1 + n - 1)); }
+constexpr Key functionKey(int n) {
+    return extendedKey(static_cast<std::uint8_t>(scan::kF1 + n - 1));
+}
 
 inline constexpr char kEsc = 27;
 
 // An ordinary key that is the character ch.
-inline bool isChar(const Key& key, char ch) { return key.size() == 1 && key[0] == ch; }
-inline bool isEsc(const Key& key) { return isChar(key, kEsc); }
+constexpr bool isChar(const Key& key, char ch) { return key == Key(ch); }
+constexpr bool isEsc(const Key& key) { return isChar(key, kEsc); }
 // The answer to a yes/no question: only "S" or "s" means yes.
-inline bool isYes(const Key& key) { return isChar(key, 'S') || isChar(key, 's'); }
+constexpr bool isYes(const Key& key) { return isChar(key, 'S') || isChar(key, 's'); }
 // n for the function key Fn (F1..F10), 0 for every other key.
-inline int functionKeyNumber(const Key& key) {
-    if (!isExtended(key)) return 0;
-    const auto code = static_cast<std::uint8_t>(key[1]);
+constexpr int functionKeyNumber(const Key& key) {
+    const std::uint8_t code = key.scan();
     return code >= scan::kF1 && code <= scan::kF10 ? code - scan::kF1 + 1 : 0;
 }
 

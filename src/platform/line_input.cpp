@@ -7,6 +7,7 @@ namespace {
 constexpr char kEnter = 13;
 constexpr char kBackspace = 8;
 constexpr char kDelete = 127;
+constexpr int kLastTextColumn = 79;  // the frame stands on column 80
 
 // Echo and edit one line at the cursor until Enter; at most maxLength characters.
 std::string editLine(Screen& screen, Console& console, int maxLength) {
@@ -14,8 +15,8 @@ std::string editLine(Screen& screen, Console& console, int maxLength) {
     screen.showCursor(true);
     for (;;) {
         Key key = console.waitKey();
-        if (key.size() != 1) continue;  // extended keys have no meaning here
-        const char ch = key[0];
+        if (!key.isCharacter()) continue;  // extended keys have no meaning here
+        const char ch = key.character();
         if (ch == kEnter) return text;
         if (ch == kBackspace || ch == kDelete) {
             if (text.empty()) continue;
@@ -45,40 +46,8 @@ std::string editLine(Screen& screen, Console& console, int maxLength) {
 
 std::string lineInput(Screen& screen, Console& console, std::string_view prompt, int reserve) {
     screen.print(prompt);
-    const int room = 79 - reserve - screen.cursorColumn() + 1;
+    const int room = kLastTextColumn - reserve - screen.cursorColumn() + 1;
     return editLine(screen, console, room > 0 ? room : 0);
-}
-
-std::string fieldInput(Screen& screen, Console& console) {
-    for (;;) {
-        screen.print("? ");
-        const int room = kColumns - screen.cursorColumn();
-        std::string line = editLine(screen, console, room > 0 ? room : 0);
-        screen.newline();
-
-        std::size_t i = line.find_first_not_of(" \t");
-        if (i == std::string::npos) return {};
-        std::string field;
-        bool several = false;
-        if (line[i] == '"') {
-            auto close = line.find('"', i + 1);
-            field =
-                line.substr(i + 1, close == std::string::npos ? std::string::npos : close - i - 1);
-            if (close != std::string::npos) {
-                auto after = line.find_first_not_of(" \t", close + 1);
-                several = after != std::string::npos;
-            }
-        } else {
-            auto comma = line.find(',', i);
-            several = comma != std::string::npos;
-            field = line.substr(i, comma == std::string::npos ? std::string::npos : comma - i);
-            auto last = field.find_last_not_of(' ');
-            field.erase(last == std::string::npos ? 0 : last + 1);
-        }
-        if (!several) return field;
-        screen.print("Ricominciare da capo");
-        screen.newline();
-    }
 }
 
 }  // namespace platform

@@ -14,10 +14,4 @@ namespace platform {
 // of the row it starts on, so what the caller prints after it still fits the row.
 std::string lineInput(Screen& screen, Console& console, std::string_view prompt, int reserve = 0);
 
-// The field input of the colour installer: prints "? " and reads one field. A line of
-// several comma-separated fields is refused with "Ricominciare da capo" and asked again.
-// The result is the field: leading blanks and tabs dropped, quotes removed, trailing
-// blanks dropped.
-std::string fieldInput(Screen& screen, Console& console);
-
 }  // namespace platform

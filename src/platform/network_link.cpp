@@ -1,7 +1,6 @@
 #include "platform/network_link.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <charconv>
 
@@ -13,36 +12,6 @@ using std::chrono::milliseconds;
 
 constexpr milliseconds kFirstPause{500};
 constexpr milliseconds kLongestPause{15000};
-
-constexpr std::string_view kRetrying = ", riprovo";
-constexpr std::string_view kServerClosed = "connessione chiusa dal server";
-constexpr std::string_view kNoAnswer = "nessuna risposta dal server";
-constexpr std::string_view kNoComPort = "il server non offre RFC 2217";
-constexpr std::string_view kFixedRate = "la velocita' la fissa il server (tcp)";
-constexpr std::string_view kNotReading = "il server non legge";
-
-struct ErrnoWords {
-    int err;
-    std::string_view words;
-};
-constexpr std::array kConnectFailures = {
-    ErrnoWords{ECONNREFUSED, "connessione rifiutata"},
-    ErrnoWords{ECONNRESET, "connessione interrotta"},
-    ErrnoWords{EPIPE, "connessione interrotta"},
-    ErrnoWords{ETIMEDOUT, "nessuna risposta dal server"},
-    ErrnoWords{EHOSTUNREACH, "server irraggiungibile"},
-    ErrnoWords{ENETUNREACH, "rete irraggiungibile"},
-    ErrnoWords{EADDRNOTAVAIL, "indirizzo non disponibile"},
-    ErrnoWords{EACCES, "accesso negato"},
-    ErrnoWords{EPERM, "accesso negato"},
-};
-
-std::string_view connectFailureWords(int err) {
-    std::string_view words = "connessione non riuscita";
-    for (const auto& entry : kConnectFailures)
-        if (entry.err == err) words = entry.words;
-    return words;
-}
 
 bool validPort(std::string_view port) {
     unsigned value = 0;
@@ -99,8 +68,12 @@ void NetworkLink::open(const SerialSettings& settings, std::size_t targets, Mome
     beginConnect(now);
 }
 
+Result NetworkLink::failure(Failure kind, std::string detail) const {
+    return Result::failure(kind, name_, std::move(detail));
+}
+
 std::optional<Result> NetworkLink::openOutcome() const {
-    if (openFailure_) return Result::failure(*openFailure_);
+    if (openFailure_) return *openFailure_;
     if (!opening_ && phase_ != Phase::Closed) return Result::success();
     return std::nullopt;
 }
@@ -130,23 +103,23 @@ void NetworkLink::beginConnect(Moment now) {
     if (rc == 0)
         finishConnect(now);
     else if (rc != EINPROGRESS)
-        connectFailed(connectFailureWords(rc), now);
+        connectFailed(Result::errnoFailure(Failure::ConnectFailed, rc, name_), now);
 }
 
 // The next address of the host, or the port lost with the reason when none is left.
-void NetworkLink::connectFailed(std::string_view words, Moment now) {
+void NetworkLink::connectFailed(Result why, Moment now) {
     if (target_ + 1 < targets_) {
         ++target_;
         beginConnect(now);
         return;
     }
-    lost(std::string(words), now);
+    lost(std::move(why), now);
 }
 
 void NetworkLink::connected(int err, Moment now) {
     if (phase_ != Phase::Connecting) return;
     if (err != 0)
-        connectFailed(connectFailureWords(err), now);
+        connectFailed(Result::errnoFailure(Failure::ConnectFailed, err, name_), now);
     else
         finishConnect(now);
 }
@@ -171,9 +144,9 @@ void NetworkLink::up(bool allWell) {
     target_ = 0;
     if (opening_) {
         opening_ = false;
-        if (protocol_ == Protocol::RawTcp) notice_ = name_ + ": " + std::string(kFixedRate);
+        if (protocol_ == Protocol::RawTcp) notice_ = PortNotice{failure(Failure::FixedRate)};
     } else if (allWell) {
-        notice_ = std::string();
+        notice_ = PortNotice{};
     }
 }
 
@@ -187,29 +160,29 @@ void NetworkLink::finishNegotiation() {
         return;
     }
     client_.settle();
-    std::optional<std::string> refused;
+    std::optional<Result> refused;
     if (!client_.comPortAccepted())
-        refused = std::string(kNoComPort);
+        refused = failure(Failure::NoComPort);
     else if (auto what = client_.refusal())
-        refused = refusalWords(*what, settings_);
+        refused = lineRefusal(*what, settings_, name_);
     if (refused && opening_) {
         openFailure_ = *refused;
         return;
     }
     up(!refused);
-    if (refused) notice_ = name_ + ": " + *refused;
+    if (refused) notice_ = PortNotice{*refused};
 }
 
-std::string NetworkLink::closedReason(std::string otherwise) const {
+Result NetworkLink::closedReason(Result otherwise) const {
     if (phase_ != Phase::Negotiating) return otherwise;
     std::string early =
         protocol_ == Protocol::RawTcp
             ? serverText({reinterpret_cast<const char*>(held_.data()), held_.size()})
             : client_.earlyText();
-    return early.empty() ? otherwise : early;
+    return early.empty() ? otherwise : failure(Failure::ServerText, std::move(early));
 }
 
-void NetworkLink::lost(std::string reason, Moment now) {
+void NetworkLink::lost(Result reason, Moment now) {
     socket_.close();
     client_.sent(queued());  // for a connection that is no more
     stalledSince_.reset();
@@ -221,18 +194,15 @@ void NetworkLink::lost(std::string reason, Moment now) {
     phase_ = Phase::Pausing;
     target_ = 0;
     due_ = now + reconnectPause(attempt_++);
-    notice_ = name_ + ": " + reason + std::string(kRetrying);
+    notice_ = PortNotice{std::move(reason), true};
     answerRate();
 }
 
 void NetworkLink::ended(int err, Moment now) {
     if (phase_ != Phase::Negotiating && phase_ != Phase::Ready) return;
-    if (err == 0) {
-        lost(closedReason(std::string(kServerClosed)), now);
-        return;
-    }
-    const std::string early = closedReason("");
-    lost(early.empty() ? std::string(connectFailureWords(err)) : early, now);
+    lost(closedReason(err == 0 ? failure(Failure::ServerClosed)
+                               : Result::errnoFailure(Failure::ConnectFailed, err, name_)),
+         now);
 }
 
 void NetworkLink::store(std::span<const std::uint8_t> data) {
@@ -304,15 +274,16 @@ void NetworkLink::watchQueue(Moment now) {
 }
 
 void NetworkLink::tick(Moment now) {
-    if (stalledSince_ && now >= *stalledSince_ + kStallTimeout) lost(std::string(kNotReading), now);
+    if (stalledSince_ && now >= *stalledSince_ + kStallTimeout)
+        lost(failure(Failure::NotReading), now);
     if (due(due_, now)) {
         switch (phase_) {
             case Phase::Pausing:
                 beginConnect(now);
                 break;
             case Phase::Connecting:
-                connectFailed(std::string(kNoAnswer) + " entro " +
-                                  std::to_string(kConnectTimeout.count() / 1000) + " s",
+                connectFailed(failure(Failure::NoAnswerWithin,
+                                      std::to_string(kConnectTimeout.count() / 1000)),
                               now);
                 break;
             case Phase::Negotiating:
@@ -326,7 +297,7 @@ void NetworkLink::tick(Moment now) {
     answerRate();
     if (due(rateDue_, now)) {
         rateDue_.reset();
-        rateOutcome_ = Result::failure(refusalWords(LineRefusal::Rate, settings_));
+        rateOutcome_ = lineRefusal(LineRefusal::Rate, settings_, name_);
     }
 }
 
@@ -343,8 +314,8 @@ std::optional<Moment> NetworkLink::deadline() const {
 std::optional<Result> NetworkLink::setDivisor(int divisor, unsigned rate, Moment now) {
     rateDue_.reset();
     rateOutcome_.reset();
-    if (phase_ == Phase::Closed) return Result::failure("porta chiusa");
-    if (divisor <= 0 || divisor > 0xFFFF) return Result::failure("divisore non valido");
+    if (phase_ == Phase::Closed) return failure(Failure::PortClosed);
+    if (divisor <= 0 || divisor > 0xFFFF) return failure(Failure::BadDivisor);
     if (protocol_ == Protocol::RawTcp || divisor == appliedDivisor_) return Result::success();
     settings_.baud = static_cast<int>(rate);
     if (phase_ != Phase::Ready || stalledSince_) {
@@ -374,7 +345,7 @@ void NetworkLink::answerRate() {
     rateDue_.reset();
     if (phase_ == Phase::Ready) {
         if (auto what = client_.refusal()) {
-            rateOutcome_ = Result::failure(refusalWords(*what, settings_));
+            rateOutcome_ = lineRefusal(*what, settings_, name_);
             return;
         }
     }
@@ -382,8 +353,8 @@ void NetworkLink::answerRate() {
     rateOutcome_ = Result::success();
 }
 
-std::optional<std::string> NetworkLink::takeNotice() {
-    std::optional<std::string> notice;
+std::optional<PortNotice> NetworkLink::takeNotice() {
+    std::optional<PortNotice> notice;
     notice.swap(notice_);
     return notice;
 }

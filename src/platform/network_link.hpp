@@ -66,14 +66,14 @@ class NetworkLink {
     // served between reads however fast a server sends.
     static constexpr std::size_t kReadPerWake = 16 * 1024;
 
-    // `name` is the port as the user gave it; notices and reasons begin with it.
+    // `name` is the port as the user gave it: what its failures concern.
     // `bufferSize` (a power of two) is what may wait for the program to read it.
     NetworkLink(Protocol protocol, std::string name, NetworkSocket& socket, std::size_t bufferSize);
 
     // Connect to the first of `targets` addresses (then the next, on a failure) and,
     // with RFC 2217, set the line up. The open is over when openOutcome() says so.
     void open(const SerialSettings& settings, std::size_t targets, Moment now);
-    // Nothing while the open is under way; then its result, the reason without the name.
+    // Nothing while the open is under way; then its result.
     std::optional<Result> openOutcome() const;
     // Forget the connection (the shell says goodbye to the server first).
     void close();
@@ -103,25 +103,26 @@ class NetworkLink {
 
     // A rate change to `rate`, the rate of `divisor`: with RFC 2217 it is sent, and the
     // outcome is known at once or, while the replies are awaited, from rateOutcome().
-    // A raw port keeps its rate (told once at the open). The reason is without the name.
+    // A raw port keeps its rate (told once at the open).
     std::optional<Result> setDivisor(int divisor, unsigned rate, Moment now);
     std::optional<Result> rateOutcome() const { return rateOutcome_; }
 
     // What the user should be told since the last call (see SerialPort::takeNotice).
-    std::optional<std::string> takeNotice();
+    std::optional<PortNotice> takeNotice();
 
   private:
     void beginConnect(Moment now);
-    void connectFailed(std::string_view words, Moment now);
+    void connectFailed(Result why, Moment now);
     void finishConnect(Moment now);
     // Up (again): the pauses start from the shortest; `allWell` tells the user so.
     void up(bool allWell);
     void finishNegotiation();
     // The connection ended or could not be made: during the open the open fails with
     // the reason, afterwards the port waits and tries again.
-    void lost(std::string reason, Moment now);
+    void lost(Result reason, Moment now);
     // Why the server went: its own text before the line was set up, else `otherwise`.
-    std::string closedReason(std::string otherwise) const;
+    Result closedReason(Result otherwise) const;
+    Result failure(Failure kind, std::string detail = {}) const;
     void store(std::span<const std::uint8_t> data);
     void flush(Moment now);
     // Whether the queue keeps the server from being read, and since when.
@@ -135,7 +136,7 @@ class NetworkLink {
     std::size_t targets_ = 0;
     std::size_t target_ = 0;
     bool opening_ = false;
-    std::optional<std::string> openFailure_;
+    std::optional<Result> openFailure_;
     std::optional<Moment> due_;           // of the phase: connect, replies, settle, pause
     std::optional<Moment> stalledSince_;  // the queue full, the server unread
     std::optional<Moment> rateDue_;       // a rate change's replies awaited until then
@@ -145,7 +146,7 @@ class NetworkLink {
     SerialSettings settings_{};
     int appliedDivisor_ = 0;
     ComPortClient client_;
-    std::optional<std::string> notice_;
+    std::optional<PortNotice> notice_;
     std::vector<std::uint8_t> held_;
     std::vector<std::uint8_t> scratch_;
     ByteRing buffer_;

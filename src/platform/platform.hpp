@@ -3,6 +3,7 @@
 
 #include "platform/clock.hpp"
 #include "platform/console.hpp"
+#include "platform/log_file.hpp"
 #include "platform/printer.hpp"
 #include "platform/screen.hpp"
 #include "platform/serial.hpp"
@@ -17,6 +18,7 @@ struct Platform {
     Uart& uart;
     Printer& printer;
     Clock& clock;
+    LogFile* log = nullptr;  // the receive log's day files; null: no log was asked for
 };
 
 }  // namespace platform

@@ -12,6 +12,8 @@ namespace platform {
 
 inline constexpr int kRows = 25;
 inline constexpr int kColumns = 80;
+// The smallest terminal the screen is drawn on: every row but the last.
+inline constexpr int kMinRows = kRows - 1;
 
 // A DOS colour pair: foreground 0..31 (16..31 blink), background 0..15.
 struct Colour {

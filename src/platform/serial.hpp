@@ -29,17 +29,23 @@ std::optional<SerialSettings> parseSerialSettings(std::string_view text);
 inline constexpr unsigned kRateTolerancePercent = 3;
 bool rateWithinTolerance(unsigned reported, unsigned wanted);
 
-// What of a line set-up a device refused, and how the user is told: "la porta non
-// accetta 45 baud".
+// What of a line set-up a device refused, as the failure of the port named `subject`.
 enum class LineRefusal { Rate, DataBits, Parity, StopBits };
-std::string refusalWords(LineRefusal what, const SerialSettings& settings);
+Result lineRefusal(LineRefusal what, const SerialSettings& settings, std::string subject);
+
+// What a port tells by itself: how it is (a failure while it is lost, success when all is
+// well again), and whether it is trying again on its own.
+struct PortNotice {
+    Result state;
+    bool retrying = false;
+    bool operator==(const PortNotice&) const = default;
+};
 
 class SerialPort {
   public:
     virtual ~SerialPort() = default;
 
-    // Open COM1 with the settings text. On failure the reason names the device and
-    // the system's message, ready to be shown to the user.
+    // Open COM1 with the settings text. A failure names the device and what happened.
     virtual Result open(std::string_view settingsText) = 0;
     // Close it; discards what was received but not read. Closing a closed port does nothing.
     virtual void close() = 0;
@@ -61,9 +67,9 @@ class SerialPort {
     virtual void drain() = 0;
 
     // What the port has to tell the user since the last call, for the prompt line: a
-    // network port lost and being reconnected, a rate that only the server sets. An
-    // empty text means that all is well again and the message can go.
-    virtual std::optional<std::string> takeNotice() { return std::nullopt; }
+    // network port lost and being reconnected, a rate that only the server sets. A
+    // notice of success means that all is well again and the message can go.
+    virtual std::optional<PortNotice> takeNotice() { return std::nullopt; }
 };
 
 }  // namespace platform

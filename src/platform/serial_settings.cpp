@@ -60,20 +60,24 @@ bool rateWithinTolerance(unsigned reported, unsigned wanted) {
            static_cast<unsigned long long>(wanted) * kRateTolerancePercent;
 }
 
-std::string refusalWords(LineRefusal what, const SerialSettings& s) {
+Result lineRefusal(LineRefusal what, const SerialSettings& s, std::string subject) {
     switch (what) {
         case LineRefusal::Rate:
-            return "la porta non accetta " + std::to_string(s.baud) + " baud";
+            return Result::failure(Failure::RateRefused, std::move(subject),
+                                   std::to_string(s.baud));
         case LineRefusal::DataBits:
-            return "la porta non accetta " + std::to_string(s.dataBits) + " bit di dati";
+            return Result::failure(Failure::DataBitsRefused, std::move(subject),
+                                   std::to_string(s.dataBits));
         case LineRefusal::Parity:
-            return s.parity == 'e'   ? "la porta non accetta la parita' pari"
-                   : s.parity == 'o' ? "la porta non accetta la parita' dispari"
-                                     : "la porta non accetta il formato senza parita'";
+            return Result::failure(s.parity == 'e'   ? Failure::EvenParityRefused
+                                   : s.parity == 'o' ? Failure::OddParityRefused
+                                                     : Failure::NoParityRefused,
+                                   std::move(subject));
         case LineRefusal::StopBits:
-            return "la porta non accetta " + std::to_string(s.stopBits) + " bit di stop";
+            return Result::failure(Failure::StopBitsRefused, std::move(subject),
+                                   std::to_string(s.stopBits));
     }
-    return "la porta non accetta le impostazioni";
+    return Result::failure(Failure::SettingsRefused, std::move(subject));
 }
 
 }  // namespace platform

@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include "platform/cp437.hpp"
+#include "platform/posix/fd_io.hpp"
 
 namespace platform {
 
@@ -20,21 +21,7 @@ namespace {
 constexpr std::size_t kBlock = 64 * 1024;  // read size, and the write buffer's flush mark
 constexpr int kEndOfFileByte = 26;
 
-Result failureFor(int err, const std::string& name) {
-    return Result::failure(systemReason(err) + ": " + name);
-}
-
-// Writes all of `bytes`, again after a signal; 0, or the error. A write that takes
-// nothing without an error is taken as an I/O error.
-int writeWhole(int fd, std::string_view bytes) {
-    for (std::size_t done = 0; done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return n < 0 ? errno : EIO;
-        done += static_cast<std::size_t>(n);
-    }
-    return 0;
-}
+Result failureFor(int err, const std::string& name) { return Result::systemFailure(err, name); }
 
 }  // namespace
 
@@ -60,7 +47,7 @@ void TextFile::moveFrom(TextFile& other) noexcept {
     eof_ = other.eof_;
     readFailed_ = other.readFailed_;
     failed_ = other.failed_;
-    failReason_ = std::move(other.failReason_);
+    failure_ = std::move(other.failure_);
     other.fd_ = -1;
     other.buffer_.clear();
     other.pos_ = 0;
@@ -73,7 +60,7 @@ Result TextFile::open(const std::string& name, FileMode mode) {
     buffer_.clear();
     pos_ = 0;
     eof_ = readFailed_ = failed_ = false;
-    failReason_.clear();
+    failure_ = {};
 
     // O_NONBLOCK so that opening a FIFO never waits for its other end.
     int flags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
@@ -82,10 +69,7 @@ Result TextFile::open(const std::string& name, FileMode mode) {
     else
         flags |= O_WRONLY | O_CREAT | (mode == FileMode::Write ? O_TRUNC : O_APPEND);
     const std::string systemName = cp437ToUtf8(name);
-    int fd;
-    do {
-        fd = ::open(systemName.c_str(), flags, 0666);
-    } while (fd < 0 && errno == EINTR);
+    const int fd = posix::retry([&] { return ::open(systemName.c_str(), flags, 0666); });
     if (fd < 0) return failureFor(errno, name);
 
     if (mode == FileMode::Read) {
@@ -96,7 +80,7 @@ Result TextFile::open(const std::string& name, FileMode mode) {
             const int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
             ::close(fd);
             if (err == EISDIR) return failureFor(EISDIR, name);
-            return Result::failure("non e' un file regolare: " + name);
+            return Result::failure(Failure::NotRegularFile, name);
         }
     } else {
         // Writes to a FIFO or a device wait as writes normally do.
@@ -114,10 +98,7 @@ Result TextFile::open(const std::string& name, FileMode mode) {
 bool TextFile::fill() {
     if (eof_ || fd_ < 0 || mode_ != FileMode::Read) return false;
     buffer_.resize(kBlock);
-    ssize_t n;
-    do {
-        n = ::read(fd_, buffer_.data(), buffer_.size());
-    } while (n < 0 && errno == EINTR);
+    const ssize_t n = posix::readSome(fd_, buffer_.data(), buffer_.size());
     pos_ = 0;
     if (n <= 0) {
         buffer_.clear();
@@ -208,18 +189,18 @@ std::optional<std::string> TextFile::readItem(ItemEnd end) {
 }
 
 Result TextFile::flush() {
-    const int err = writeWhole(fd_, std::string_view(buffer_.data(), buffer_.size()));
+    const int err = posix::writeAll(fd_, buffer_.data(), buffer_.size());
     buffer_.clear();
     if (err == 0) return Result::success();
     failed_ = true;
-    failReason_ = systemReason(err) + ": " + name_;
-    return Result::failure(failReason_);
+    failure_ = failureFor(err, name_);
+    return failure_;
 }
 
 Result TextFile::write(std::string_view text) {
     if (fd_ < 0 || mode_ == FileMode::Read)
-        return Result::failure("file non aperto in scrittura: " + name_);
-    if (failed_) return Result::failure(failReason_);
+        return Result::failure(Failure::FileNotOpenForWriting, name_);
+    if (failed_) return failure_;
     buffer_.insert(buffer_.end(), text.begin(), text.end());
     if (buffer_.size() >= kBlock) return flush();
     return Result::success();
@@ -234,7 +215,7 @@ Result TextFile::close() {
     if (fd_ < 0) return Result::success();
     Result result;
     if (mode_ != FileMode::Read && !failed_) result = flush();
-    if (failed_) result = Result::failure(failReason_);
+    if (failed_) result = failure_;
     // No retry on EINTR: Linux has released the descriptor either way.
     if (::close(fd_) != 0 && errno != EINTR && result) result = failureFor(errno, name_);
     fd_ = -1;
@@ -242,7 +223,7 @@ Result TextFile::close() {
     buffer_.shrink_to_fit();
     pos_ = 0;
     eof_ = readFailed_ = failed_ = false;
-    failReason_.clear();
+    failure_ = {};
     return result;
 }
 
@@ -255,7 +236,7 @@ Result createWholeFile(const std::string& name, std::string_view bytes) {
     const mode_t mask = ::umask(0);
     ::umask(mask);
     int err = ::fchmod(fd, 0666 & ~mask) == 0 ? 0 : errno;
-    if (err == 0) err = writeWhole(fd, bytes);
+    if (err == 0) err = posix::writeAll(fd, bytes.data(), bytes.size());
     // The data must be on the disk before the name points at it.
     if (err == 0 && ::fsync(fd) != 0) err = errno;
     if (::close(fd) != 0 && err == 0 && errno != EINTR) err = errno;

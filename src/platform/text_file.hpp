@@ -66,7 +66,7 @@ class TextFile {
     bool eof_ = false;     // the file gave no more bytes, a read failed, or byte 26 was met
     bool readFailed_ = false;
     bool failed_ = false;  // a write failed: later writes and the close report it
-    std::string failReason_;
+    Result failure_;       // the first write failure, given again until the close
 };
 
 // Create a file that is not there yet (name in CP437 codes) holding `bytes`: written

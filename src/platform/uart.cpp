@@ -42,7 +42,7 @@ Result Uart::out(std::uint16_t port, std::uint8_t value) {
             if ((value & kDlab) == 0 && latched_) {
                 latched_ = false;
                 const int divisor = dlm_ * 256 + dll_;
-                if (divisor == 0) return Result::failure("divisore nullo");
+                if (divisor == 0) return Result::failure(Failure::ZeroDivisor);
                 return port_.setDivisor(divisor);
             }
             return Result::success();

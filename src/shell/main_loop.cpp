@@ -3,9 +3,9 @@
 #include <array>
 
 #include "platform/byte_file.hpp"
+#include "shell/receive_log.hpp"
 #include "shell/screen_ops.hpp"
 #include "shell/status_area.hpp"
-#include "shell/terminal_log.hpp"
 #include "shell/title.hpp"
 
 namespace shell {
@@ -20,10 +20,19 @@ platform::Key keyLoop(Terminal& t) {
     for (;;) {
         if (t.rx.on() && t.desc.line) {
             t.desc.line->enterReceive(t);
-            return receiveLoop(t);
+            if (t.rx.on()) return receiveLoop(t);
+            // The port could not be opened: the status line says OFF, the reason stays
+            // on the prompt line until the next key.
+            drawStatusLine(t);
+            drawCounter(t.canvas(), t.counter.shown, t.rx, t.cursor);
+            continue;
         }
         platform::Key key = t.io.console.readKey();
-        if (!key.empty()) return key;
+        if (!key.none()) {
+            // A port's reason stood until this key: the legend comes back.
+            dismissLineMessage(t.canvas(), t.rx, t.desc);
+            return key;
+        }
         t.io.console.idle();
     }
 }
@@ -34,6 +43,21 @@ void selectSpeed(ReceiveLine& rx, platform::SerialPort& serial, const TerminalDe
     if (s >= static_cast<int>(desc.speedLabels.size()) || s == rx.speedIndex) return;
     if (rx.on()) rx.closePort(serial);
     rx.speedIndex = s;
+}
+
+// Receive mode goes OFF: what the port had already received is shown and stored before
+// the port closes, rather than discarded with it. Only what was there at the key: a
+// peer that keeps sending does not hold the key up.
+void takeWhatWasReceived(Terminal& t) {
+    if (t.rx.port != PortState::Open || !t.desc.line) return;
+    auto& serial = t.io.serial;
+    placeReceiveCursor(t.canvas(), t.cursor);
+    serial.drain();
+    for (std::size_t n = serial.waiting(); n > 0; --n) {
+        readOneRaw(serial, t.buffer);
+        t.desc.line->decodeOne(t);
+    }
+    while (t.buffer.rxRead != t.buffer.rxWrite) t.desc.line->decodeOne(t);
 }
 
 void runTool(Terminal& t, void (*tool)(Terminal&)) {
@@ -107,9 +131,9 @@ int runTerminal(Terminal& t) {
 
 Next handleKey(Terminal& t, const platform::Key& key) {
     if (platform::isEsc(key) && confirmExit(t.canvas(), t.io.console)) return Next::Exit;
-    if (key.size() != 2) return Next::KeyLoop;
-    // Two-character keys past F10 are ignored; those before F1 only redraw the status.
-    if (static_cast<std::uint8_t>(key[1]) > platform::scan::kF10) return Next::KeyLoop;
+    if (!key.isExtended()) return Next::KeyLoop;
+    // Extended keys past F10 are ignored; those before F1 only redraw the status.
+    if (key.scan() > platform::scan::kF10) return Next::KeyLoop;
     switch (const int n = platform::functionKeyNumber(key)) {
         case 1:
         case 2:
@@ -134,7 +158,10 @@ Next handleKey(Terminal& t, const platform::Key& key) {
             break;
         case 10:
             t.rx.toggleMode();
-            if (!t.rx.on()) logStopped(t);
+            if (!t.rx.on()) {
+                takeWhatWasReceived(t);
+                logStopped(t);
+            }
             break;
         default:
             break;  // 0 or less: no action
@@ -146,7 +173,7 @@ platform::Key receiveLoop(Terminal& t) {
     auto& console = t.io.console;
     for (;;) {
         platform::Key key = console.readKey();
-        if (!key.empty()) {
+        if (!key.none()) {
             logFlush(t);
             // The line's message stood until this key: the legend comes back.
             dismissLineMessage(t.canvas(), t.rx, t.desc);
@@ -159,7 +186,7 @@ platform::Key receiveLoop(Terminal& t) {
             readOneRaw(t.io.serial, t.buffer);
             busy = true;
         }
-        if (t.buffer.rxRead != t.buffer.rxWrite) busy = true;
+        if (t.buffer.rawPending()) busy = true;
         t.desc.line->decodeOne(t);
         if (busy)
             tickLogBusy(t);
@@ -182,10 +209,11 @@ void clearBuffer(Canvas c, platform::Console& console, ReceiveBuffer& buffer, Re
 }
 
 void reorderBuffer(Canvas c, ReceiveBuffer& buffer) {
-    for (int col = 2; col <= 78; ++col) printAt(c.screen, kPromptRow, col, " ");
+    for (int col = kPromptRowFirst; col <= kPromptRowLast; ++col)
+        printAt(c.screen, kPromptRow, col, " ");
     menuColours(c);
-    printAt(c.screen, kPromptRow, 4, kReordering);
-    if (buffer.wrapCount > 0) unrollBuffer(buffer);
+    printAt(c.screen, kPromptRow, kReorderingColumn, kReordering);
+    if (buffer.textWrapped) unrollBuffer(buffer);
     buffer.compact();
 }
 

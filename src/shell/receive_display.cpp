@@ -1,8 +1,9 @@
 #include "shell/receive_display.hpp"
 
+#include "shell/receive_log.hpp"
 #include "shell/screen_ops.hpp"
 #include "shell/status_area.hpp"
-#include "shell/terminal_log.hpp"
+#include "shell/system_words.hpp"
 
 namespace shell {
 
@@ -11,8 +12,9 @@ bool enterReceiveWindow(Terminal& t, std::string_view settingsText) {
     if (t.rx.port != PortState::Closed) return false;
     t.rx.message.clear();
     if (auto opened = t.io.serial.open(settingsText); !opened) {
-        t.rx.port = PortState::OpenFailed;
-        showLineMessage(t.canvas(), t.rx, t.cursor, opened.reason);
+        // Nothing can be received: receive mode is OFF again, so the next F10 tries again.
+        t.rx.mode = RxMode::Off;
+        showLineMessage(t.canvas(), t.rx, t.cursor, systemWords(opened));
         return false;
     }
     t.rx.port = PortState::Open;
@@ -20,13 +22,11 @@ bool enterReceiveWindow(Terminal& t, std::string_view settingsText) {
     return true;
 }
 
-void showDecoded(Terminal& t, Decoded kind, std::uint8_t ch) {
+namespace {
+
+// Show one decoded character on a line that has room for it, and store it.
+void showAndStore(Terminal& t, Decoded kind, std::uint8_t ch) {
     auto& screen = t.io.screen;
-    if (t.cursor.column >= 79) {
-        // The line is full: the character is dropped and a line break takes its place.
-        t.cursor.column = 1;
-        kind = Decoded::LineFeed;
-    }
     switch (kind) {
         case Decoded::LineFeed:
             ch = static_cast<std::uint8_t>(kLineBreak);
@@ -48,6 +48,21 @@ void showDecoded(Terminal& t, Decoded kind, std::uint8_t ch) {
     t.buffer.storeText(ch);
     logShown(t, ch);
     drawCounter(t.canvas(), t.counter.update(t.buffer), t.rx, t.cursor);
+}
+
+}  // namespace
+
+void showDecoded(Terminal& t, Decoded kind, std::uint8_t ch) {
+    if (t.cursor.column > kLineLength) {
+        // The line is full. A printable character starts the next line: the line
+        // break is shown and stored before it. Any other code takes the break's place.
+        t.cursor.column = 1;
+        if (kind == Decoded::Printable)
+            showAndStore(t, Decoded::LineFeed, 0);
+        else
+            kind = Decoded::LineFeed;
+    }
+    showAndStore(t, kind, ch);
 }
 
 }  // namespace shell

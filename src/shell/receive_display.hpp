@@ -9,9 +9,9 @@
 
 namespace shell {
 
-// The receive cursor placed; then, when no open was tried since the port was closed,
-// open it with the settings text (a failure is told on the prompt line and receive
-// mode stays on with nothing arriving). True when it was opened now.
+// The receive cursor placed; then, when the port is closed, open it with the settings
+// text. A failure is told on the prompt line and turns receive mode OFF. True when it
+// was opened now.
 bool enterReceiveWindow(Terminal& t, std::string_view settingsText);
 
 // A decoded character as the text window takes it.
@@ -22,8 +22,10 @@ enum class Decoded {
     Printable,
 };
 
-// Show and store one decoded character. A line holds 78 characters: whatever arrives
-// at column 79 is replaced by a line feed. Line feeds are stored as the line break.
+// Show and store one decoded character. A line holds 78 characters: a printable
+// character that would go to column 79 goes to column 1 of the next line, after a
+// line break; any other code arriving there is replaced by a line feed. Line feeds
+// are stored as the line break.
 void showDecoded(Terminal& t, Decoded kind, std::uint8_t ch = 0);
 
 }  // namespace shell

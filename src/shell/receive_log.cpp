@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "shell/status_area.hpp"
+#include "shell/system_words.hpp"
+#include "shell/terminal.hpp"
+
 namespace shell {
 
 namespace {
@@ -56,9 +60,12 @@ void ReceiveLog::stopped() {
 void ReceiveLog::putFirst(char ch) {
     const platform::UtcMilliseconds now = clock_.utcNow();
     if (!lineOpen()) beginLine(now);
-    if (!lineOpen()) return;  // no room for the line's time: the character is lost too
+    // No room for the line's time, or for the character: it is lost.
+    if (!lineOpen() || !put(std::string_view(&ch, 1))) {
+        lose();
+        return;
+    }
     if (!pendingSince_) pendingSince_ = now;
-    put(std::string_view(&ch, 1));
 }
 
 void ReceiveLog::beginLine(platform::UtcMilliseconds now) {
@@ -74,7 +81,10 @@ void ReceiveLog::endLine() {
         return;
     }
     if (!lineOpen()) beginLine(clock_.utcNow());
-    closeLine();
+    if (lineOpen())
+        closeLine();
+    else
+        lose();
     // Written as soon as the loop has nothing more to show, so that a burst of lines
     // costs one write; a large burst is written on the way.
     lineEnded_ = true;
@@ -120,26 +130,45 @@ std::string_view ReceiveLog::stampOf(platform::UtcMilliseconds now) {
 }
 
 bool ReceiveLog::put(std::string_view text) {
-    if (pending_.room() > text.size()) return pending_.append(text);
-    overflow();
+    if ((lost_ == 0 || putLost()) && pending_.room() > text.size()) return pending_.append(text);
+    // The kept text is full: what comes now is lost, and the line it broke is ended.
+    closeLine();
     return false;
 }
 
-void ReceiveLog::overflow() {
-    // The kept text is full: what comes now is lost, and the line it broke is ended.
+void ReceiveLog::lose() {
     closeLine();
+    if (lost_++ == 0) lostSince_ = clock_.utcNow();
+}
+
+bool ReceiveLog::putLost() {
+    // The loss ended any line it broke, so this line stands on its own.
+    const std::string line =
+        logStamp(lostSince_) + "--- LOST " + std::to_string(lost_) + " characters\n";
+    if (pending_.room() <= line.size()) return false;
+    pending_.append(line);
+    lost_ = 0;
+    return true;
 }
 
 void ReceiveLog::write() {
     pendingSince_.reset();
     lineEnded_ = false;
-    if (pending_.empty() || dayFile_.empty()) return;
+    if (dayFile_.empty()) return;
+    if (lost_ > 0) putLost();
+    // What was lost is told as soon as the kept text has gone out and left room.
+    if (writeOut() && lost_ > 0 && putLost()) writeOut();
+}
+
+bool ReceiveLog::writeOut() {
+    if (pending_.empty()) return true;
     if (platform::Result written = file_.write(dayFile_, pending_); !written) {
-        if (!failing_) failureToTell_ = written.reason;
+        if (!failing_) failureToTell_ = systemWords(written);
         failing_ = true;
-        return;
+        return false;
     }
     failing_ = false;
+    return true;
 }
 
 std::optional<int> ReceiveLog::tick() {
@@ -168,6 +197,53 @@ std::optional<std::string> ReceiveLog::takeFailure() {
     std::optional<std::string> told = std::move(failureToTell_);
     failureToTell_.reset();
     return told;
+}
+
+namespace {
+
+void tellLogFailure(Terminal& t) {
+    if (auto reason = t.log->takeFailure())
+        showReceiveMessage(t.canvas(), t.rx, t.cursor, " LOG " + *reason);
+}
+
+}  // namespace
+
+void logShown(Terminal& t, std::uint8_t ch) {
+    if (!t.log) return;
+    t.log->shown(ch);
+    if (t.log->hasFailure()) tellLogFailure(t);
+}
+
+void logReceiving(Terminal& t) {
+    if (!t.log) return;
+    t.log->receiving(t.desc.speedLabels[static_cast<std::size_t>(t.rx.speedIndex)]);
+    tellLogFailure(t);
+}
+
+void logStopped(Terminal& t) {
+    if (t.log) t.log->stopped();
+}
+
+void logFlush(Terminal& t) {
+    if (t.log) t.log->flush();
+}
+
+void waitLogged(Terminal& t) {
+    const std::optional<int> due = t.log ? t.log->dueIn() : std::nullopt;
+    if (!due) {
+        t.io.console.idle();
+        return;
+    }
+    // The screen is shown first (the wait does that), then the log is written.
+    t.io.console.idleFor(*due);
+    t.log->tick();
+    tellLogFailure(t);
+}
+
+void tickLogBusy(Terminal& t) {
+    if (!t.log || !t.log->busyPass()) return;
+    t.log->tickBusy();
+    tellLogFailure(t);
 }
 
 }  // namespace shell

@@ -3,7 +3,8 @@
 // began, and a line of its own when reception starts, stops or changes speed. Text
 // waits in a buffer and is written when the receive loop has shown a line end and
 // nothing more waits, or once it is a second old; what cannot be written is kept
-// (up to 1 MiB) and written first at the next line.
+// (up to 1 MiB) and written first at the next line. What does not fit there is
+// dropped, and a line "--- LOST <n> characters" stands where it was.
 #pragma once
 
 #include <cstddef>
@@ -17,6 +18,8 @@
 #include "platform/pending_text.hpp"
 
 namespace shell {
+
+struct Terminal;
 
 inline constexpr std::size_t kLogKeptBytes = 1024 * 1024;
 inline constexpr int kLogDelayMs = 1000;  // the longest a shown character waits
@@ -49,7 +52,7 @@ class ReceiveLog {
             } else if (pending_.room() > 1) {
                 pending_.append(static_cast<char>(ch));
             } else {
-                overflow();
+                lose();
             }
         }
     }
@@ -88,12 +91,17 @@ class ReceiveLog {
     void beginLine(platform::UtcMilliseconds now);
     void event(std::string_view word);
     void switchDay(platform::UtcMilliseconds now, bool forText);
-    // All of `text` while it leaves the closing line end room; else it is lost.
+    // All of `text` while it leaves the closing line end room, after the line that
+    // tells what was lost; else it is lost and the line it broke is ended.
     bool put(std::string_view text);
     std::string_view stampOf(platform::UtcMilliseconds now);
     void closeLine();
-    void overflow();
+    // A character shown is not kept: the line it broke is ended, and it is counted.
+    void lose();
+    // The line that tells how many characters were lost, when there is room for it.
+    bool putLost();
     void write();
+    bool writeOut();
 
     std::string program_;
     platform::Clock& clock_;
@@ -113,9 +121,28 @@ class ReceiveLog {
     std::optional<platform::UtcMilliseconds> stampSecond_;
     std::string stamp_;
     std::optional<std::string> failureToTell_;
+    std::size_t lost_ = 0;  // characters lost since the kept text was full
+    platform::UtcMilliseconds lostSince_ = 0;
 };
 
 // "2026-12-21T14:03:07Z ": the time that begins every line of the log.
 std::string logStamp(platform::UtcMilliseconds moment);
+
+// Where the terminal feeds its receive log: a character shown, the port opened at a
+// speed, reception stopped, a key taken, and the receive loop's waits. Each does
+// nothing when the terminal has no log; a failure not told yet goes on the prompt line.
+
+// A character as the text window shows it.
+void logShown(Terminal& t, std::uint8_t ch);
+// The port has just been opened at the current speed.
+void logReceiving(Terminal& t);
+// Reception has stopped (F10, the end of the program).
+void logStopped(Terminal& t);
+// A key leaves the receive loop: what is waiting is written before its action.
+void logFlush(Terminal& t);
+// The receive loop has nothing to do: wait, but not beyond the log's next write.
+void waitLogged(Terminal& t);
+// The receive loop is busy: every so often, write what has waited a second.
+void tickLogBusy(Terminal& t);
 
 }  // namespace shell

@@ -14,7 +14,7 @@ constexpr std::uint8_t kHorizontal = 205;
 
 std::string frameRow(std::uint8_t left, std::uint8_t fill, std::uint8_t right) {
     std::string row(1, static_cast<char>(left));
-    row.append(78, static_cast<char>(fill));
+    row.append(kFrameInside, static_cast<char>(fill));
     row += static_cast<char>(right);
     return row;
 }

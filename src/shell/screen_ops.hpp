@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/screen.hpp"
 #include "shell/terminal.hpp"
 
 namespace shell {
@@ -17,6 +18,14 @@ inline constexpr int kStatusRow = 22;
 inline constexpr int kPromptRow = 24;
 inline constexpr int kPromptColumn = 5;
 inline constexpr int kPromptWidth = 73;  // columns 5..77
+// The prompt row inside its frame, which the exit question keeps and gives back.
+inline constexpr int kPromptRowFirst = 2;
+inline constexpr int kPromptRowLast = 78;
+inline constexpr int kReorderingColumn = 4;  // where "reordering the buffer" stands
+// Between the frame's two sides (columns 1 and 80).
+inline constexpr int kFrameInside = platform::kColumns - 2;
+// A received line holds this many characters, from column 1.
+inline constexpr int kLineLength = 78;
 
 // Colour pairs of the terminal; a pair the screen cannot take keeps the one in effect.
 void statusColours(Canvas c);  // window 21..25, menu colour on screen background

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "shell/screen_ops.hpp"
+#include "shell/system_words.hpp"
 
 namespace shell {
 
@@ -47,6 +48,12 @@ std::string_view counterText(int count, std::array<char, 32>& out) {
 }  // namespace
 
 void redrawStatus(const Terminal& t) {
+    drawStatusLine(t);
+    drawLegend({t.io.screen, t.colours}, t.desc);
+    drawCounter({t.io.screen, t.colours}, t.counter.shown, t.rx, t.cursor);
+}
+
+void drawStatusLine(const Terminal& t) {
     auto& screen = t.io.screen;
     const Canvas c{screen, t.colours};
     statusColours(c);
@@ -62,8 +69,6 @@ void redrawStatus(const Terminal& t) {
     if (on) screen.print(" ");
     screen.print(kExitHint);
     screen.print("   ");
-    drawLegend(c, t.desc);
-    drawCounter(c, t.counter.shown, t.rx, t.cursor);
 }
 
 void drawLegend(Canvas c, const TerminalDescription& desc) {
@@ -163,9 +168,9 @@ void showReceiveMessage(Canvas c, ReceiveLine& rx, const ReceiveCursor& cursor,
 }
 
 void showPortNotice(Canvas c, ReceiveLine& rx, const ReceiveCursor& cursor,
-                    const TerminalDescription& desc, std::string_view notice) {
-    if (!notice.empty()) {
-        showLineMessage(c, rx, cursor, notice);
+                    const TerminalDescription& desc, const platform::PortNotice& notice) {
+    if (const std::string words = noticeWords(notice); !words.empty()) {
+        showLineMessage(c, rx, cursor, words);
         return;
     }
     rx.message.clear();

@@ -1,6 +1,7 @@
 // The status line (row 22), the key legend (row 24), the character counter, and the
-// prompt-line messages of the tools. Drawing them reads the terminal's state and
-// changes none of it.
+// prompt-line messages of the tools. Drawing them reads the terminal's state; only the
+// line's message is recorded in it (ReceiveLine), so that it is told once and gives way
+// to the legend at the next key.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +12,10 @@
 
 namespace shell {
 
+// The status line, the legend and the counter.
 void redrawStatus(const Terminal& t);
+// The status line up to the counter: the speed and the receive mode.
+void drawStatusLine(const Terminal& t);
 // The legend, with the line's F9 label after it.
 void drawLegend(Canvas c, const TerminalDescription& desc);
 // The count (see Counter); in receive mode the receive cursor is then put back.
@@ -31,9 +35,9 @@ void showLineMessage(Canvas c, ReceiveLine& rx, const ReceiveCursor& cursor,
 // device path is shortened from the left ("...", then its last parts, the last whole).
 std::string lineMessageText(std::string_view reason);
 // What the port tells by itself (a network port lost and retrying): shown as the line's
-// message; an empty notice takes the port's earlier message away again.
+// message; a notice of success takes the port's earlier message away again.
 void showPortNotice(Canvas c, ReceiveLine& rx, const ReceiveCursor& cursor,
-                    const TerminalDescription& desc, std::string_view notice);
+                    const TerminalDescription& desc, const platform::PortNotice& notice);
 // The line's message, when one stands on the prompt line, gives way to the legend.
 void dismissLineMessage(Canvas c, ReceiveLine& rx, const TerminalDescription& desc);
 // A message about reception on the prompt line until the next key; the receive cursor

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,11 +14,11 @@
 #include "shell/canvas.hpp"
 #include "shell/colour_set.hpp"
 #include "shell/receive_buffer.hpp"
+#include "shell/receive_log.hpp"
 
 namespace shell {
 
 struct Terminal;
-class ReceiveLog;
 
 // The serial line of a terminal: how it enters receive mode and decodes one raw cell,
 // and the shift state of a line that has one.
@@ -55,15 +56,16 @@ struct TerminalDescription {
     std::string extension;         // ".tty"
     std::string listPattern;       // "*.tty"
     std::string title;             // row 1 from column 20, blanks to kTitleWidth
+    std::string logName;           // "baud": the receive log's day files begin with it
     Line* line = nullptr;
     Tools tools;
 };
 
 enum class RxMode { Off, On };
 
-// COM1 as receive mode left it: Open after an open that worked, OpenFailed after one
-// that did not (no new attempt until the port is closed), Closed otherwise.
-enum class PortState { Closed, Open, OpenFailed };
+// COM1 as receive mode left it: Open after an open that worked (a port that is lost
+// meanwhile is being reopened by the port itself), Closed otherwise.
+enum class PortState { Closed, Open };
 
 // The receive line: the selected speed, receive mode, the port and the line's message.
 struct ReceiveLine {
@@ -112,8 +114,12 @@ struct Counter {
 };
 
 struct Terminal {
+    // With the platform's log files, the terminal keeps a receive log in them.
     Terminal(platform::Platform& platform, const TerminalDescription& description)
-        : io(platform), desc(description) {}
+        : io(platform), desc(description) {
+        if (platform.log != nullptr)
+            log.emplace(description.logName, platform.clock, *platform.log);
+    }
 
     Canvas canvas() { return {io.screen, colours}; }
 
@@ -126,8 +132,8 @@ struct Terminal {
     ReceiveCursor cursor;
     TextWindowCopy window;
     Counter counter;
-    // The receive log, when one was asked for; none: nothing is logged.
-    ReceiveLog* log = nullptr;
+    // The receive log, when the platform has log files; none: nothing is logged.
+    std::optional<ReceiveLog> log;
 };
 
 }  // namespace shell

@@ -13,6 +13,7 @@ constexpr int kTitleRow = 1;
 constexpr int kTitleColumn = 20;
 constexpr int kBoxTop = 7;
 constexpr int kBoxColumn = 18;
+constexpr int kClosingCursorRow = 23;  // below the box, where the shell's prompt comes back
 constexpr std::string_view kQuestion = " Sei SICURO ? (S/N) ";
 
 }  // namespace
@@ -49,9 +50,10 @@ bool titleShown(const platform::Screen& screen, std::string_view title) {
 bool confirmExit(Canvas c, platform::Console& console) {
     auto& screen = c.screen;
     statusColours(c);
-    // The prompt row's own copy, columns 2..78, given back when the answer is no.
-    std::array<std::uint8_t, 77> promptRow{};
-    for (int col = 2; col <= 78; ++col) promptRow[col - 2] = screen.codeAt(kPromptRow, col);
+    // The prompt row's own copy, given back when the answer is no.
+    std::array<std::uint8_t, kPromptRowLast - kPromptRowFirst + 1> promptRow{};
+    for (int col = kPromptRowFirst; col <= kPromptRowLast; ++col)
+        promptRow[static_cast<std::size_t>(col - kPromptRowFirst)] = screen.codeAt(kPromptRow, col);
     clearPromptLine(c);
     screen.showCursor(true);
     highlightColours(c);
@@ -60,7 +62,7 @@ bool confirmExit(Canvas c, platform::Console& console) {
         closingScreen(screen);
         return true;
     }
-    screen.locate(kPromptRow, 2);
+    screen.locate(kPromptRow, kPromptRowFirst);
     menuColours(c);
     for (std::uint8_t code : promptRow) screen.print(code);
     screen.showCursor(false);
@@ -77,7 +79,7 @@ void closingScreen(platform::Screen& screen) {
         screen.print(kExitBox[i]);
         screen.newline();
     }
-    screen.locate(23, 1);
+    screen.locate(kClosingCursorRow, 1);
     screen.showCursor(true);
 }
 

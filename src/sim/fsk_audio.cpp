@@ -48,13 +48,37 @@ FskAudio makeFskAudio(std::span<const std::uint8_t> codes, const FskSettings& s)
     const double element = s.sampleRate / (s.baud * (1 + s.baudErrorPercent / 100));
     const double frame = 1 + s.dataBits + s.stopElements;
     const double lead = s.leadSeconds * s.sampleRate;
-    const double body = static_cast<double>(codes.size()) * frame * element;
-    const auto total = static_cast<std::size_t>(std::ceil(2 * lead + body));
-    out.samples.resize(total);
+
+    // The keying as a list of changes of tone: where each character starts (after the
+    // idle drawn for the one before), each edge moved by the bias (a change to space
+    // comes late, a change to mark early, so that marks are longer).
+    std::mt19937_64 idleRandom(s.seed * 7919 + 17);
+    std::uniform_real_distribution<double> idle(s.idleMin, std::max(s.idleMin, s.idleMax));
+    struct Edge {
+        double at;  // samples
+        bool mark;  // the tone from here on
+    };
+    std::vector<Edge> edges;
+    const double bias = s.biasPercent / 100 * element / 2;
+    bool tone = true;
+    auto change = [&](double at, bool mark) {
+        if (mark == tone) return;
+        tone = mark;
+        edges.push_back({at + (mark ? -bias : bias), mark});
+    };
+    double at = lead;
     out.stopEnds.reserve(codes.size());
-    for (std::size_t c = 0; c < codes.size(); ++c)
-        out.stopEnds.push_back(static_cast<std::int64_t>(
-            std::llround(lead + static_cast<double>(c + 1) * frame * element)));
+    for (std::size_t c = 0; c < codes.size(); ++c) {
+        change(at, false);
+        for (int bit = 0; bit < s.dataBits; ++bit)
+            change(at + (1 + bit) * element, ((codes[c] >> bit) & 1) != 0);
+        change(at + (1 + s.dataBits) * element, true);
+        at += frame * element;
+        out.stopEnds.push_back(std::llround(at));
+        if (s.idleMax > 0) at += idle(idleRandom) * s.sampleRate;
+    }
+    const auto total = static_cast<std::size_t>(std::ceil(at + lead));
+    out.samples.resize(total);
 
     std::mt19937_64 random(s.seed);
     std::vector<std::complex<float>> markGain, spaceGain;
@@ -65,30 +89,22 @@ FskAudio makeFskAudio(std::span<const std::uint8_t> codes, const FskSettings& s)
     const bool noise = s.ebn0Db.has_value() || s.noiseOnly;
     const double sigma = noise ? noiseSigma(s) : 0;
     const double amplitude = s.noiseOnly ? 0 : 1;
+    const double spaceAmplitude = amplitude * std::pow(10.0, -s.toneRatioDb / 20);
     // About -20 dB of full scale in all, so that noise peaks stay far from clipping.
     const double scale = 0.1 / std::sqrt(0.5 + sigma * sigma);
     std::normal_distribution<double> normal;
 
     double phase = 0;
     const double twoPi = 2 * std::numbers::pi;
+    bool mark = true;
+    std::size_t next = 0;
     for (std::size_t i = 0; i < total; ++i) {
-        const double t = static_cast<double>(i) - lead;
-        bool mark = true;
-        if (t >= 0 && t < body) {
-            const double frames = t / (frame * element);
-            const auto index = static_cast<std::size_t>(frames);
-            const double inFrame = (frames - static_cast<double>(index)) * frame;  // in elements
-            if (inFrame < 1) {
-                mark = false;  // start
-            } else if (inFrame < 1 + s.dataBits) {
-                const int bit = static_cast<int>(inFrame - 1);
-                mark = (codes[index] >> bit) & 1;
-            }
-        }
+        while (next < edges.size() && edges[next].at <= static_cast<double>(i))
+            mark = edges[next++].mark;
         const double hz = (mark ? s.mark : s.mark + s.shift) + s.offsetHz;
-        std::complex<double> tone = std::polar(1.0, phase);
-        if (s.fadingHz > 0) tone *= std::complex<double>(mark ? markGain[i] : spaceGain[i]);
-        double v = amplitude * tone.real();
+        std::complex<double> wave = std::polar(mark ? amplitude : spaceAmplitude, phase);
+        if (s.fadingHz > 0) wave *= std::complex<double>(mark ? markGain[i] : spaceGain[i]);
+        double v = wave.real();
         if (noise) v += sigma * normal(random);
         out.samples[i] = static_cast<float>(std::clamp(v * scale, -1.0, 1.0));
         phase += twoPi * hz / s.sampleRate;

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "platform/cp437.hpp"
 #include "sim/sample_text.hpp"
 
 namespace sim {
@@ -29,45 +30,16 @@ constexpr std::array kSpellings = {
     Spelling{U'…', "..."}, Spelling{U'\u00A0', " "},
 };
 
-// The code point starting at text[i] and its length; 0 length for a byte that starts none.
-std::pair<char32_t, std::size_t> decodeUtf8(std::string_view text, std::size_t i) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    std::size_t length = 0;
-    char32_t cp = 0;
-    if (lead < 0x80) return {lead, 1};
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2;
-        cp = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3;
-        cp = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4;
-        cp = lead & 0x07;
-    } else {
-        return {0, 0};
-    }
-    if (i + length > text.size()) return {0, 0};
-    for (std::size_t k = 1; k < length; ++k) {
-        const auto next = static_cast<unsigned char>(text[i + k]);
-        if ((next & 0xC0) != 0x80) return {0, 0};
-        cp = (cp << 6) | (next & 0x3F);
-    }
-    return {cp, length};
-}
-
 }  // namespace
 
 std::string plainText(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());
-    for (std::size_t i = 0; i < utf8.size();) {
-        const auto [cp, length] = decodeUtf8(utf8, i);
-        if (length == 0) {
-            ++i;  // not UTF-8: left out
-            continue;
-        }
-        i += length;
+    platform::Utf8Decoder decoder;
+    for (const char byte : utf8) {
+        const auto step = decoder.take(static_cast<std::uint8_t>(byte));
+        if (!step.ch) continue;  // not UTF-8: left out
+        const char32_t cp = *step.ch;
         if (cp < 0x80) {
             out.push_back(static_cast<char>(cp));
             continue;

@@ -63,15 +63,16 @@ unsigned PtyLine::rate() const {
     return input ? input : output;
 }
 
-LineFrame PtyLine::characterFrame() const {
+line::Frame PtyLine::characterFrame() const {
     termios t{};
-    if (::tcgetattr(master_, &t) != 0) return {8, false, 2};
+    if (::tcgetattr(master_, &t) != 0) return {8, 'n', 2};
     static constexpr int kBits[] = {5, 6, 7, 8};
     const int dataBits = kBits[(t.c_cflag & CSIZE) == CS5   ? 0
                                : (t.c_cflag & CSIZE) == CS6 ? 1
                                : (t.c_cflag & CSIZE) == CS7 ? 2
                                                             : 3];
-    return {dataBits, (t.c_cflag & PARENB) != 0, (t.c_cflag & CSTOPB) ? 2.0 : 1.0};
+    const char parity = (t.c_cflag & PARENB) == 0 ? 'n' : (t.c_cflag & PARODD) ? 'o' : 'e';
+    return {dataBits, parity, (t.c_cflag & CSTOPB) ? 2.0 : 1.0};
 }
 
 void PtyLine::discardInput() const {

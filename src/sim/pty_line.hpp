@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "sim/line_timing.hpp"
+#include "line/speed_table.hpp"
 
 namespace sim {
 
@@ -27,7 +27,7 @@ class PtyLine {
     unsigned rate() const;
     // The frame of 7- and 8-bit characters as the slave reports it. A pty always
     // reports 8 data bits without parity, so 8N2 and 7E2 both come out as 11 bits.
-    LineFrame characterFrame() const;
+    line::Frame characterFrame() const;
     // Read and throw away what the slave side wrote (an echo), so that it never stalls.
     void discardInput() const;
 

@@ -5,11 +5,12 @@
 #include <string>
 #include <string_view>
 
-#include "platform/directory.hpp"
 #include "platform/line_input.hpp"
 #include "platform/text_file.hpp"
 #include "shell/screen_ops.hpp"
 #include "shell/status_area.hpp"
+#include "shell/system_words.hpp"
+#include "tools/directory_listing.hpp"
 #include "tools/tools.hpp"
 
 namespace tools {
@@ -30,8 +31,6 @@ constexpr std::string_view kFileMenuKeys = "DdsSPp";
 
 constexpr int kTitleRow = 2, kTitleColumn = 10;
 constexpr int kListingRow = 4;
-constexpr int kFreeSpaceErase = 36;      // the free-space line (or the directory line)
-constexpr int kDirectoryLineErase = 16;  // the start of the directory line
 constexpr int kMissingRow = 3;
 constexpr int kPauseAfter = 18;      // items shown before the first pause
 constexpr int kShownAfterPause = 8;  // so each later pause comes 10 items on
@@ -66,12 +65,14 @@ void listSavedFiles(shell::Terminal& t) {
     shell::textColours(t.canvas());
     screen.locate(kListingRow, 1);
     // With nothing matching, the listing fails after its directory line; that is shown as is.
-    (void)platform::printDirectoryListing(screen, t.desc.listPattern);
+    (void)printDirectoryListing(screen, t.desc.listPattern);
+    // The free-space line (or, with nothing listed, the directory line) and the start
+    // of the directory line are taken away again.
     const int row = screen.cursorRow();
-    if (row > 1) shell::printAt(screen, row - 1, 1, std::string(kFreeSpaceErase, ' '));
+    if (row > 1) shell::printAt(screen, row - 1, 1, std::string(kFreeSpaceLineWidth, ' '));
     screen.locate(kListingRow, 1);
     screen.showCursor(false);
-    screen.print(std::string(kDirectoryLineErase, ' '));
+    screen.print(std::string(kDirectoryLineWidth, ' '));
 }
 
 // The prompt for a file name, with the extension shown after the typed text; the
@@ -150,11 +151,11 @@ void printFile(shell::Terminal& t) {
         if (!item) break;
         printed = printer.printLine(*item);
     }
-    if (!printed) showPrinterError(t.canvas(), t.io.console, printed.reason);
+    if (!printed) showPrinterError(t.canvas(), t.io.console, shell::systemWords(printed));
     // The rest of the file is not printed, but the paper is still fed.
     for (int i = 0; i < kPrinterFeed; ++i) (void)printer.printLine("");
     if (const platform::Result ended = printer.end(); !ended && printed)
-        showPrinterError(t.canvas(), t.io.console, ended.reason);
+        showPrinterError(t.canvas(), t.io.console, shell::systemWords(ended));
     // Read only: closing it can lose nothing.
     (void)file.close();
 }
@@ -176,12 +177,12 @@ void fileMenu(shell::Terminal& t) {
         drawFileMenu(t.canvas());
         for (;;) {
             const platform::Key key = t.io.console.waitKey();
-            if (key.empty() || platform::isEsc(key)) {
+            if (key.none() || platform::isEsc(key)) {
                 shell::restoreTextWindow(t.canvas(), t.window, t.desc.title);
                 return;
             }
             const auto position =
-                key.size() == 1 ? kFileMenuKeys.find(key[0]) : std::string_view::npos;
+                key.isCharacter() ? kFileMenuKeys.find(key.character()) : std::string_view::npos;
             if (position == std::string_view::npos) continue;
             kActions[position](t);
             break;

@@ -105,7 +105,7 @@ void Review::run() {
     auto& console = t_.io.console;
     for (;;) {
         platform::Key key = console.readKey();
-        if (key.empty()) {
+        if (key.none()) {
             console.idle();
             continue;
         }
@@ -113,9 +113,8 @@ void Review::run() {
             shell::restoreTextWindow(t_.canvas(), t_.window, t_.desc.title);
             return;
         }
-        if (key.size() > 2) continue;
-        // An extended key acts by its second character (the scan code).
-        const auto position = kReviewKeys.find(key.back());
+        // An extended key acts by its scan code, an ordinary key by its character.
+        const auto position = kReviewKeys.find(static_cast<char>(key.code()));
         if (position == std::string_view::npos) continue;
         (this->*kActions[position])();
     }

@@ -1,4 +1,4 @@
-// F7: the save to file. The marked region, else the whole ring once rxWrite has
+// F7: the save to file. The marked region, else the whole ring once the text has
 // wrapped, else the text since the save point goes to a file with a header and a
 // trailer; a save that could not be written leaves the save point and the marks.
 #include <string>
@@ -32,17 +32,19 @@ constexpr std::string_view kLineEnd = "\r\n";
 struct SavePoint {
     std::int16_t saveFrom;
     std::int16_t wrapCount;
+    bool textWrapped;
     std::int16_t markStart;
     std::int16_t markEnd;
 };
 
 SavePoint savePointOf(const shell::ReceiveBuffer& b) {
-    return {b.saveFrom, b.wrapCount, b.markStart, b.markEnd};
+    return {b.saveFrom, b.wrapCount, b.textWrapped, b.markStart, b.markEnd};
 }
 
 void restoreSavePoint(shell::ReceiveBuffer& b, const SavePoint& p) {
     b.saveFrom = p.saveFrom;
     b.wrapCount = p.wrapCount;
+    b.textWrapped = p.textWrapped;
     b.markStart = p.markStart;
     b.markEnd = p.markEnd;
 }
@@ -55,19 +57,20 @@ void appendCell(std::string& body, std::int16_t cell) {
         body += static_cast<char>(cell);
 }
 
-// Choose the body cells and walk them with saveFrom, clearing wrapCount when it was
-// positive; the marks are left to the caller. The text ends before textEnd, the cell
-// the next character will take: a save stops short of it and leaves saveFrom there,
-// so that saves in a row hold every character once.
+// Choose the body cells and walk them with saveFrom, clearing the text's wrap and
+// wrapCount (which sets the counter back); the marks are left to the caller. The text ends before
+// textEnd, the cell the next character will take: a save stops short of it and leaves saveFrom
+// there, so that saves in a row hold every character once.
 std::string takeBody(shell::ReceiveBuffer& b) {
     int first = b.saveFrom;
     int count = b.textEnd - b.saveFrom - 1;
-    if (b.wrapCount > 0) {
+    if (b.textWrapped) {
         // The whole ring, oldest first: from textEnd round to the cell before it.
         first = b.textEnd;
         count = kBufferLast;
-        b.wrapCount = 0;
+        b.textWrapped = false;
     }
+    b.wrapCount = 0;
     const bool marked = b.markStart <= kBufferLast;
     if (marked) {
         first = b.markStart;
@@ -156,7 +159,7 @@ void saveToFile(shell::Terminal& t) {
                 shell::waitAnyKey(screen, t.io.console);
                 return;
             }
-            screen.print(answer);
+            screen.print(static_cast<std::uint8_t>(answer.character()));
         }
 
         platform::TextFile file;

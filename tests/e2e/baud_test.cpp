@@ -73,14 +73,25 @@ TEST(Baud, StartScreenInItsColoursAndExit) {
     EXPECT_EQ(s.format("#{alternate_on}"), "0");
 }
 
-TEST(Baud, MissingPortSaysWhyAndKeepsReceiveModeOn) {
-    TmuxSession s("exec " + shellQuote(kBaud), withPort("/nonexistent/com1"));
+// A port that cannot be opened: the reason on the prompt line and receive mode OFF;
+// the next F10 tries again and opens the port once it is there.
+TEST(Baud, MissingPortSaysWhyLeavesReceiveModeOffAndF10TriesAgain) {
+    PtyPair pty;
+    ASSERT_TRUE(pty.ok());
+    TmuxSession s("exec " + shellQuote(kBaud), withPort("com1"));
     ASSERT_TRUE(s.started()) << s.error();
     ASSERT_TRUE(s.waitFor(showsStatus));
     ASSERT_TRUE(s.sendKeys({"F10"}));
-    auto c = s.waitForText(" COM1 /nonexistent/com1");
+    auto c = s.waitForText(" COM1 com1: dispositivo inesistente");
     ASSERT_TRUE(c) << s.capture().text();
-    EXPECT_EQ(c->row(22, 47, 50), "ON  ");
+    EXPECT_EQ(c->row(22, 47, 50), "OFF ");
+    std::filesystem::create_symlink(pty.slave(), std::filesystem::path(s.directory()) / "com1");
+    ASSERT_TRUE(s.sendKeys({"F10"}));
+    ASSERT_TRUE(pollUntil([&] { return pty.ready(); })) << s.capture().text();
+    EXPECT_TRUE(s.waitFor([](const Capture& now) {
+        return now.row(22, 47, 50) == "ON  " &&
+               now.row(24).find("F1-F4=Speed") != std::string::npos;
+    })) << s.capture().text();
 }
 
 TEST(Baud, ReceivesAndSetsTheRateOnThePort) {

@@ -3,23 +3,30 @@
 // the pseudo-terminal, following the rate the terminal sets (F1 to F4).
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "baudot/ita2.hpp"
+#include "line/ita2.hpp"
+#include "line/ita2_decoder.hpp"
+#include "line/ita2_encoder.hpp"
 #include "sim/fsk_audio.hpp"
-#include "sim/ita2_encoder.hpp"
 #include "support/pty_pair.hpp"
 #include "support/temp_dir.hpp"
 #include "tmux_session.hpp"
@@ -55,7 +62,7 @@ Outcome run(const std::string& command) {
 }
 
 std::string ita2(std::string_view text) {
-    sim::Ita2Encoder encoder;
+    line::Ita2Encoder encoder;
     const auto codes = encoder.encode(text);
     return {codes.begin(), codes.end()};
 }
@@ -64,15 +71,16 @@ void writeFile(const std::string& path, const std::string& content) {
     std::ofstream(path, std::ios::binary) << content;
 }
 
-// The simulator's audio as raw 16-bit little-endian samples at 8 kHz.
-std::string rawAudio(std::string_view text, double baud) {
-    sim::Ita2Encoder encoder;
+// The simulator's audio as raw 16-bit little-endian samples at 8 kHz, with `lead`
+// seconds of mark before and after the text.
+std::string rawAudio(std::string_view text, double baud, double lead = 0.5) {
+    line::Ita2Encoder encoder;
     const auto codes = encoder.encode(text);
     sim::FskSettings s;
     s.sampleRate = 8000;
     s.baud = baud;
     s.ebn0Db = 25;
-    s.leadSeconds = 0.5;
+    s.leadSeconds = lead;
     const auto audio = sim::makeFskAudio(codes, s);
     std::string bytes;
     for (float v : audio.samples) {
@@ -115,6 +123,43 @@ TEST(RttyDemod, EachInputGivesTheText) {
     }
 }
 
+// Audio from another program's transmitter, at each stop length it sends: minimodem
+// --tx does not send the letters shift after a blank in figures, so its text is read
+// with unshift on space.
+TEST(RttyDemod, DecodesAnotherTransmitterAtEveryStopLength) {
+    if (std::system("command -v minimodem > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "minimodem is not installed (bench/demod/run.sh installs it): audio "
+                        "from another program's transmitter not tried";
+    TempDir dir;
+    const std::string text = "RYRYRY THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG 0123456789 END";
+    writeFile("text.txt", text);
+    struct Case {
+        const char* stop;
+        const char* baud;
+        const char* shift;
+        const char* space;
+        const char* sampleRate;
+    };
+    constexpr Case kCases[] = {
+        {"1", "45.45", "170", "2295", "8000"},
+        {"1.5", "50", "425", "2550", "11025"},
+        {"2", "75", "850", "2975", "48000"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(std::string(c.stop) + " stop, " + c.baud + " baud");
+        ASSERT_EQ(
+            run(std::string("minimodem --tx -q -f in.wav -R ") + c.sampleRate + " -M 2125 -S " +
+                c.space + " " + c.baud + " --baudot --stopbits " + c.stop + " < text.txt")
+                .status,
+            0);
+        const Outcome r =
+            run(kDemod + " --stdout -q --baud " + c.baud + " --shift " + c.shift + " in.wav");
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::vector<std::uint8_t> codes(r.out.begin(), r.out.end());
+        EXPECT_EQ(line::ita2Text(codes, true), text);
+    }
+}
+
 TEST(RttyDemod, BadInputsAreToldInOneLine) {
     TempDir dir;
     writeFile("notes.wav", "these are words, not audio\n");
@@ -146,7 +191,8 @@ TEST(RttyDemod, BadInputsAreToldInOneLine) {
     };
     const Case cases[] = {
         {"not audio", "--stdout notes.wav", 1, "rtty-demod: notes.wav: not a sound file"},
-        {"missing file", "--stdout nothing.wav", 1, "rtty-demod: nothing.wav: not a sound file"},
+        {"missing file", "--stdout nothing.wav", 1,
+         "rtty-demod: cannot open nothing.wav: No such file or directory"},
         {"rate of the file", "--stdout slow.wav", 1,
          "rtty-demod: slow.wav: unsupported sample rate 4000 Hz"},
         {"raw rate", "--stdout --raw 4000 -", 1, "rtty-demod: unsupported sample rate 4000 Hz"},
@@ -199,20 +245,24 @@ TEST(RttyDemod, StatusLineShowsTheLock) {
     const std::string line = c->row(1);
     EXPECT_EQ(line.rfind("level -", 0), 0u) << line;
     EXPECT_NE(line.find(" dBFS  SNR "), std::string::npos) << line;
-    EXPECT_NE(line.find("offset +4"), std::string::npos) << line;  // 40 Hz, found
+    const auto offset = line.find("offset +");
+    ASSERT_NE(offset, std::string::npos) << line;
+    EXPECT_NEAR(std::stod(line.substr(offset + 8)), 40, 1.5) << line;  // 40 Hz, found
     EXPECT_NE(line.find("LOCKED  45.45 Bd"), std::string::npos) << line;
     EXPECT_EQ(c->row(2).find_first_not_of(' '), std::string::npos);  // one line only
 }
 
-// A program started in the background, stopped (SIGINT) at the end of the test.
+// A program started in the background, stopped (SIGINT) at the end of the test; its
+// standard error goes to errPath.
 class Background {
   public:
-    explicit Background(std::vector<std::string> argv) {
+    explicit Background(std::vector<std::string> argv, const std::string& errPath = "/dev/null") {
         pid_ = ::fork();
         if (pid_ == 0) {
             const int null = ::open("/dev/null", O_RDWR);
+            const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             ::dup2(null, STDOUT_FILENO);
-            ::dup2(null, STDERR_FILENO);
+            ::dup2(err, STDERR_FILENO);
             std::vector<char*> args;
             for (auto& a : argv) args.push_back(a.data());
             args.push_back(nullptr);
@@ -320,6 +370,286 @@ TEST(RttyDemod, FollowsTheRateTheTerminalSets) {
         ASSERT_TRUE(s.waitForText(step.text, 10s)) << s.capture().text();
     }
     ::close(feed);
+}
+
+// The terminal's side of rtty-demod's line, opened as a terminal opens COM1: what
+// arrives on it is read as it comes.
+class PortReader {
+  public:
+    explicit PortReader(const std::string& path)
+        : fd_(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC)) {
+        termios t{};
+        if (fd_ >= 0 && ::tcgetattr(fd_, &t) == 0) {
+            ::cfmakeraw(&t);
+            ::cfsetspeed(&t, B50);  // the program runs at --baud: the rate is only the port's
+            ::tcsetattr(fd_, TCSANOW, &t);
+        }
+    }
+    ~PortReader() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    PortReader(const PortReader&) = delete;
+    PortReader& operator=(const PortReader&) = delete;
+    bool opened() const { return fd_ >= 0; }
+
+    // Reads until `enough` bytes have come in all, or for `limit`; all that came so far.
+    const std::string& readFor(std::size_t enough, std::chrono::milliseconds limit) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (got_.size() < enough) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                end - std::chrono::steady_clock::now());
+            if (left.count() <= 0) break;
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+            char chunk[256];
+            const ssize_t n = ::read(fd_, chunk, sizeof chunk);
+            if (n > 0) got_.append(chunk, static_cast<std::size_t>(n));
+        }
+        return got_;
+    }
+
+  private:
+    int fd_;
+    std::string got_;
+};
+
+constexpr std::string_view kLongText = "THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG 1234567890\n";
+
+// A recording on the line plays at the pace it was recorded: ten seconds of text are
+// not all there two seconds after the terminal opened the port; then all of it comes.
+TEST(RttyDemod, ARecordingOnTheLinePlaysAtItsPace) {
+    TempDir dir;
+    writeFile("text.txt", std::string(kLongText));
+    ASSERT_EQ(run(kSim + " --audio in.wav --ebn0 20 text.txt").status, 0);
+    const std::string link = (dir.path() / "com1").string();
+    Background demod({kDemod, "-q", "--baud", "45.45", "--link", link, "in.wav"});
+    ASSERT_TRUE(pollUntil([&] { return exists(link); }));
+    PortReader port(link);
+    ASSERT_TRUE(port.opened());
+    const std::string expected = ita2("THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG 1234567890\r\n");
+    EXPECT_LT(port.readFor(expected.size(), 2s).size(), expected.size() / 2);
+    EXPECT_EQ(port.readFor(expected.size(), 20s), expected);
+}
+
+// The inputs that wait for the terminal, and --fast: all of the text, at once, though it
+// starts fifteen seconds into the recording.
+TEST(RttyDemod, ARecordingWaitsForTheTerminalAndFastPlaysItAtOnce) {
+    TempDir dir;
+    constexpr double kLead = 15;
+    writeFile("in.raw", rawAudio(kText, 45.45, kLead));
+    const std::string fifo = (dir.path() / "audio").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        const char* name;
+        std::vector<std::string> input;
+        bool fromSimulator;  // rtty-sim --audio - writes the FIFO
+    };
+    const Case cases[] = {
+        {"raw file", {"--raw", "8000", "in.raw"}, false},
+        {"raw samples from rtty-sim through a pipe", {"--raw", "8000", fifo}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile("text.txt", std::string(kText));
+        std::filesystem::remove("err.txt");  // the last case's
+        const std::string link = (dir.path() / "com1").string();
+        std::vector<std::string> argv{kDemod, "-q", "--fast", "--baud", "45.45", "--link", link};
+        argv.insert(argv.end(), c.input.begin(), c.input.end());
+        // The case before left its words there: gone, so that the wait below is for these.
+        std::filesystem::remove("err.txt");
+        Background demod(argv, "err.txt");
+        std::optional<Background> sim;
+        if (c.fromSimulator)
+            sim.emplace(std::vector<std::string>{
+                "/bin/sh", "-c",
+                "exec " + kSim + " --audio - --rate 8000 --ebn0 25 text.txt > " + fifo});
+        ASSERT_TRUE(pollUntil([&] {
+            return slurp("err.txt").find("waiting for the terminal") != std::string::npos;
+        })) << slurp("err.txt");
+        PortReader port(link);
+        ASSERT_TRUE(port.opened());
+        const std::string expected = ita2("CQ CQ DE IZ1ABC 599 TNX\r\n");
+        EXPECT_EQ(port.readFor(expected.size(), std::chrono::seconds(static_cast<int>(kLead))),
+                  expected)
+            << slurp("err.txt");
+    }
+}
+
+// --realtime paces a recording on standard output too, raw samples as well as a sound
+// file: the run lasts as long as the audio.
+TEST(RttyDemod, RealtimePacesEveryRecording) {
+    TempDir dir;
+    writeFile("text.txt", "CQ CQ\n");
+    ASSERT_EQ(run(kSim + " --audio in.wav --rate 8000 --ebn0 20 text.txt").status, 0);
+    ASSERT_EQ(run(kSim + " --audio - --rate 8000 --ebn0 20 text.txt > in.raw; true").status, 0);
+    const double seconds = static_cast<double>(slurp("in.raw").size()) / 2 / 8000;
+    struct Case {
+        const char* name;
+        const char* input;
+    };
+    const Case cases[] = {{"sound file", "in.wav"}, {"raw samples", "--raw 8000 - < in.raw"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto start = std::chrono::steady_clock::now();
+        const Outcome r = run(kDemod + " --stdout -q --realtime " + c.input);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(r.out, ita2("CQ CQ\r\n")) << r.err;
+        EXPECT_GE(took.count(), seconds - 0.2);
+    }
+}
+
+// A /bin/sh command started with its standard output on `out` and its standard error in
+// err.txt; its pid.
+pid_t startWithOutput(const std::string& command, int out) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int err = ::open("err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(out, STDOUT_FILENO);
+        ::dup2(err, STDERR_FILENO);
+        ::execl("/bin/sh", "sh", "-c", ("exec " + command).c_str(), nullptr);
+        ::_exit(127);
+    }
+    return pid;
+}
+
+// The shell's form of how a process ended: its exit code, or 128 + the signal.
+int shellStatus(int wstatus) {
+    return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+}
+
+// A failed write on standard output ends the program with the reason and status 1; a
+// reader that went away (| head) is a quiet end, as a pipe's writer expects.
+TEST(RttyDemod, AFailedWriteIsToldAndAGoneReaderIsAQuietEnd) {
+    TempDir dir;
+    writeFile("text.txt", "CQ CQ DE IZ1ABC\n");
+    ASSERT_EQ(run(kSim + " --audio in.wav --rate 8000 --ebn0 20 text.txt").status, 0);
+    enum class Output { full, closedPipe };
+    struct Case {
+        const char* name;
+        std::string command;
+        Output output;
+        int status;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"rtty-demod on a full disk", kDemod + " --stdout -q in.wav", Output::full, 1,
+         "rtty-demod: cannot write the codes to standard output: No space left on device\n"},
+        {"rtty-demod, its reader gone", kDemod + " --stdout -q in.wav", Output::closedPipe, 0, ""},
+        {"rtty-sim --audio on a full disk", kSim + " --audio - text.txt", Output::full, 1,
+         "rtty-sim: cannot write the samples to standard output: No space left on device\n"},
+        {"rtty-sim --audio, its reader gone", kSim + " --audio - text.txt", Output::closedPipe,
+         128 + SIGPIPE, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int out = -1;
+        if (c.output == Output::full) {
+            out = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+        } else {
+            int ends[2];
+            ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+            ::close(ends[0]);  // nobody will read
+            out = ends[1];
+        }
+        ASSERT_GE(out, 0);
+        const pid_t pid = startWithOutput(c.command, out);
+        ::close(out);
+        int wstatus = 0;
+        ASSERT_EQ(::waitpid(pid, &wstatus, 0), pid);
+        EXPECT_EQ(shellStatus(wstatus), c.status);
+        EXPECT_EQ(slurp("err.txt"), c.err);
+    }
+}
+
+// What the process is blocked in, from /proc: the number of the system call, or -1
+// while it runs.
+long blockedIn(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+    std::string first;
+    in >> first;
+    return !first.empty() && std::isdigit(static_cast<unsigned char>(first[0])) != 0
+               ? std::stol(first)
+               : -1;
+}
+
+bool isAWait(long call) {
+#ifdef SYS_poll
+    if (call == SYS_poll) return true;
+#endif
+    return call == SYS_read || call == SYS_openat || call == SYS_ppoll;
+}
+
+// A stop signal ends every wait within a fraction of a second, reads included: a sound
+// file or raw samples on a FIFO whose writer stalls (libsndfile retries a read after
+// EINTR), a FIFO nobody opened yet, the wait for the terminal.
+TEST(RttyDemod, AStopSignalEndsEveryWait) {
+    TempDir dir;
+    writeFile("text.txt", std::string(kText));
+    ASSERT_EQ(run(kSim + " --audio in.wav --rate 8000 --ebn0 20 text.txt").status, 0);
+    writeFile("in.raw", rawAudio(kText, 45.45));
+    const std::string wav = slurp("in.wav");
+    const std::string raw = slurp("in.raw");
+    const std::string fifo = (dir.path() / "audio").string();
+    const std::string link = (dir.path() / "com1").string();
+    struct Case {
+        const char* name;
+        std::string command;
+        std::optional<std::string> fed;  // what the stalled writer wrote; none: no writer
+        int signal;
+        int status;  // how it ends, in the shell's form
+    };
+    const Case cases[] = {
+        {"sound file, its writer stalled in the header", kDemod + " --stdout -q " + fifo,
+         wav.substr(0, 20), SIGTERM, 0},
+        {"sound file, its writer stalled after a second", kDemod + " --stdout -q " + fifo,
+         wav.substr(0, 20000), SIGINT, 0},
+        {"sound file on standard input, stalled", kDemod + " --stdout -q - < " + fifo,
+         wav.substr(0, 20000), SIGHUP, 0},
+        {"sound file, no writer yet", kDemod + " --stdout -q " + fifo, std::nullopt, SIGTERM, 0},
+        {"raw samples, stalled", kDemod + " --stdout -q --raw 8000 " + fifo, raw.substr(0, 5000),
+         SIGINT, 0},
+        {"a recording waiting for the terminal", kDemod + " -q --link " + link + " in.wav",
+         std::nullopt, SIGTERM, 0},
+        {"rtty-sim waiting for the terminal", kSim + " --link " + link, std::nullopt, SIGINT, 0},
+        {"rtty-sim reading its text, stalled", kSim + " --link " + link + " " + fifo,
+         std::string("CQ CQ"), SIGTERM, 128 + SIGTERM},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        int writer = -1;  // read and write: opening it does not wait for the reader
+        if (c.fed) {
+            writer = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+            ASSERT_GE(writer, 0);
+            ASSERT_EQ(::write(writer, c.fed->data(), c.fed->size()),
+                      static_cast<ssize_t>(c.fed->size()));
+        }
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        const pid_t pid = startWithOutput(c.command, null);
+        ::close(null);
+        // Blocked where it waits, the writer's bytes taken in.
+        int unread = 0;
+        EXPECT_TRUE(pollUntil([&] {
+            return (writer < 0 || (::ioctl(writer, FIONREAD, &unread) == 0 && unread == 0)) &&
+                   isAWait(blockedIn(pid));
+        })) << unread
+            << " bytes unread; " << slurp("err.txt");
+        ::kill(pid, c.signal);
+        int wstatus = 0;
+        const bool ended = pollUntil([&] { return ::waitpid(pid, &wstatus, WNOHANG) == pid; },
+                                     std::chrono::milliseconds(2000));
+        if (!ended) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &wstatus, 0);
+        }
+        EXPECT_TRUE(ended) << "still running 2 s after the signal";
+        if (ended) {
+            EXPECT_EQ(shellStatus(wstatus), c.status) << slurp("err.txt");
+        }
+        EXPECT_FALSE(exists(link));
+        if (writer >= 0) ::close(writer);
+        ::unlink(fifo.c_str());
+    }
 }
 
 }  // namespace

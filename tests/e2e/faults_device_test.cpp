@@ -1,12 +1,14 @@
 // COM1 goes away in the middle of reception (the pty master is closed, as when a USB
-// adapter is pulled out): the program keeps what it received, still takes keys, uses
-// no CPU while the port is gone, and F10 OFF and ON opens whatever device the path
-// names now. Many such cycles leak no descriptor.
+// adapter is pulled out): the program keeps what it received, says so, still takes
+// keys, uses no CPU while it waits to open the port again, and opens whatever device
+// the path names once there is one. Many such cycles leak no descriptor.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <memory>
 
 #include "faults_support.hpp"
+#include "support/temp_dir.hpp"
 
 namespace e2e::faults {
 namespace {
@@ -33,7 +35,7 @@ std::string receivedPart(const Capture& c) {
     return s + c.row(22, 65, 75);
 }
 
-TEST(DeviceGone, ProgramKeepsTheTextIdlesAndReopensTheNewDevice) {
+TEST(DeviceGone, ProgramKeepsTheTextTellsItAndReopensTheDeviceByItself) {
     auto line = std::make_unique<Line>();
     ASSERT_TRUE(line->ok());
     SessionOptions options;
@@ -55,23 +57,40 @@ TEST(DeviceGone, ProgramKeepsTheTextIdlesAndReopensTheNewDevice) {
     ASSERT_TRUE(before) << s.capture().text();
 
     line->hangUp();
-    // A measurement window, not a wait: a program that spins on the dead port burns
-    // a whole core in it.
+    // Told at once, without a key: the text stays and receive mode stays ON.
+    auto gone = s.waitForText(" COM1 porta: linea chiusa, riprovo");
+    ASSERT_TRUE(gone) << s.capture().text();
+    EXPECT_EQ(receivedPart(*gone), receivedPart(*before));
+    EXPECT_TRUE(receiveMode(*gone, "ON  "));
+    // A measurement window, not a wait: a program that spins on the dead port, or
+    // retries without a pause, burns a whole core in it.
     const double cpuBefore = cpuSeconds(pid);
     std::this_thread::sleep_for(5s);
     EXPECT_LT(cpuSeconds(pid) - cpuBefore, 0.2);
 
-    // Keys still work, and nothing received was lost. Back in reception the program
-    // says why nothing comes.
+    // Keys still work, and nothing received was lost.
     ASSERT_TRUE(s.sendKeys({"Escape"}));
     ASSERT_TRUE(s.waitForText(" Sei SICURO ? (S/N) ")) << s.capture().text();
     ASSERT_TRUE(s.sendKeys({"n"}));
-    auto after = s.waitForText(" COM1 porta: dispositivo scollegato");
+    auto after =
+        s.waitFor([](const Capture& c) { return c.row(24).find("F1-F4") != std::string::npos; });
     ASSERT_TRUE(after) << s.capture().text();
     EXPECT_EQ(receivedPart(*after), receivedPart(*before));
     EXPECT_TRUE(receiveMode(*after, "ON  "));
 
-    // OFF lets the dead device go; ON opens the device the path names now.
+    // The path names a device again: it is opened by itself at the rate set before.
+    auto second = std::make_unique<Line>();
+    ASSERT_TRUE(second->ok());
+    ASSERT_TRUE(repoint(port, second->slave()));
+    ASSERT_TRUE(pollUntil([&] { return second->ready() && second->rate() == 50; }, 30s))
+        << s.capture().text();
+    ASSERT_TRUE(second->write("\x03\x03"));  // AA
+    ASSERT_TRUE(s.waitFor([](const Capture& c) {
+        return c.row(2, 1, 4) == "RYRY" && c.row(3, 1, 2) == "AA" &&
+               c.row(22, 65, 75) == counterText(8);
+    })) << s.capture().text();
+
+    // OFF lets the device go; ON opens the device the path names now.
     const auto offAndOn = [&](Line& next) {
         if (!s.sendKeys({"F10"}) ||
             !s.waitFor([](const Capture& c) { return receiveMode(c, "OFF "); }))
@@ -79,14 +98,14 @@ TEST(DeviceGone, ProgramKeepsTheTextIdlesAndReopensTheNewDevice) {
         if (!repoint(port, next.slave()) || !s.sendKeys({"F10"})) return false;
         return pollUntil([&] { return next.ready(); });
     };
-    auto second = std::make_unique<Line>();
-    ASSERT_TRUE(second->ok());
-    ASSERT_TRUE(offAndOn(*second)) << s.capture().text();
-    ASSERT_TRUE(second->write("\x03\x03"));  // AA
-    ASSERT_TRUE(s.waitFor([](const Capture& c) {
-        return c.row(2, 1, 4) == "RYRY" && c.row(3, 1, 2) == "AA" &&
-               c.row(22, 65, 75) == counterText(8);
-    })) << s.capture().text();
+    auto third = std::make_unique<Line>();
+    ASSERT_TRUE(third->ok());
+    ASSERT_TRUE(offAndOn(*third)) << s.capture().text();
+    EXPECT_FALSE(holdsOpen(pid, second->slave()));
+    ASSERT_TRUE(third->write("\x0a\x0a"));  // RR
+    ASSERT_TRUE(s.waitFor([](const Capture& c) { return c.row(3, 1, 4) == "AARR"; }))
+        << s.capture().text();
+    second = std::move(third);
 
     // A hundred times: open, lose the device, OFF. The descriptors stay as they were.
     const std::string secondSlave = second->slave();
@@ -101,15 +120,105 @@ TEST(DeviceGone, ProgramKeepsTheTextIdlesAndReopensTheNewDevice) {
         ASSERT_TRUE(next.ok());
         ASSERT_TRUE(repoint(port, next.slave()));
         ASSERT_TRUE(s.sendKeys({"F10"}));
-        ASSERT_TRUE(pollUntil([&] { return next.ready(); })) << "cycle " << cycle;
+        ASSERT_TRUE(pollUntil([&] { return next.ready(); })) << "cycle " << cycle << "\n"
+                                                             << s.capture().text();
         next.hangUp();
         ASSERT_TRUE(s.sendKeys({"F10"}));
         ASSERT_TRUE(s.waitFor([](const Capture& c) { return receiveMode(c, "OFF "); }))
-            << "cycle " << cycle;
+            << "cycle " << cycle << "\n"
+            << s.capture().text();
         ASSERT_TRUE(pollUntil([&] { return !holdsOpen(pid, next.slave()); })) << "cycle " << cycle;
     }
     EXPECT_EQ(openDescriptors(pid), descriptors);
-    EXPECT_TRUE(s.waitFor([](const Capture& c) { return c.row(3, 1, 2) == "AA"; }));
+    EXPECT_TRUE(s.waitFor([](const Capture& c) { return c.row(3, 1, 4) == "AARR"; }));
+}
+
+// rtty-sim on a fixed link, ended with SIGTERM when the object goes.
+class Simulator {
+  public:
+    explicit Simulator(const std::string& link) {
+        static const std::string sim = std::string(RTTY_BIN_DIR) + "/rtty-sim";
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::freopen("/dev/null", "w", stdout);
+            ::freopen("/dev/null", "w", stderr);
+            ::execl(sim.c_str(), "rtty-sim", "--repeat", "--link", link.c_str(),
+                    static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+    }
+    ~Simulator() { stop(); }
+    Simulator(const Simulator&) = delete;
+    Simulator& operator=(const Simulator&) = delete;
+    bool ok() const { return pid_ > 0; }
+    void stop() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGTERM);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+  private:
+    pid_t pid_ = -1;
+};
+
+int counter(const Capture& c) { return std::atoi(c.row(22, 71, 75).c_str()); }
+
+// Characters a second that the counter shows over at least `count` characters.
+double pace(TmuxSession& s, int count) {
+    const int from = counter(s.capture());
+    const auto start = Clock::now();
+    const auto later = s.waitFor([&](const Capture& c) { return counter(c) >= from + count; });
+    if (!later) return 0;
+    return (counter(*later) - from) / std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The demodulator (here the simulator) ends while baud receives from it at 75 baud, and
+// starts again on the same link: the text stays, the prompt line says the line was
+// closed and that it retries, and once the new one is there reception goes on at the
+// rate set before (75 baud is ten characters a second; a line whose rate was not set
+// again would be paced at 45.45, six a second).
+TEST(DemodulatorGone, EndedAndStartedAgainOnTheSameLinkWhileBaudRuns) {
+    testing_support::TempDir folder{testing_support::TempDir::Cwd::Stay};
+    const std::string link = folder.text() + "/com1";
+    auto sim = std::make_unique<Simulator>(link);
+    ASSERT_TRUE(sim->ok());
+    ASSERT_TRUE(pollUntil([&] { return fs::exists(link); }));
+    SessionOptions options;
+    options.environment = {{"RTTY_COM1", link}};
+    TmuxSession s("exec " + shellQuote(kBaud), options);
+    ASSERT_TRUE(s.started()) << s.error();
+    ASSERT_TRUE(s.waitFor(showsStatus)) << s.capture().text();
+    ASSERT_TRUE(s.sendKeys({"F4", "F10"}));
+    auto first = s.waitFor([](const Capture& c) { return c.row(2, 1, 8) == "RYRYRYRY"; });
+    ASSERT_TRUE(first) << s.capture().text();
+    EXPECT_GT(pace(s, 20), 8.0);
+
+    sim->stop();
+    auto gone = s.waitForText("com1: linea chiusa, riprovo");
+    ASSERT_TRUE(gone) << s.capture().text();
+    EXPECT_TRUE(receiveMode(*gone, "ON  "));
+    EXPECT_EQ(gone->row(2, 1, 8), "RYRYRYRY");
+    const int kept = counter(*gone);
+    EXPECT_GE(kept, counter(*first));
+
+    sim = std::make_unique<Simulator>(link);
+    ASSERT_TRUE(sim->ok());
+    auto back = s.waitFor(
+        [&](const Capture& c) {
+            return c.row(24).find("F1-F4=Speed") != std::string::npos && counter(c) > kept + 8;
+        },
+        40s);
+    ASSERT_TRUE(back) << s.capture().text();
+    EXPECT_EQ(back->row(2, 1, 8), "RYRYRYRY");
+    EXPECT_GT(pace(s, 30), 8.0);
+
+    // F10 OFF stops it: the simulator ends again and nothing is retried.
+    ASSERT_TRUE(s.sendKeys({"F10"}));
+    ASSERT_TRUE(s.waitFor([](const Capture& c) { return receiveMode(c, "OFF "); }));
+    sim->stop();
+    const auto off = s.capture();
+    EXPECT_EQ(off.row(24).find("riprovo"), std::string::npos) << off.text();
 }
 
 }  // namespace

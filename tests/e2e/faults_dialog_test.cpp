@@ -13,7 +13,7 @@ namespace {
 
 constexpr long kRingCells = 5001;  // bufferLast + 1
 constexpr long kBufferLast = 5000;
-constexpr int kLineBreakEvery = 79;  // the 79th character of a line becomes the break
+constexpr long kLineLength = 78;  // the 79th character of a line starts the next one
 
 enum class Dialog { SavePrompt, OffOnly };
 
@@ -27,7 +27,8 @@ void PrintTo(const DialogCase& c, std::ostream* os) { *os << c.name; }
 constexpr std::string_view kSavePrompt = " File destinazione ? ";
 constexpr std::string_view kOffOnly = " Questa funzione e' utilizzabile solo nel modo OFF !!! ";
 
-// Printable ASCII (32..126), no line ends: every character received takes one cell.
+// Printable ASCII (32..126), no line ends: every character received takes one cell,
+// and every 78 a line break takes one more.
 std::string printableStream(long n) {
     std::string s;
     s.reserve(static_cast<std::size_t>(n));
@@ -38,10 +39,6 @@ std::string printableStream(long n) {
     }
     return s;
 }
-
-// The cell character i (from 0) of the stream became: the character, or the line
-// break where the line was full.
-bool isBreak(long i) { return (i + 1) % kLineBreakEvery == 0; }
 
 // The count shown after n characters: bufferLast x wrapCount + rxWrite, frozen at the
 // last value that fitted in 16 bits.
@@ -56,28 +53,27 @@ long shownCount(long n) {
 }
 
 // A wrapped ring saves all 5001 cells oldest first, from textEnd round to the cell
-// before it: the last 5001 characters in order.
+// before it: the last 5001 cells shown, a line break after every 78 characters.
 std::string wrappedSaveBody(const std::string& sent) {
-    const long n = static_cast<long>(sent.size());
+    std::string cells;
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+        if (i > 0 && i % kLineLength == 0) cells += '\r';
+        cells += sent[i];
+    }
     std::string body;
-    const auto cell = [&](long i) {
-        if (isBreak(i))
-            body += "\r\n";
-        else
-            body += sent[static_cast<std::size_t>(i)];
-    };
-    for (long i = n - kRingCells; i < n; ++i) cell(i);
+    for (char c : std::string_view(cells).substr(cells.size() - kRingCells))
+        body += c == '\r' ? std::string("\r\n") : std::string(1, c);
     return body;
 }
 
 // Rows 19 and 20 of the text window once all of the stream is shown: the last full
 // line, then the line in progress.
 std::pair<std::string, std::string> lastRows(const std::string& sent) {
-    const long n = static_cast<long>(sent.size());
-    const long lastStart = n / kLineBreakEvery * kLineBreakEvery;  // first of the line in progress
-    std::string last = sent.substr(static_cast<std::size_t>(lastStart));
-    std::string previous =
-        sent.substr(static_cast<std::size_t>(lastStart - kLineBreakEvery), kLineBreakEvery - 1);
+    const std::size_t n = sent.size();
+    const std::size_t lastStart =
+        (n - 1) / kLineLength * kLineLength;  // first of the line in progress
+    std::string last = sent.substr(lastStart);
+    std::string previous = sent.substr(lastStart - kLineLength, kLineLength);
     last.resize(80, ' ');
     previous.resize(80, ' ');
     return {previous, last};

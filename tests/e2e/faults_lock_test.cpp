@@ -54,9 +54,10 @@ TEST_P(SecondInstance, IsRefusedUntilTheFirstEnds) {
     TmuxSession& second = *secondSession;
     const int secondPid = second.pid();
     ASSERT_TRUE(second.sendKeys({"F10"}));
-    ASSERT_TRUE(
-        second.waitForText(" COM1 " + line.slave() + ": porta in uso da un altro programma"))
-        << second.capture().text();
+    const auto refused =
+        second.waitForText(" COM1 " + line.slave() + ": porta in uso da un altro programma");
+    ASSERT_TRUE(refused) << second.capture().text();
+    EXPECT_EQ(refused->row(22, 47, 50), "OFF ");
     EXPECT_FALSE(holdsOpen(secondPid, line.slave()));
 
     // AA reaches the first only.
@@ -73,9 +74,7 @@ TEST_P(SecondInstance, IsRefusedUntilTheFirstEnds) {
         EXPECT_FALSE(fs::exists(lock));
     }
 
-    // OFF and ON again: now the second one has the port.
-    ASSERT_TRUE(second.sendKeys({"F10"}));
-    ASSERT_TRUE(second.waitFor([](const Capture& c) { return c.row(22, 47, 50) == "OFF "; }));
+    // The refusal left the second OFF: F10 tries again, and now it has the port.
     ASSERT_TRUE(second.sendKeys({"F10"}));
     ASSERT_TRUE(pollUntil([&] { return line.ready() && holdsOpen(secondPid, line.slave()); }))
         << second.capture().text();

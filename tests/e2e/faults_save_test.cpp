@@ -23,7 +23,7 @@ std::string receivedText() {
 
 // What the first save writes after `sent` was received by ia5term: the display text
 // (a CR stores nothing, a LF stores the line break, written as CR LF), and not the
-// cell at textEnd, which still holds the raw byte received at that position.
+// cell at textEnd, which the next character takes.
 std::string firstSaveBody(const std::string& sent) {
     std::string body;
     for (char ch : sent) {

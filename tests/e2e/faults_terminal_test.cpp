@@ -38,6 +38,55 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"Unknown", "nessuno-tale", "terminale sconosciuto: TERM=nessuno-tale"}),
     [](const auto& tc) { return std::string(tc.param.name); });
 
+// Terminal descriptions with padding in their strings (vt100's and vt102's cup ends in
+// "$<5>" and their sgr0 in "$<2>"; vt220's attributes and character sets have it): nothing the
+// programs write, to the end and after it, shows the padding as text, whether the
+// program ends by its own key or by a signal.
+struct PaddedCase {
+    const char* name;
+    const char* term;
+    std::string program;
+    std::vector<std::string> keys;  // the keys that end it; none: SIGTERM
+};
+void PrintTo(const PaddedCase& c, std::ostream* os) { *os << c.name; }
+
+class PaddedTerminal : public ::testing::TestWithParam<PaddedCase> {};
+
+TEST_P(PaddedTerminal, ShowsNoPaddingAsText) {
+    const PaddedCase& c = GetParam();
+    TmuxSession s("TERM=" + std::string(c.term) + " " + shellQuote(c.program) +
+                  "; echo \"uscita $?\"");
+    ASSERT_TRUE(s.started()) << s.error();
+    ASSERT_TRUE(s.waitFor([](const Capture& cap) {
+        return showsStatus(cap) || cap.contains("Seleziona: < A >scii < B >audot ? ");
+    })) << s.capture().text();
+    if (c.keys.empty()) {
+        ASSERT_TRUE(pollUntil([&] { return childOf(s.pid()) > 0; }));
+        ASSERT_EQ(::kill(childOf(s.pid()), SIGTERM), 0);
+    }
+    for (const std::string& key : c.keys) {
+        ASSERT_TRUE(s.tmux({"send-keys", "-t", "e2e", key}));
+        if (&key != &c.keys.back()) {
+            ASSERT_TRUE(s.waitForText(" Sei SICURO ? (S/N) ")) << s.capture().text();
+        }
+    }
+    const auto ended = s.waitForText("uscita ");
+    ASSERT_TRUE(ended) << s.capture().text();
+    EXPECT_FALSE(ended->contains("$<")) << ended->text();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, PaddedTerminal,
+    ::testing::Values(
+        PaddedCase{"BaudVt100", "vt100", kBaud, {"Escape", "s"}},
+        PaddedCase{"Ia5termVt102", "vt102", kIa5term, {"Escape", "s"}},
+        PaddedCase{"Ia5termVt220", "vt220", kIa5term, {"Escape", "s"}},
+        PaddedCase{"ColoreVt100", "vt100", std::string(RTTY_BIN_DIR) + "/colore", {"Escape"}},
+        PaddedCase{"ColoreVt220", "vt220", std::string(RTTY_BIN_DIR) + "/colore", {"Escape"}},
+        PaddedCase{"BaudVt102Signal", "vt102", kBaud, {}},
+        PaddedCase{"Ia5termVt100Signal", "vt100", kIa5term, {}}),
+    [](const auto& tc) { return std::string(tc.param.name); });
+
 // On a terminal without colours the title, the highlights and the marks are in
 // reverse video; the text and the status area, on the screen background, are not.
 TEST(NoColours, OtherBackgroundsInReverseVideo) {
@@ -84,16 +133,19 @@ TEST(ComOpenFailure, IsToldInItalianWithinThePromptLine) {
     }
 }
 
-// COM1 set to the terminal the program draws on is refused with the reason, and the
-// keys typed after it stay keys.
-TEST(ComOwnTerminal, IsRefusedAndKeysStayKeys) {
-    TmuxSession s("RTTY_COM1=$(tty) exec " + shellQuote(kBaud));
+// COM1 set to the terminal the program draws on, by its name or as /dev/tty, is
+// refused with the reason, and the keys typed after it stay keys.
+class ComOwnTerminal : public testing::TestWithParam<const char*> {};
+
+TEST_P(ComOwnTerminal, IsRefusedAndKeysStayKeys) {
+    TmuxSession s(std::string("RTTY_COM1=") + GetParam() + " exec " + shellQuote(kBaud));
     ASSERT_TRUE(s.started()) << s.error();
     ASSERT_TRUE(s.waitFor(showsStatus)) << s.capture().text();
     ASSERT_TRUE(s.sendKeys({"F10"}));
     const auto refused = s.waitForText(": e' il terminale del programma");
     ASSERT_TRUE(refused) << s.capture().text();
     EXPECT_EQ(refused->row(24, 5, 15), " COM1 /dev/");
+    EXPECT_EQ(refused->row(22, 47, 50), "OFF ");
     ASSERT_TRUE(s.sendText("RYRY"));
     ASSERT_TRUE(s.sendKeys({"Escape"}));
     ASSERT_TRUE(s.waitForText(" Sei SICURO ? (S/N) ")) << s.capture().text();
@@ -104,12 +156,18 @@ TEST(ComOwnTerminal, IsRefusedAndKeysStayKeys) {
     EXPECT_EQ(end->status, 0);
 }
 
+INSTANTIATE_TEST_SUITE_P(Faults, ComOwnTerminal, testing::Values("$(tty)", "/dev/tty"),
+                         [](const auto& info) {
+                             return std::string(info.index == 0 ? "ItsName" : "DevTty");
+                         });
+
 // Function keys as PuTTY and vt100-like emulators send them, which the pane's
 // terminfo entry does not list, work as F1..F10.
 TEST(OtherKeyEncodings, SelectSpeedsAndReceiveMode) {
-    TmuxSession s("exec " + shellQuote(kBaud));
-    ASSERT_TRUE(s.started()) << s.error();
-    ASSERT_TRUE(s.waitFor(showsStatus)) << s.capture().text();
+    Line line;  // a port that opens: receive mode stays ON
+    const auto session = testing_support::startOnLine(line, "exec " + shellQuote(kBaud));
+    ASSERT_TRUE(session);
+    TmuxSession& s = *session;
     struct Step {
         std::vector<std::string> bytes;
         std::string status;  // row 22, columns 4 to 49

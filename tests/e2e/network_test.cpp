@@ -204,14 +204,15 @@ TEST(NetworkCom1, RefusalsAreToldOnThePromptLine) {
         std::string name;
         std::string port;
         std::string told;
+        std::string mode;  // a port refused leaves receive mode OFF
     };
     const Case cases[] = {
         {"a second client", "rfc2217://" + busy.address(),
-         " COM1 " + busy.address() + ": Port already in use"},
+         " COM1 " + busy.address() + ": Port already in use", "OFF "},
         {"nothing listening", "rfc2217://" + nothing,
-         " COM1 " + nothing + ": connessione rifiutata"},
+         " COM1 " + nothing + ": connessione rifiutata", "OFF "},
         {"a raw port", "tcp://" + raw.address(),
-         " COM1 " + raw.address() + ": la velocita' la fissa il server (tcp)"},
+         " COM1 " + raw.address() + ": la velocita' la fissa il server (tcp)", "ON  "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -222,7 +223,7 @@ TEST(NetworkCom1, RefusalsAreToldOnThePromptLine) {
         auto told = s.waitForText(c.told);
         EXPECT_TRUE(told) << s.capture().text();
         if (told) {
-            EXPECT_EQ(told->row(22, 47, 50), "ON  ");
+            EXPECT_EQ(told->row(22, 47, 50), c.mode);
         }
     }
 }

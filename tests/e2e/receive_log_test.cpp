@@ -1,6 +1,6 @@
 // The receive log of the real programs: a reception from the simulator read back
-// line by line, with its times and the lines of F1-F4 and F10, and a SIGTERM in the
-// middle of a line.
+// line by line, with its times and the lines of F1-F4 and F10, a SIGTERM in the
+// middle of a line, and what a SIGTERM leaves when the day file was refused.
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -11,6 +11,7 @@
 #include "faults_support.hpp"
 #include "support/e2e_start.hpp"
 #include "support/files.hpp"
+#include "support/temp_dir.hpp"
 
 namespace e2e {
 namespace {
@@ -168,6 +169,61 @@ TEST(ReceiveLog, SigtermInTheMiddleOfALineLeavesItInTheFile) {
     EXPECT_EQ(lines[2].substr(21), "MEZZA RI");
     EXPECT_TRUE(readFile(dayFile(s->directory(), "ia5term")).ends_with("MEZZA RI\n"))
         << "the line it broke is ended";
+}
+
+// A day file refused (a FIFO someone reads, a dangling link, a link to a file
+// outside) is told, and a SIGTERM in the middle of a line writes the kept text
+// nowhere: neither into the FIFO nor through the links.
+TEST(ReceiveLog, SigtermWritesNothingWhereTheDayFileWasRefused) {
+    enum class Stands { ReadFifo, DanglingLink, LinkOutside };
+    struct Case {
+        const char* name;
+        Stands stands;
+        const char* told;
+    };
+    for (const Case& c :
+         {Case{"a FIFO with a reader", Stands::ReadFifo, "non e' un file regolare"},
+          Case{"a dangling link", Stands::DanglingLink, "e' un collegamento simbolico"},
+          Case{"a link to a file outside", Stands::LinkOutside, "e' un collegamento simbolico"}}) {
+        SCOPED_TRACE(c.name);
+        testing_support::TempDir work;
+        const fs::path folder = work.path() / "log", outside = work.path() / "outside";
+        fs::create_directory(folder);
+        fs::create_directory(outside);
+        const std::string day = dayFile(folder, "ia5term");
+        int reader = -1;
+        if (c.stands == Stands::ReadFifo) {
+            ASSERT_EQ(::mkfifo(day.c_str(), 0600), 0);
+            reader = ::open(day.c_str(), O_RDONLY | O_NONBLOCK);
+            ASSERT_GE(reader, 0);
+        } else if (c.stands == Stands::DanglingLink) {
+            fs::create_symlink(outside / "made.log", day);
+        } else {
+            ASSERT_TRUE(testing_support::writeFile(outside / "made.log", "not the log's\n"));
+            fs::create_symlink(outside / "made.log", day);
+        }
+        testing_support::PtyPair line;
+        e2e::SessionOptions options;
+        options.workingDirectory = work.path().string();
+        options.environment = {{"RTTY_LOG", folder.string()}};
+        const auto s =
+            testing_support::startReceiving(line, "exec " + shellQuote(kIa5term), options);
+        ASSERT_TRUE(s);
+        ASSERT_TRUE(s->waitForText(c.told)) << s->capture().text();
+        ASSERT_TRUE(line.write("PRIMA RIGA\r\nMEZZA RI"));
+        ASSERT_TRUE(s->waitForText("MEZZA RI")) << s->capture().text();
+        ASSERT_EQ(::kill(s->pid(), SIGTERM), 0);
+        ASSERT_TRUE(s->waitExit());
+        if (c.stands == Stands::ReadFifo) {
+            char buf[64];
+            EXPECT_LE(::read(reader, buf, sizeof buf), 0) << "nothing written into the FIFO";
+            ::close(reader);
+        } else if (c.stands == Stands::DanglingLink) {
+            EXPECT_FALSE(fs::exists(outside / "made.log")) << "no file made outside";
+        } else {
+            EXPECT_EQ(readFile(outside / "made.log"), "not the log's\n");
+        }
+    }
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "sim/ita2_encoder.hpp"
+#include "line/ita2_encoder.hpp"
 #include "support/e2e_start.hpp"
 #include "support/pty_pair.hpp"
 #include "tmux_session.hpp"
@@ -42,13 +42,12 @@ TEST(BaudTools, ReceiveSaveMarkSaveTheRegionAndShowIt) {
     const auto session = testing_support::startReceiving(pty, "exec " + shellQuote(kBaud));
     ASSERT_TRUE(session);
     TmuxSession& s = *session;
-    sim::Ita2Encoder encoder;
+    line::Ita2Encoder encoder;
     const auto codes = encoder.encode("CQ CQ DE TEST\nSECOND LINE\n");
     ASSERT_TRUE(pty.write(std::string(codes.begin(), codes.end())));
     ASSERT_TRUE(s.waitFor(rowIs(3, 1, "SECOND LINE"))) << s.capture().text();
 
-    // F7 while receiving: the first save writes everything through the cell at the text
-    // end, which holds a raw code here and writes nothing.
+    // F7 while receiving: the first save writes the text received so far.
     ASSERT_TRUE(s.sendKeys({"F7"}));
     ASSERT_TRUE(s.waitForText(" File destinazione ? "));
     ASSERT_TRUE(s.sendText("uno"));

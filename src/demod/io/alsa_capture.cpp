@@ -25,21 +25,20 @@ class AlsaCapture final : public AudioSource {
 
     double sampleRate() const override { return rate_; }
 
-    platform::Result read(std::span<float> out, std::size_t& got) override {
+    Failure read(std::span<float> out, std::size_t& got) override {
         samples_.resize(out.size());
         got = 0;
         snd_pcm_sframes_t n = snd_pcm_readi(pcm_, samples_.data(), samples_.size());
-        if (n == -EINTR) return platform::Result::failure("interrupted");
+        if (n == -EINTR) return Failure("interrupted");
         if (n == -EPIPE || n == -ESTRPIPE) {  // an overrun or a suspend: go on
-            if (snd_pcm_recover(pcm_, static_cast<int>(n), 1) == 0)
-                return platform::Result::success();
+            if (snd_pcm_recover(pcm_, static_cast<int>(n), 1) == 0) return std::nullopt;
         }
         if (n < 0)
-            return platform::Result::failure("capture from " + device_ +
-                                             " ended: " + snd_strerror(static_cast<int>(n)));
+            return Failure("capture from " + device_ +
+                           " ended: " + snd_strerror(static_cast<int>(n)));
         got = static_cast<std::size_t>(n);
         for (std::size_t i = 0; i < got; ++i) out[i] = samples_[i] / 32768.0f;
-        return platform::Result::success();
+        return std::nullopt;
     }
 
   private:

@@ -1,5 +1,4 @@
 // Raw signed 16-bit little-endian mono samples, as rtl_fm and the like write them.
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -7,6 +6,7 @@
 #include <vector>
 
 #include "demod/io/audio_source.hpp"
+#include "platform/result.hpp"
 
 namespace demod::io {
 
@@ -14,16 +14,17 @@ namespace {
 
 class RawInput final : public AudioSource {
   public:
-    RawInput(int fd, bool owned, double rate) : fd_(fd), owned_(owned), rate_(rate) {}
-    ~RawInput() override {
-        if (owned_) ::close(fd_);
-    }
+    RawInput(int fd, double rate) : fd_(fd), rate_(rate) {}
+    ~RawInput() override { ::close(fd_); }
     RawInput(const RawInput&) = delete;
     RawInput& operator=(const RawInput&) = delete;
 
     double sampleRate() const override { return rate_; }
+    // Raw samples are often a recording in a pipe (rtty-sim --audio -); live ones (an
+    // SDR) lose nothing by being read at their pace.
+    bool isRecording() const override { return true; }
 
-    platform::Result read(std::span<float> out, std::size_t& got) override {
+    Failure read(std::span<float> out, std::size_t& got) override {
         bytes_.resize(out.size() * 2);
         got = 0;
         // Whatever is there, at least one whole sample (a pipe may split one).
@@ -32,10 +33,8 @@ class RawInput final : public AudioSource {
         pending_ = false;
         for (;;) {
             const ssize_t n = ::read(fd_, bytes_.data() + have, bytes_.size() - have);
-            if (n < 0 && errno == EINTR) return platform::Result::failure("interrupted");
-            if (n < 0)
-                return platform::Result::failure("reading the samples: " +
-                                                 platform::systemReason(errno));
+            if (n < 0 && errno == EINTR) return Failure("interrupted");
+            if (n < 0) return Failure("reading the samples: " + platform::systemReason(errno));
             have += static_cast<std::size_t>(n);
             if (n == 0 || have >= 2) break;
         }
@@ -48,12 +47,11 @@ class RawInput final : public AudioSource {
             pending_ = true;
             carry_ = bytes_[have - 1];
         }
-        return platform::Result::success();
+        return std::nullopt;
     }
 
   private:
     int fd_;
-    bool owned_;
     double rate_;
     std::vector<std::uint8_t> bytes_;
     bool pending_ = false;
@@ -62,19 +60,14 @@ class RawInput final : public AudioSource {
 
 }  // namespace
 
-std::unique_ptr<AudioSource> openRaw(const std::string& path, double rate, std::string& error) {
+std::unique_ptr<AudioSource> openRaw(int fd, double rate, std::string& error) {
     if (rate < kLowestRate || rate > kHighestRate) {
         error = "unsupported sample rate " + std::to_string(static_cast<long>(rate)) +
                 " Hz (8000 to 192000)";
+        ::close(fd);
         return nullptr;
     }
-    if (path == "-") return std::make_unique<RawInput>(STDIN_FILENO, false, rate);
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        error = path + ": " + platform::systemReason(errno);
-        return nullptr;
-    }
-    return std::make_unique<RawInput>(fd, true, rate);
+    return std::make_unique<RawInput>(fd, rate);
 }
 
 }  // namespace demod::io

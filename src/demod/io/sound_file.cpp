@@ -1,5 +1,6 @@
 // Sound files through libsndfile: WAV, FLAC, Ogg and the rest it reads.
 #include <sndfile.h>
+#include <unistd.h>
 
 #include <vector>
 
@@ -20,18 +21,17 @@ class SoundFile final : public AudioSource {
     double sampleRate() const override { return info_.samplerate; }
     bool isRecording() const override { return true; }
 
-    platform::Result read(std::span<float> out, std::size_t& got) override {
+    Failure read(std::span<float> out, std::size_t& got) override {
         const auto channels = static_cast<std::size_t>(info_.channels);
         frames_.resize(out.size() * channels);
         const sf_count_t n =
             sf_readf_float(file_, frames_.data(), static_cast<sf_count_t>(out.size()));
         if (n < 0 || (n == 0 && sf_error(file_) != SF_ERR_NO_ERROR))
-            return platform::Result::failure(std::string("reading the sound file: ") +
-                                             sf_strerror(file_));
+            return Failure(std::string("reading the sound file: ") + sf_strerror(file_));
         got = static_cast<std::size_t>(n);
         for (std::size_t i = 0; i < got; ++i)
             out[i] = frames_[i * channels + static_cast<std::size_t>(channel_ - 1)];
-        return platform::Result::success();
+        return std::nullopt;
     }
 
   private:
@@ -43,11 +43,12 @@ class SoundFile final : public AudioSource {
 
 }  // namespace
 
-std::unique_ptr<AudioSource> openSoundFile(const std::string& path, int channel,
+std::unique_ptr<AudioSource> openSoundFile(int fd, const std::string& path, int channel,
                                            std::string& error) {
     SF_INFO info{};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    SNDFILE* file = sf_open_fd(fd, SFM_READ, &info, SF_TRUE);
     if (!file) {
+        ::close(fd);
         error = path + ": not a sound file that can be read (" + sf_strerror(nullptr) + ")";
         return nullptr;
     }

@@ -1,7 +1,7 @@
-// The only place, with key_map.cpp, that talks to ncurses. Output is drawn into
-// stdscr and sent to the terminal only before a wait, or at most every 15 ms while
-// the program is busy; keys are read through a 1x1 pad so that reading them never
-// sends output.
+// The console on ncurses (which only it, key_map.cpp and terminal_check.cpp include).
+// Output is drawn into stdscr and sent to the terminal only before a wait, or at most
+// every 15 ms while the program is busy; keys are read through a 1x1 pad so that
+// reading them never sends output.
 #define NCURSES_WIDECHAR 1
 #include "platform/curses/curses_console.hpp"
 
@@ -28,12 +28,13 @@
 
 #include "platform/cp437.hpp"
 #include "platform/curses/colour_map.hpp"
-#include "platform/curses/key_map.hpp"
+#include "platform/curses/key_burst.hpp"
 #include "platform/curses/renderer.hpp"
 #include "platform/curses/screen_dump.hpp"
 #include "platform/curses/terminal_check.hpp"
 #include "platform/curses/throttle.hpp"
 #include "platform/posix/cleanup.hpp"
+#include "platform/posix/fd_io.hpp"
 
 namespace platform::tui {
 
@@ -64,7 +65,7 @@ int resizePipe[2] = {-1, -1};
 void restoreTerminal() {
     if (!terminalTaken.exchange(false)) return;
     const int saved = errno;
-    writeAll(STDOUT_FILENO, restoreBytes.data(), restoreLength);
+    (void)writeAll(STDOUT_FILENO, restoreBytes.data(), restoreLength);
     if (haveTermios) tcsetattr(STDIN_FILENO, TCSADRAIN, &savedTermios);
     errno = saved;
 }
@@ -82,10 +83,10 @@ void onResize(int) {
 void appendCapability(const char* name) {
     const char* s = tigetstr(name);
     if (s == nullptr || s == reinterpret_cast<char*>(-1)) return;
-    const std::size_t n = std::strlen(s);
-    if (restoreLength + n > restoreBytes.size()) return;
-    std::memcpy(restoreBytes.data() + restoreLength, s, n);
-    restoreLength += n;
+    const std::string bytes = terminalString(s);
+    if (restoreLength + bytes.size() > restoreBytes.size()) return;
+    std::memcpy(restoreBytes.data() + restoreLength, bytes.data(), bytes.size());
+    restoreLength += bytes.size();
 }
 
 bool hasCapability(const char* name) {
@@ -186,16 +187,17 @@ class CursesSurface : public Surface {
 }  // namespace
 
 struct CursesConsole::State {
-    State(Screen& model, SerialPort& port) : screen(model), serial(port) {}
+    State(Screen& model, SerialPort& port, TooSmallText tooSmall)
+        : screen(model), serial(port), renderer(surface, tooSmall) {}
 
     Screen& screen;
     SerialPort& serial;
     CursesSurface surface;
-    Renderer renderer{surface};
+    Renderer renderer;
     Throttle flushThrottle{kFlushInterval};
     Throttle keyThrottle{kKeyCheckInterval};
     std::deque<Key> keys;
-    Utf8Input utf8;  // a character's bytes may come in two reads
+    Utf8Decoder utf8;  // a character's bytes may come in two reads
     SCREEN* term = nullptr;
     WINDOW* input = nullptr;
     bool active = false;
@@ -234,7 +236,7 @@ struct CursesConsole::State {
             }
             if (rc >= KEY_MIN) {
                 burst.push_back({true, rc});
-            } else if (const auto ch = utf8.take(static_cast<std::uint8_t>(rc))) {
+            } else if (const auto ch = utf8.take(static_cast<std::uint8_t>(rc)).ch) {
                 burst.push_back({false, static_cast<int>(*ch)});
             }
         }
@@ -250,11 +252,11 @@ struct CursesConsole::State {
     // A key typed while the screen cannot be seen: Esc and Ctrl-C end the program at
     // once, every other key is dropped rather than run blind later.
     static void unseenKey(const Key& key) {
-        if (key == Key(1, kEsc)) {
+        if (key == Key(kEsc)) {
             posix::runCleanups();
             std::_Exit(0);
         }
-        if (key == Key(1, kCtrlC)) {
+        if (key == Key(kCtrlC)) {
             ::raise(SIGINT);
             posix::runCleanups();
             std::_Exit(128 + SIGINT);
@@ -327,8 +329,8 @@ struct CursesConsole::State {
     }
 };
 
-CursesConsole::CursesConsole(Screen& screen, SerialPort& serial)
-    : s_(std::make_unique<State>(screen, serial)) {}
+CursesConsole::CursesConsole(Screen& screen, SerialPort& serial, TooSmallText tooSmall)
+    : s_(std::make_unique<State>(screen, serial, tooSmall)) {}
 
 CursesConsole::~CursesConsole() {
     if (!s_->active) return;
@@ -340,19 +342,15 @@ CursesConsole::~CursesConsole() {
 Result CursesConsole::start() {
     if (s_->active) return Result::success();
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
-        return Result::failure("serve un terminale (ingresso e uscita)");
+        return Result::failure(Failure::NoTerminal);
     chooseLocale();
 
     haveTermios = tcgetattr(STDIN_FILENO, &savedTermios) == 0;
     restoreLength = 0;
-    static bool registered = false;
-    if (!registered) {
-        posix::addCleanup(restoreTerminal);
-        registered = true;
-    }
+    posix::addCleanup(restoreTerminal);
     terminalTaken = true;
     if (resizePipe[0] < 0 && pipe2(resizePipe, O_NONBLOCK | O_CLOEXEC) != 0)
-        return Result::failure("pipe: " + systemReason(errno));
+        return Result::errnoFailure(Failure::NoPipe, errno);
     // Our own SIGWINCH handler, installed first, so curses does not install its own.
     struct sigaction action {};
     action.sa_handler = onResize;
@@ -369,7 +367,7 @@ Result CursesConsole::start() {
     s_->term = newterm(nullptr, stdout, stdin);
     if (s_->term == nullptr) {
         terminalTaken = false;
-        return Result::failure("terminale sconosciuto: TERM=" + terminalName());
+        return Result::failure(Failure::UnknownTerminal, {}, terminalName());
     }
     set_term(s_->term);
     appendCapability("sgr0");
@@ -450,11 +448,13 @@ void CursesConsole::finish() {
     if (alternateScreen) {
         // Leaving the alternate screen took the last screen away: print it again.
         const std::string text = dumpRows(s_->screen, rows, colours);
-        writeAll(STDOUT_FILENO, text.data(), text.size());
+        (void)writeAll(STDOUT_FILENO, text.data(), text.size());
     } else if (hasCapability("cup")) {
         // The last screen is still there: put the prompt below it.
-        if (const char* move = tiparm(tigetstr("cup"), rows, 0))
-            writeAll(STDOUT_FILENO, move, std::strlen(move));
+        if (const char* move = tiparm(tigetstr("cup"), rows, 0)) {
+            const std::string bytes = terminalString(move);
+            (void)writeAll(STDOUT_FILENO, bytes.data(), bytes.size());
+        }
     }
     delscreen(s_->term);
     s_->term = nullptr;

@@ -1,4 +1,4 @@
-// The console on the user's terminal through ncursesw: keys in the DOS form, the
+// The console on the user's terminal through ncursesw: keys as the programs read them, the
 // screen model drawn by the renderer, and waiting in poll() on the keyboard and the
 // serial port, which is drained meanwhile.
 #pragma once
@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/console.hpp"
+#include "platform/curses/renderer.hpp"
 #include "platform/result.hpp"
 #include "platform/screen.hpp"
 #include "platform/serial.hpp"
@@ -14,7 +15,8 @@ namespace platform::tui {
 
 class CursesConsole : public Console {
   public:
-    CursesConsole(Screen& screen, SerialPort& serial);
+    // `tooSmall` gives the words shown while the terminal is too small for the screen.
+    CursesConsole(Screen& screen, SerialPort& serial, TooSmallText tooSmall);
     // Leaves curses (without keeping the screen) when finish() was not called.
     ~CursesConsole() override;
     CursesConsole(const CursesConsole&) = delete;

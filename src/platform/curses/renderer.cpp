@@ -4,10 +4,7 @@
 
 namespace platform::tui {
 
-std::vector<std::string> tooSmallMessage(int rows, int columns) {
-    const std::string text = "Finestra troppo piccola: servono " + std::to_string(kColumns) + "x" +
-                             std::to_string(kMinRows) + " (ora " + std::to_string(columns) + "x" +
-                             std::to_string(rows) + ")";
+std::vector<std::string> tooSmallMessage(std::string_view text, int rows, int columns) {
     std::vector<std::string> lines;
     if (rows < 1 || columns < 1) return lines;
     const auto width = static_cast<std::size_t>(columns);
@@ -15,8 +12,8 @@ std::vector<std::string> tooSmallMessage(int rows, int columns) {
     std::size_t pos = 0;
     while (pos < text.size()) {
         std::size_t end = text.find(' ', pos);
-        if (end == std::string::npos) end = text.size();
-        std::string word = text.substr(pos, end - pos);
+        if (end == std::string_view::npos) end = text.size();
+        std::string word(text.substr(pos, end - pos));
         pos = end + 1;
         // A word wider than the terminal is cut into pieces of its width.
         while (word.size() > width) {
@@ -54,7 +51,8 @@ bool Renderer::update(const Screen& model) {
     if (!pending(model)) return false;
     if (tooSmall()) {
         surface_.clearAll();
-        const auto lines = tooSmallMessage(rows_, columns_);
+        const std::string text = words_ ? words_(rows_, columns_) : std::string();
+        const auto lines = tooSmallMessage(text, rows_, columns_);
         for (std::size_t i = 0; i < lines.size(); ++i)
             surface_.putText(static_cast<int>(i) + 1, 1, lines[i]);
         surface_.placeCursor(1, 1, false);

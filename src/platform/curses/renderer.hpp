@@ -29,16 +29,18 @@ class Surface {
     virtual void setScreenBackground(std::uint8_t) {}
 };
 
-// The message for a terminal of `columns` x `rows`, word-wrapped into its width and
-// cut to its height.
-std::vector<std::string> tooSmallMessage(int rows, int columns);
+// The words shown on a terminal of `columns` x `rows` that is smaller than
+// kColumns x kMinRows; the program gives them (the platform has none of its own).
+using TooSmallText = std::string (*)(int rows, int columns);
 
-// The smallest terminal the screen is drawn on: every row but the last.
-inline constexpr int kMinRows = kRows - 1;
+// `text` word-wrapped into a terminal of `columns` x `rows` and cut to its height.
+std::vector<std::string> tooSmallMessage(std::string_view text, int rows, int columns);
 
 class Renderer {
   public:
-    explicit Renderer(Surface& surface) : surface_(surface) {}
+    // Without words, a terminal too small is left blank.
+    explicit Renderer(Surface& surface, TooSmallText words = nullptr)
+        : surface_(surface), words_(words) {}
 
     // The terminal's size. Any call redraws everything on the next pass.
     void setTerminalSize(int rows, int columns);
@@ -51,6 +53,7 @@ class Renderer {
 
   private:
     Surface& surface_;
+    TooSmallText words_;
     int rows_ = kRows;
     int columns_ = kColumns;
     bool full_ = true;  // the next pass starts from a blank terminal

@@ -1,9 +1,11 @@
 #include "platform/fake/fake_platform.hpp"
 
+#include <cerrno>
+
 namespace platform::fake {
 
 void FakeConsole::keys(std::string_view chars) {
-    for (char ch : chars) key(Key(1, ch));
+    for (char ch : chars) key(Key(ch));
 }
 
 void FakeConsole::takeStep() {
@@ -45,8 +47,9 @@ void FakeConsole::idleFor(int milliseconds) {
 
 Result FakeSerial::open(std::string_view settingsText) {
     opens.emplace_back(settingsText);
-    if (failOpen) return Result::failure(*failOpen);
-    if (!parseSerialSettings(settingsText)) return Result::failure("impostazioni errate");
+    if (failOpen) return *failOpen;
+    if (!parseSerialSettings(settingsText))
+        return Result::failure(Failure::BadSettings, kName, std::string(settingsText));
     open_ = true;
     received_.clear();
     return Result::success();
@@ -68,7 +71,7 @@ std::optional<std::uint8_t> FakeSerial::readByte() {
 
 Result FakeSerial::setDivisor(int divisor) {
     divisors.push_back(divisor);
-    return open_ ? Result::success() : Result::failure("porta chiusa");
+    return open_ ? Result::success() : Result::failure(Failure::PortClosed, kName);
 }
 
 void FakeSerial::arrive(const std::string& data) {
@@ -83,7 +86,7 @@ Result FakePrinter::begin() {
 
 Result FakePrinter::printLine(std::string_view line) {
     if (failAtLine && static_cast<int>(lines.size()) >= *failAtLine)
-        return Result::failure("stampante non pronta");
+        return Result::failure(Failure::PrinterNotReady);
     lines.emplace_back(line);
     return Result::success();
 }
@@ -93,13 +96,13 @@ Result FakePrinter::end() { return Result::success(); }
 Result FakeLogFile::write(std::string_view name, PendingText& pending) {
     if (pending.empty()) return Result::success();
     ++writes;
-    if (failure) return Result::failure(*failure);
+    if (failure) return *failure;
     const std::string_view text = pending.view();
     const std::size_t taken = room ? std::min(*room, text.size()) : text.size();
     files[std::string(name)] += text.substr(0, taken);
     pending.drop(taken);
     if (room) *room -= taken;
-    if (!pending.empty()) return Result::failure("No space left on device");
+    if (!pending.empty()) return Result::systemFailure(ENOSPC);
     return Result::success();
 }
 

@@ -32,6 +32,9 @@ class FakeConsole : public Console {
     void bytes(std::string data) { steps_.emplace_back(Bytes{std::move(data)}); }
     // Something that happens while the program waits (time passes, a disk fills).
     void then(std::function<void()> happening) { steps_.emplace_back(std::move(happening)); }
+    // A key pressed at once (from a `then` step): the program reads it before anything
+    // else it does.
+    void press(Key k) { released_ = std::move(k); }
 
     Key readKey() override;
     Key waitKey() override;
@@ -73,9 +76,10 @@ class FakeSerial : public SerialPort {
     // Bytes arriving on the line: kept while the port is open, lost while it is closed.
     void arrive(const std::string& data);
 
-    std::optional<std::string> failOpen;  // reason given by every open while set
-    std::vector<std::string> opens;       // settings text of every open asked for
-    std::vector<int> divisors;            // every divisor applied
+    static constexpr const char* kName = "/dev/ttyS0";  // the device its failures name
+    std::optional<Result> failOpen;                     // the failure of every open while set
+    std::vector<std::string> opens;                     // settings text of every open asked for
+    std::vector<int> divisors;                          // every divisor applied
     int closes = 0;
 
   private:
@@ -109,9 +113,9 @@ class FakeLogFile : public LogFile {
     void keepOnExit(PendingText* pending) override { kept = pending; }
 
     std::map<std::string, std::string, std::less<>> files;
-    std::optional<std::size_t> room;     // bytes the disk still takes; none: no limit
-    std::optional<std::string> failure;  // reason given by every write while set
-    int writes = 0;                      // calls with something to write
+    std::optional<std::size_t> room;  // bytes the disk still takes; none: no limit
+    std::optional<Result> failure;    // the failure of every write while set
+    int writes = 0;                   // calls with something to write
     PendingText* kept = nullptr;
 };
 
@@ -124,7 +128,8 @@ struct FakePlatform {
     FakePrinter printer;
     FakeClock clock;
     FakeLogFile logFolder;
-    Platform io{screen, console, serial, uart, printer, clock};
+    // Without a log: a test gives its terminal one on logFolder.
+    Platform io{screen, console, serial, uart, printer, clock, nullptr};
 };
 
 }  // namespace platform::fake

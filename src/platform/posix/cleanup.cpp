@@ -37,6 +37,8 @@ void atExit() { runCleanups(); }
 void addCleanup(CleanupFn fn) {
     const int slot = count.load();
     if (slot >= kMaxCleanups || fn == nullptr) return;
+    for (int i = 0; i < slot; ++i)
+        if (cleanups[i].load() == fn) return;
     cleanups[slot].store(fn);
     done[slot].store(false);
     count.store(slot + 1);
@@ -67,16 +69,6 @@ void installSignalHandlers() {
     sigaction(SIGXFSZ, &ignore, nullptr);
 
     std::atexit(atExit);
-}
-
-void writeAll(int fd, const char* data, std::size_t length) {
-    while (length > 0) {
-        const ssize_t n = ::write(fd, data, length);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        data += n;
-        length -= static_cast<std::size_t>(n);
-    }
 }
 
 StopSignalsHeld::StopSignalsHeld() {

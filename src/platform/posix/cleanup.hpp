@@ -5,13 +5,12 @@
 
 #include <signal.h>
 
-#include <cstddef>
-
 namespace platform::posix {
 
 using CleanupFn = void (*)();
 
-// Register a cleanup (at most 8); run in reverse order of registration.
+// Register a cleanup (at most 8), once: a function registered already is not added
+// again, so each part may register at every use. Run in reverse order of registration.
 void addCleanup(CleanupFn fn);
 // Run every registered cleanup that has not run yet. Async-signal-safe.
 void runCleanups();
@@ -19,10 +18,6 @@ void runCleanups();
 // cleanups and end the program by the signal; SIGPIPE and SIGXFSZ are ignored so that
 // failing writes come back as errors.
 void installSignalHandlers();
-
-// write(2) of all `length` bytes, again after EINTR and a short write; stops at an
-// error. Async-signal-safe, for the cleanups.
-void writeAll(int fd, const char* data, std::size_t length);
 
 // While one lives, the signals sent to end the program (SIGTERM, SIGHUP, SIGINT,
 // SIGQUIT) wait: a step that a cleanup must see either undone or done runs inside.

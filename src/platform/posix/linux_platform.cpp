@@ -1,12 +1,12 @@
 #include "platform/posix/linux_platform.hpp"
 
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "platform/curses/curses_console.hpp"
 #include "platform/posix/cleanup.hpp"
 #include "platform/posix/clock.hpp"
+#include "platform/posix/log_folder.hpp"
 #include "platform/posix/printer.hpp"
 #include "platform/posix/serial_port.hpp"
 
@@ -17,18 +17,22 @@ DeviceNames DeviceNames::fromEnvironment() {
         const char* value = std::getenv(name);
         return std::string(value != nullptr ? value : "");
     };
-    DeviceNames names{variable("RTTY_COM1"), variable("RTTY_PRINTER")};
+    DeviceNames names{variable("RTTY_COM1"), variable("RTTY_PRINTER"), variable("RTTY_LOG")};
     if (names.com1.empty()) names.com1 = "/dev/ttyS0";
     return names;
 }
 
 struct LinuxPlatform::Devices {
-    explicit Devices(const DeviceNames& names)
+    Devices(const DeviceNames& names, tui::TooSmallText tooSmall)
         : serial(makeSerialPort(names.com1)),
-          console(screen, *serial),
+          console(screen, *serial, tooSmall),
           uart(*serial),
           printer(makeSystemPrinter(names.printer)),
-          io{screen, console, *serial, uart, *printer, clock} {}
+          io{screen, console, *serial, uart, *printer, clock, nullptr} {
+        if (names.logFolder.empty()) return;
+        logFolder.emplace(names.logFolder);
+        io.log = &*logFolder;
+    }
 
     Screen screen;
     std::unique_ptr<SerialPort> serial;
@@ -36,18 +40,19 @@ struct LinuxPlatform::Devices {
     Uart uart;
     std::unique_ptr<Printer> printer;
     SystemClock clock;
+    std::optional<LogFolder> logFolder;
     Platform io;
     bool finished = false;
+    Result started;
 };
 
-LinuxPlatform::LinuxPlatform(const DeviceNames& names) {
+LinuxPlatform::LinuxPlatform(tui::TooSmallText tooSmall, const DeviceNames& names) {
     installSignalHandlers();
-    devices_ = std::make_unique<Devices>(names);
-    if (Result started = devices_->console.start(); !started) {
-        std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, started.reason.c_str());
-        std::exit(1);
-    }
+    devices_ = std::make_unique<Devices>(names, tooSmall);
+    devices_->started = devices_->console.start();
 }
+
+const Result& LinuxPlatform::started() const { return devices_->started; }
 
 LinuxPlatform::~LinuxPlatform() {
     if (!devices_->finished) devices_->serial->close();

@@ -18,6 +18,7 @@
 #include <cstring>
 
 #include "platform/posix/clock.hpp"
+#include "platform/posix/fd_io.hpp"
 #include "platform/posix/serial_port.hpp"
 
 namespace platform::posix {
@@ -52,15 +53,15 @@ NetworkSerial::NetworkSerial(Protocol protocol, std::string name)
 
 NetworkSerial::~NetworkSerial() { close(); }
 
-Result NetworkSerial::failure(std::string_view words) const {
-    return Result::failure(name_ + ": " + std::string(words));
+Result NetworkSerial::failure(Failure kind, std::string detail) const {
+    return Result::failure(kind, name_, std::move(detail));
 }
 
 Result NetworkSerial::open(std::string_view settingsText) {
     close();
     const auto settings = parseSerialSettings(settingsText);
-    if (!settings) return failure("impostazioni non valide \"" + std::string(settingsText) + "\"");
-    if (!address_) return failure("indirizzo non valido (host:porta o [indirizzo]:porta)");
+    if (!settings) return failure(Failure::BadSettings, std::string(settingsText));
+    if (!address_) return failure(Failure::BadAddress);
 
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
@@ -70,7 +71,7 @@ Result NetworkSerial::open(std::string_view settingsText) {
     if (const int rc =
             ::getaddrinfo(address_->host.c_str(), address_->port.c_str(), &hints, &found);
         rc != 0)
-        return failure("indirizzo sconosciuto");
+        return failure(Failure::UnknownAddress);
     targets_.clear();
     targetLengths_.clear();
     for (const addrinfo* p = found; p; p = p->ai_next) {
@@ -80,14 +81,14 @@ Result NetworkSerial::open(std::string_view settingsText) {
         targetLengths_.push_back(p->ai_addrlen);
     }
     ::freeaddrinfo(found);
-    if (targets_.empty()) return failure("indirizzo sconosciuto");
+    if (targets_.empty()) return failure(Failure::UnknownAddress);
 
     epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
     timer_ = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
     if (epoll_ < 0 || timer_ < 0) {
         const int err = errno;
         close();
-        return failure("apertura non riuscita (errore " + std::to_string(err) + ")");
+        return Result::errnoFailure(Failure::CannotOpen, err, name_);
     }
     epoll_event timerEvent{};
     timerEvent.events = EPOLLIN;
@@ -99,11 +100,8 @@ Result NetworkSerial::open(std::string_view settingsText) {
     watch();
     serviceUntil([&] { return link_.openOutcome().has_value(); });
     const Result outcome = *link_.openOutcome();
-    if (!outcome) {
-        close();
-        return failure(outcome.reason);
-    }
-    return Result::success();
+    if (!outcome) close();
+    return outcome;
 }
 
 void NetworkSerial::close() {
@@ -128,10 +126,8 @@ void NetworkSerial::finishWithServer() {
         if (left <= 0) return;
         pollfd p{socket_, POLLIN, 0};
         if (::poll(&p, 1, left) <= 0) return;
-        ssize_t n;
-        do {
-            n = ::recv(socket_, scratch_.data(), scratch_.size(), 0);
-        } while (n < 0 && errno == EINTR);
+        const ssize_t n =
+            retry([&] { return ::recv(socket_, scratch_.data(), scratch_.size(), 0); });
         if (n <= 0) return;
     }
 }
@@ -147,20 +143,17 @@ int NetworkSerial::connectTo(std::size_t target) {
     setOption(socket_, IPPROTO_TCP, TCP_KEEPINTVL, kKeepIntervalSeconds);
     setOption(socket_, IPPROTO_TCP, TCP_KEEPCNT, kKeepCount);
     setOption(socket_, IPPROTO_TCP, TCP_USER_TIMEOUT, static_cast<int>(kUserTimeoutMs));
-    int rc;
-    do {
-        rc =
-            ::connect(socket_, reinterpret_cast<const sockaddr*>(&address), targetLengths_[target]);
-    } while (rc != 0 && errno == EINTR);
+    const int rc = retry([&] {
+        return ::connect(socket_, reinterpret_cast<const sockaddr*>(&address),
+                         targetLengths_[target]);
+    });
     return rc == 0 ? 0 : errno;
 }
 
 std::size_t NetworkSerial::sendSome(std::span<const std::uint8_t> bytes) {
     if (socket_ < 0 || bytes.empty()) return 0;
-    ssize_t n;
-    do {
-        n = ::send(socket_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-    } while (n < 0 && errno == EINTR);
+    const ssize_t n =
+        retry([&] { return ::send(socket_, bytes.data(), bytes.size(), MSG_NOSIGNAL); });
     // A failed send tells nothing the next read does not: the socket full, or gone.
     return n > 0 ? static_cast<std::size_t>(n) : 0;
 }
@@ -209,10 +202,7 @@ void NetworkSerial::readSome(std::size_t budget) {
     while (budget > 0 && socket_ >= 0) {
         const std::size_t want = std::min({link_.readAllowance(), budget, scratch_.size()});
         if (want == 0) return;
-        ssize_t n;
-        do {
-            n = ::recv(socket_, scratch_.data(), want, 0);
-        } while (n < 0 && errno == EINTR);
+        const ssize_t n = retry([&] { return ::recv(socket_, scratch_.data(), want, 0); });
         if (n == 0) {
             link_.ended(0, now());
             return;
@@ -287,8 +277,7 @@ Result NetworkSerial::setDivisor(int divisor) {
         serviceUntil([&] { return link_.rateOutcome().has_value(); });
         outcome = link_.rateOutcome();
     }
-    if (!outcome) return failure("porta chiusa");
-    return *outcome ? Result::success() : failure(outcome->reason);
+    return outcome.value_or(failure(Failure::PortClosed));
 }
 
 int NetworkSerial::pollDescriptor() const {

@@ -52,7 +52,7 @@ class NetworkSerial final : public SerialPort {
 
     int pollDescriptor() const override;
     void drain() override;
-    std::optional<std::string> takeNotice() override { return link_.takeNotice(); }
+    std::optional<PortNotice> takeNotice() override { return link_.takeNotice(); }
 
     // Connected and set up (not closed, not waiting to reconnect).
     bool connected() const { return link_.connectedAndSet(); }
@@ -74,7 +74,7 @@ class NetworkSerial final : public SerialPort {
         NetworkSerial& port_;
     };
 
-    Result failure(std::string_view words) const;
+    Result failure(Failure kind, std::string detail = {}) const;
     int connectTo(std::size_t target);
     std::size_t sendSome(std::span<const std::uint8_t> bytes);
     void closeSocket();

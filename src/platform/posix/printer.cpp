@@ -16,6 +16,7 @@
 
 #include "platform/cp437.hpp"
 #include "platform/posix/clock.hpp"
+#include "platform/posix/fd_io.hpp"
 
 namespace platform::posix {
 
@@ -23,20 +24,6 @@ namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr const char* kJobTitle = "RTTY";
-
-// A plain-text job is read as UTF-8: codes 128..255 go as their CP437 characters.
-std::string asUtf8(std::string_view cp437) {
-    std::string out;
-    out.reserve(cp437.size());
-    for (char ch : cp437) {
-        const auto code = static_cast<unsigned char>(ch);
-        if (code < 128)
-            out.push_back(ch);
-        else
-            appendUtf8(cp437ToUnicode[code], out);
-    }
-    return out;
-}
 
 // The libcups functions the CUPS printer calls. The library and the ~27 it pulls in
 // (TLS, Kerberos, D-Bus, ...) are loaded only when the first CUPS print begins: a
@@ -69,7 +56,7 @@ bool resolve(void* library, const char* name, Function& function) {
 // The table, once the library and every function in it were found; otherwise nullptr
 // and the reason. A failed load is tried again at the next print. The library stays
 // loaded to the end of the program.
-const CupsApi* loadCups(std::string& why) {
+const CupsApi* loadCups(Result& why) {
     static CupsApi api{};
     static bool loaded = false;
     if (loaded) return &api;
@@ -78,7 +65,7 @@ const CupsApi* loadCups(std::string& why) {
     void* library = ::dlopen("libcups.so.2", RTLD_NOW | RTLD_LOCAL);
     const auto unavailable = [&why] {
         const char* error = ::dlerror();
-        why = std::string("CUPS non disponibile: ") + (error != nullptr ? error : "?");
+        why = Result::failure(Failure::CupsUnavailable, {}, error != nullptr ? error : "?");
         return nullptr;
     };
     if (library == nullptr) return unavailable();
@@ -113,10 +100,10 @@ int giveUp(http_t*, void* timedOut) {
 }
 
 // The reason when the scheduler did not answer in time.
-std::string silence(const CupsApi& cups, std::chrono::milliseconds timeout) {
-    return "nessuna risposta da CUPS in " +
-           std::to_string(std::chrono::ceil<std::chrono::seconds>(timeout).count()) + " s (" +
-           cups.server() + ")";
+Result silence(const CupsApi& cups, std::chrono::milliseconds timeout) {
+    return Result::failure(
+        Failure::CupsSilent, cups.server(),
+        std::to_string(std::chrono::ceil<std::chrono::seconds>(timeout).count()));
 }
 
 }  // namespace
@@ -136,7 +123,7 @@ Result DevicePrinter::closeDevice() {
     const int rc = ::close(fd_);
     const int err = errno;
     fd_ = -1;
-    if (rc != 0 && err != EINTR) return Result::failure(systemReason(err) + ": " + path_);
+    if (rc != 0 && err != EINTR) return Result::systemFailure(err, path_);
     return Result::success();
 }
 
@@ -144,33 +131,28 @@ Result DevicePrinter::begin() {
     (void)closeDevice();  // a job before is done with; the new one is what counts
     failed_ = false;
     // O_NONBLOCK stays on: every write below waits for the device with poll().
-    int fd;
-    do {
-        fd = ::open(path_.c_str(),
-                    O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return Result::failure(systemReason(errno) + ": " + path_);
+    const int fd = retry([&] {
+        return ::open(path_.c_str(),
+                      O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+    });
+    if (fd < 0) return Result::systemFailure(errno, path_);
     fd_ = fd;
     return Result::success();
 }
 
 Result DevicePrinter::printLine(std::string_view line) {
-    if (fd_ < 0) return Result::failure("stampante non aperta: " + path_);
+    if (fd_ < 0) return Result::failure(Failure::PrinterNotOpen, path_);
     std::string data(line);
     data += kLineEnd;
 
     const Moment deadline = now_() + (failed_ ? std::chrono::milliseconds(0) : stall_);
     std::size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::write(fd_, data.data() + done, data.size() - done);
-        if (n > 0) {
-            done += static_cast<std::size_t>(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
+    for (;;) {
+        const int err = writeOn(fd_, data.data(), data.size(), done);
+        if (err == 0) break;
+        if (err != EAGAIN && err != EWOULDBLOCK) {
             failed_ = true;
-            return Result::failure(systemReason(n < 0 ? errno : EIO) + ": " + path_);
+            return Result::systemFailure(err, path_);
         }
         // The device is full: wait for room, but not beyond the deadline.
         const auto left = (deadline - now_()).count();
@@ -179,7 +161,7 @@ Result DevicePrinter::printLine(std::string_view line) {
         if (ready < 0 && errno == EINTR) continue;
         if (ready <= 0 || (p.revents & POLLOUT) == 0) {
             failed_ = true;
-            return Result::failure("stampante non pronta: " + path_);
+            return Result::failure(Failure::PrinterNotReady, path_);
         }
     }
     return Result::success();
@@ -193,7 +175,7 @@ CupsPrinter::~CupsPrinter() { disconnect(); }
 
 void CupsPrinter::disconnect() {
     if (http_ == nullptr) return;
-    std::string why;
+    Result why;
     if (const CupsApi* cups = loadCups(why)) cups->close(http_);
     http_ = nullptr;
 }
@@ -202,24 +184,23 @@ Result CupsPrinter::begin() {
     text_.clear();
     begun_ = false;
     disconnect();
-    std::string why;
+    Result why;
     const CupsApi* cups = loadCups(why);
-    if (cups == nullptr) return Result::failure(why);
+    if (cups == nullptr) return why;
     // A connection of our own, so that every exchange on it has the short timeout.
     const int milliseconds = static_cast<int>(timeout_.count());
     http_ = cups->connect(cups->server(), cups->port(), nullptr, AF_UNSPEC, cups->encryption(), 1,
                           milliseconds, nullptr);
     if (http_ == nullptr)
-        return Result::failure(std::string("CUPS ") + cups->server() + ": " +
-                               cups->lastErrorString());
+        return Result::failure(Failure::CupsUnreachable, cups->server(), cups->lastErrorString());
     timedOut_ = false;
     cups->setTimeout(http_, static_cast<double>(milliseconds) / 1000.0, &giveUp, &timedOut_);
     cups_dest_t* dest = cups->getNamedDest(http_, nullptr, nullptr);
     if (dest == nullptr) {
         why = timedOut_ ? silence(*cups, timeout_)
-                        : std::string("nessuna stampante predefinita: ") + cups->lastErrorString();
+                        : Result::failure(Failure::CupsNoDefault, {}, cups->lastErrorString());
         disconnect();
-        return Result::failure(why);
+        return why;
     }
     destination_ = dest->name;
     cups->freeDests(1, dest);
@@ -228,7 +209,7 @@ Result CupsPrinter::begin() {
 }
 
 Result CupsPrinter::printLine(std::string_view line) {
-    if (!begun_) return Result::failure("stampante non aperta");
+    if (!begun_) return Result::failure(Failure::PrinterNotOpen);
     text_ += line;
     text_ += kLineEnd;
     return Result::success();
@@ -243,26 +224,28 @@ Result CupsPrinter::end() {
 }
 
 Result CupsPrinter::submit() {
-    const std::string text = asUtf8(text_);
+    // A plain-text job is read as UTF-8: codes 128..255 go as their CP437 characters.
+    const std::string text = cp437ToUtf8(text_);
     text_.clear();
 
     // A print that began has the library loaded.
-    std::string why;
+    Result why;
     const CupsApi* cups = loadCups(why);
-    if (cups == nullptr) return Result::failure(why);
+    if (cups == nullptr) return why;
     // Why an exchange failed: the scheduler's silence, or what libcups reports.
     const auto failure = [&] {
-        return timedOut_ ? silence(*cups, timeout_) : std::string(cups->lastErrorString());
+        return timedOut_ ? silence(*cups, timeout_)
+                         : Result::failure(Failure::CupsRefused, {}, cups->lastErrorString());
     };
     const char* dest = destination_.c_str();
     const int job = cups->createJob(http_, dest, kJobTitle, 0, nullptr);
-    if (job == 0) return Result::failure(failure());
+    if (job == 0) return failure();
     if (cups->startDocument(http_, dest, job, kJobTitle, CUPS_FORMAT_TEXT, 1) !=
         HTTP_STATUS_CONTINUE) {
         why = failure();
         // A scheduler that is silent would only make the cancel wait again.
         if (!timedOut_) cups->cancelJob2(http_, dest, job, 0);
-        return Result::failure(why);
+        return why;
     }
     if (cups->writeRequestData(http_, text.data(), text.size()) != HTTP_STATUS_CONTINUE) {
         why = failure();
@@ -270,9 +253,9 @@ Result CupsPrinter::submit() {
             cups->finishDocument(http_, dest);
             cups->cancelJob2(http_, dest, job, 0);
         }
-        return Result::failure(why);
+        return why;
     }
-    if (cups->finishDocument(http_, dest) != IPP_STATUS_OK) return Result::failure(failure());
+    if (cups->finishDocument(http_, dest) != IPP_STATUS_OK) return failure();
     return Result::success();
 }
 

@@ -16,6 +16,7 @@
 #include <optional>
 
 #include "platform/posix/cleanup.hpp"
+#include "platform/posix/fd_io.hpp"
 
 namespace platform::posix {
 
@@ -34,11 +35,7 @@ void unlinkLocks() {
 }
 
 int claimExitEntry(const std::string& path) {
-    static bool registered = false;
-    if (!registered) {
-        addCleanup(unlinkLocks);
-        registered = true;
-    }
+    addCleanup(unlinkLocks);
     if (path.size() >= PATH_MAX) return -1;
     for (std::size_t i = 0; i < exitTable.size(); ++i) {
         auto& entry = exitTable[i];
@@ -53,16 +50,11 @@ int claimExitEntry(const std::string& path) {
 // The PID in a lock file: ASCII (spaces and digits) or the old 4-byte binary form.
 // Nothing when the file is gone or holds no PID.
 std::optional<pid_t> lockOwner(const std::string& path) {
-    int fd;
-    do {
-        fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-    } while (fd < 0 && errno == EINTR);
+    const int fd =
+        retry([&] { return ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK); });
     if (fd < 0) return std::nullopt;
     char text[32];
-    ssize_t n;
-    do {
-        n = ::read(fd, text, sizeof text);
-    } while (n < 0 && errno == EINTR);
+    const ssize_t n = readSome(fd, text, sizeof text);
     ::close(fd);
     if (n <= 0) return std::nullopt;
     long pid = 0;
@@ -107,20 +99,16 @@ SerialLock::Outcome SerialLock::take(std::string_view folder, std::string_view d
     const std::string path = dir + "/" + lockFileName(devicePath);
     const std::string temporary = dir + "/LTMP." + std::to_string(::getpid());
 
-    int fd;
-    do {
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-    } while (fd < 0 && errno == EINTR);
+    const int fd = retry([&] {
+        return ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
+                      0644);
+    });
     if (fd < 0) return Outcome::unavailable;
     char text[16];
     std::snprintf(text, sizeof text, "%10ld\n", static_cast<long>(::getpid()));
-    const ssize_t length = 11;
-    ssize_t written;
-    do {
-        written = ::write(fd, text, length);
-    } while (written < 0 && errno == EINTR);
+    const int failed = writeAll(fd, text, 11);
     ::close(fd);
-    if (written != length) {
+    if (failed != 0) {
         ::unlink(temporary.c_str());
         return Outcome::unavailable;
     }

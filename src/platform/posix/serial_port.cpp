@@ -11,6 +11,7 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/timerfd.h>
 #include <unistd.h>
 
 #include <array>
@@ -21,6 +22,7 @@
 #include <sstream>
 
 #include "platform/posix/cleanup.hpp"
+#include "platform/posix/fd_io.hpp"
 #include "platform/posix/network_port.hpp"
 #include "platform/posix/termios2.hpp"
 
@@ -42,32 +44,6 @@ constexpr std::array kSpeeds = {
     SpeedEntry{9600, B9600},   SpeedEntry{19200, B19200},   SpeedEntry{38400, B38400},
     SpeedEntry{57600, B57600}, SpeedEntry{115200, B115200}, SpeedEntry{230400, B230400},
 };
-
-struct ErrnoWords {
-    int err;
-    std::string_view words;
-};
-constexpr std::array kOpenFailures = {
-    ErrnoWords{EACCES, "accesso negato"},
-    ErrnoWords{EPERM, "accesso negato"},
-    ErrnoWords{ENOENT, "dispositivo inesistente"},
-    ErrnoWords{ENODEV, "dispositivo assente"},
-    ErrnoWords{ENXIO, "dispositivo assente"},
-    ErrnoWords{EBUSY, "porta occupata"},
-    ErrnoWords{ENOTTY, "non e' una porta seriale"},
-    ErrnoWords{EISDIR, "non e' una porta seriale"},
-    ErrnoWords{EIO, "errore del dispositivo"},
-    ErrnoWords{ENOTDIR, "percorso non valido"},
-    ErrnoWords{ENAMETOOLONG, "percorso non valido"},
-    ErrnoWords{ELOOP, "percorso non valido"},
-    ErrnoWords{EMFILE, "troppi file aperti"},
-    ErrnoWords{ENFILE, "troppi file aperti"},
-};
-
-constexpr std::string_view kInUse = "porta in uso da un altro programma";
-constexpr std::string_view kGone = "dispositivo scollegato";
-constexpr std::string_view kOwnTerminal = "e' il terminale del programma";
-constexpr std::string_view kUnreadable = "impostazioni della porta non leggibili";
 
 // What must be put back on a device on every way out, where a signal handler can reach it.
 struct LineExit {
@@ -91,11 +67,7 @@ void restoreLines() {
 }
 
 int claimLineExit(int fd, const termios& original) {
-    static bool registered = false;
-    if (!registered) {
-        addCleanup(restoreLines);
-        registered = true;
-    }
+    addCleanup(restoreLines);
     for (std::size_t i = 0; i < lineExits.size(); ++i) {
         auto& entry = lineExits[i];
         if (entry.fd.load() >= 0) continue;
@@ -107,21 +79,16 @@ int claimLineExit(int fd, const termios& original) {
     return -1;
 }
 
-template <typename Call>
-int retry(Call call) {
-    int r;
-    do {
-        r = call();
-    } while (r < 0 && errno == EINTR);
-    return r;
-}
-
 bool lostDevice(int err) { return err == EIO || err == ENXIO || err == ENODEV; }
 
-// Whether the device is the terminal of the program's input, output or error.
+// Whether the device is the terminal of the program's input, output or error, or
+// /dev/tty, which is always the program's own terminal whatever its number.
 bool isOwnTerminal(int fd) {
+    constexpr unsigned kControllingTerminalMajor = 5;  // /dev/tty is 5,0
     struct stat device {};
     if (::fstat(fd, &device) != 0 || !S_ISCHR(device.st_mode)) return false;
+    if (::major(device.st_rdev) == kControllingTerminalMajor && ::minor(device.st_rdev) == 0)
+        return true;
     for (int own : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
         struct stat st {};
         if (::fstat(own, &st) == 0 && S_ISCHR(st.st_mode) && st.st_rdev == device.st_rdev)
@@ -191,94 +158,105 @@ unsigned rateOfDivisor(int divisor) {
     return (kUartClock + d / 2) / d;
 }
 
-std::string openFailureReason(std::string_view device, int err) {
-    // Italian only, as every text of the screen: a cause without words of its own is
-    // told by its number.
-    std::string words = "apertura non riuscita (errore " + std::to_string(err) + ")";
-    for (const auto& entry : kOpenFailures)
-        if (entry.err == err) words = entry.words;
-    return std::string(device) + ": " + words;
-}
-
 PosixSerial::PosixSerial(std::string devicePath, std::string lockFolder)
     : device_(std::move(devicePath)), lockFolder_(std::move(lockFolder)) {}
 
 PosixSerial::~PosixSerial() { close(); }
 
-Result PosixSerial::failure(std::string_view words) const {
-    return Result::failure(device_ + ": " + std::string(words));
+Result PosixSerial::failure(Failure kind, std::string detail) const {
+    return Result::failure(kind, device_, std::move(detail));
+}
+
+// The device went away (hang-up, unplugged), or else the failure `otherwise`.
+Result PosixSerial::goneOr(int err, Failure otherwise, std::string detail) const {
+    return failure(lostDevice(err) ? Failure::Gone : otherwise, lostDevice(err) ? "" : detail);
 }
 
 Result PosixSerial::open(std::string_view settingsText) {
     close();
     const auto settings = parseSerialSettings(settingsText);
-    if (!settings) return failure("impostazioni non valide \"" + std::string(settingsText) + "\"");
+    if (!settings) return failure(Failure::BadSettings, std::string(settingsText));
+    Result opened = openDevice(*settings);
+    if (opened) open_ = true;
+    return opened;
+}
 
+Result PosixSerial::openDevice(const SerialSettings& settings) {
     fd_ = retry(
         [&] { return ::open(device_.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC); });
-    if (fd_ < 0) return Result::failure(openFailureReason(device_, errno));
+    if (fd_ < 0) return Result::errnoFailure(Failure::DeviceOpen, errno, device_);
     if (!::isatty(fd_)) {
-        close();
-        return Result::failure(openFailureReason(device_, ENOTTY));
+        closeDevice();
+        return Result::errnoFailure(Failure::DeviceOpen, ENOTTY, device_);
     }
     // Reading the terminal the program draws on would take the user's keys as
     // received characters.
     if (isOwnTerminal(fd_)) {
-        close();
-        return failure(kOwnTerminal);
+        closeDevice();
+        return failure(Failure::OwnTerminal);
     }
     if (retry([&] { return ::flock(fd_, LOCK_EX | LOCK_NB); }) != 0 && errno == EWOULDBLOCK) {
-        close();
-        return failure(kInUse);
+        closeDevice();
+        return failure(Failure::InUse);
     }
     // The lock file is named after the device itself, so a symlink to it shares the lock.
     char resolved[PATH_MAX];
     const std::string lockName = ::realpath(device_.c_str(), resolved) ? resolved : device_;
     if (lock_.take(lockFolder_, lockName) == SerialLock::Outcome::inUse) {
-        close();
-        return failure(kInUse);
+        closeDevice();
+        return failure(Failure::InUse);
     }
 
     termios original{};
     if (::tcgetattr(fd_, &original) != 0) {
         const int err = errno;
-        close();
-        return Result::failure(openFailureReason(device_, err));
+        closeDevice();
+        return Result::errnoFailure(Failure::DeviceOpen, err, device_);
     }
     exitSlot_ = claimLineExit(fd_, original);
-    settings_ = *settings;
+    settings_ = settings;
     const termios line = lineTermios(settings_);
     if (retry([&] { return ::tcsetattr(fd_, TCSANOW, &line); }) != 0) {
         const int err = errno;
-        close();
-        return failure(lostDevice(err) ? std::string(kGone)
-                                       : "la porta non accetta le impostazioni");
+        closeDevice();
+        return goneOr(err, Failure::SettingsRefused);
     }
     if (!standardSpeed(settings_.baud) &&
         setTermios2Rate(fd_, static_cast<unsigned>(settings_.baud)) != 0) {
         const int err = errno;
-        close();
-        return failure(lostDevice(err) ? std::string(kGone)
-                                       : rateRefused(static_cast<unsigned>(settings_.baud)));
+        closeDevice();
+        return lostDevice(err) ? failure(Failure::Gone)
+                               : rateRefused(static_cast<unsigned>(settings_.baud));
     }
     pseudoTerminal_ = isPseudoTerminal(fd_);
     Result check = checkFrame();
     if (check) check = checkRate(static_cast<unsigned>(settings_.baud));
     if (!check) {
-        close();
+        closeDevice();
         return check;
     }
-    open_ = true;
     return Result::success();
 }
 
 // Tidies whatever an open has taken, so that a failed open leaves nothing behind either.
 void PosixSerial::close() {
+    if (fd_ >= 0) ::tcflush(fd_, TCIFLUSH);  // what the device still held is discarded
+    closeDevice();
+    if (timer_ >= 0) ::close(timer_);
+    timer_ = -1;
+    buffer_.clear();
+    open_ = false;
+    lost_ = false;
+    attempt_ = 0;
+    wantedDivisor_ = 0;
+    notice_.reset();
+}
+
+void PosixSerial::closeDevice() {
     if (fd_ >= 0) {
-        if (!gone_) ::tcflush(fd_, TCIFLUSH);  // what the device still held is discarded
         if (exitSlot_ >= 0) {
             auto& entry = lineExits[static_cast<std::size_t>(exitSlot_)];
-            if (!gone_) restoreLine(entry, fd_);
+            if (!lost_) restoreLine(entry, fd_);
             entry.customDivisor = false;
             entry.fd = -1;
         }
@@ -287,31 +265,71 @@ void PosixSerial::close() {
     exitSlot_ = -1;
     fd_ = -1;
     lock_.release();
-    buffer_.clear();
-    open_ = false;
-    gone_ = false;
     pseudoTerminal_ = false;
     appliedDivisor_ = 0;
 }
 
-bool PosixSerial::readOnce() {
-    if (fd_ < 0 || gone_ || buffer_.full()) return false;
-    const auto room = buffer_.freeSpan();
-    for (;;) {
-        const ssize_t n = ::read(fd_, room.data(), room.size());
-        if (n > 0) {
-            buffer_.commit(static_cast<std::size_t>(n));
-            return true;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        // With VMIN 1 an empty non-blocking read is EAGAIN; 0 or EIO is a hang-up.
-        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) gone_ = true;
-        return false;
+void PosixSerial::deviceLost() {
+    // A pseudo-terminal's other side closed: the demodulator program ended.
+    const Failure reason = pseudoTerminal_ ? Failure::LineClosed : Failure::Gone;
+    lost_ = true;
+    closeDevice();
+    attempt_ = 0;
+    notice_ = PortNotice{failure(reason), true};
+    armRetry();
+}
+
+void PosixSerial::armRetry() {
+    if (timer_ < 0) timer_ = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    if (timer_ < 0) return;  // no timer: the device stays lost until the program closes it
+    const auto pause = reconnectPause(attempt_++).count();
+    itimerspec due{};
+    due.it_value.tv_sec = static_cast<time_t>(pause / 1000);
+    due.it_value.tv_nsec = static_cast<long>(pause % 1000) * 1000000L;
+    ::timerfd_settime(timer_, 0, &due, nullptr);
+}
+
+// The same path, the same frame and rate: the device may be another one by now (a
+// new demodulator on the same link, the adapter plugged in again).
+void PosixSerial::retryOpen() {
+    std::uint64_t expiries = 0;
+    if (timer_ < 0 || ::read(timer_, &expiries, sizeof expiries) != sizeof expiries) return;
+    if (!openDevice(settings_)) {
+        armRetry();
+        return;
     }
+    lost_ = false;
+    attempt_ = 0;
+    Result rate = wantedDivisor_ > 0 ? setDivisor(wantedDivisor_) : Result::success();
+    if (lost_) return;  // gone again at once: the notice already says so
+    notice_ = PortNotice{std::move(rate)};
+}
+
+std::optional<PortNotice> PosixSerial::takeNotice() {
+    std::optional<PortNotice> notice;
+    notice.swap(notice_);
+    return notice;
+}
+
+bool PosixSerial::readOnce() {
+    if (fd_ < 0 || lost_ || buffer_.full()) return false;
+    const auto room = buffer_.freeSpan();
+    const ssize_t n = readSome(fd_, room.data(), room.size());
+    if (n > 0) {
+        buffer_.commit(static_cast<std::size_t>(n));
+        return true;
+    }
+    // With VMIN 1 an empty non-blocking read is EAGAIN; 0 or EIO is a hang-up.
+    if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) deviceLost();
+    return false;
 }
 
 void PosixSerial::drain() {
     if (!open_) return;
+    if (lost_) {
+        retryOpen();
+        return;
+    }
     while (readOnce()) {
     }
 }
@@ -331,48 +349,53 @@ std::optional<std::uint8_t> PosixSerial::readByte() {
     return buffer_.pop();
 }
 
-int PosixSerial::pollDescriptor() const { return open_ && !gone_ && !buffer_.full() ? fd_ : -1; }
+int PosixSerial::pollDescriptor() const {
+    if (!open_) return -1;
+    if (lost_) return timer_;
+    return buffer_.full() ? -1 : fd_;
+}
 
 Result PosixSerial::checkFrame() const {
     termios now{};
-    if (::tcgetattr(fd_, &now) != 0) return failure(lostDevice(errno) ? kGone : kUnreadable);
+    if (::tcgetattr(fd_, &now) != 0) return goneOr(errno, Failure::Unreadable);
     const termios want = lineTermios(settings_);
     if (!pseudoTerminal_) {
         if ((now.c_cflag & CSIZE) != (want.c_cflag & CSIZE))
-            return failure(refusalWords(LineRefusal::DataBits, settings_));
+            return lineRefusal(LineRefusal::DataBits, settings_, device_);
         const bool parityDiffers =
             (now.c_cflag & PARENB) != (want.c_cflag & PARENB) ||
             ((want.c_cflag & PARENB) && (now.c_cflag & PARODD) != (want.c_cflag & PARODD));
-        if (parityDiffers) return failure(refusalWords(LineRefusal::Parity, settings_));
+        if (parityDiffers) return lineRefusal(LineRefusal::Parity, settings_, device_);
     }
     if ((now.c_cflag & CSTOPB) != (want.c_cflag & CSTOPB))
-        return failure(refusalWords(LineRefusal::StopBits, settings_));
+        return lineRefusal(LineRefusal::StopBits, settings_, device_);
     return Result::success();
 }
 
 Result PosixSerial::checkRate(unsigned rate) const {
     unsigned input = 0, output = 0;
-    if (getTermios2Rate(fd_, &input, &output) != 0)
-        return failure(lostDevice(errno) ? kGone : kUnreadable);
+    if (getTermios2Rate(fd_, &input, &output) != 0) return goneOr(errno, Failure::Unreadable);
     if (!rateWithinTolerance(input, rate) || !rateWithinTolerance(output, rate))
-        return failure(rateRefused(rate));
+        return rateRefused(rate);
     return Result::success();
 }
 
-std::string PosixSerial::rateRefused(unsigned rate) const {
+Result PosixSerial::rateRefused(unsigned rate) const {
     SerialSettings asked = settings_;
     asked.baud = static_cast<int>(rate);
-    return refusalWords(LineRefusal::Rate, asked);
+    return lineRefusal(LineRefusal::Rate, asked, device_);
 }
 
 Result PosixSerial::setDivisor(int divisor) {
-    if (!open_) return failure("porta chiusa");
-    if (gone_) return failure(kGone);
-    if (divisor <= 0 || divisor > 0xFFFF) return failure("divisore non valido");
-    if (divisor == appliedDivisor_) return Result::success();
+    if (!open_) return failure(Failure::PortClosed);
+    if (divisor <= 0 || divisor > 0xFFFF) return failure(Failure::BadDivisor);
+    wantedDivisor_ = divisor;
+    if (lost_ || divisor == appliedDivisor_) return Result::success();
     appliedDivisor_ = 0;
     auto custom = applyCustomDivisor(divisor);
     Result result = custom ? *custom : applyTermios2Rate(divisor);
+    // Lost meanwhile: the notice tells it, and the rate is set when it is back.
+    if (lost_) return Result::success();
     if (result) appliedDivisor_ = divisor;
     return result;
 }
@@ -402,17 +425,15 @@ std::optional<Result> PosixSerial::applyCustomDivisor(int divisor) {
     ::cfsetospeed(&line, B38400);
     if (retry([&] { return ::tcsetattr(fd_, TCSANOW, &line); }) != 0) {
         const int err = errno;
-        if (lostDevice(err)) gone_ = true;
-        return failure(lostDevice(err)
-                           ? std::string(kGone)
-                           : "la porta non accetta il divisore " + std::to_string(divisor));
+        if (lostDevice(err)) deviceLost();
+        return goneOr(err, Failure::DivisorRefused, std::to_string(divisor));
     }
     serial_struct check{};
     termios readBack{};
     if (::ioctl(fd_, TIOCGSERIAL, &check) != 0 || ::tcgetattr(fd_, &readBack) != 0 ||
         (check.flags & ASYNC_SPD_MASK) != ASYNC_SPD_CUST || check.custom_divisor != divisor ||
         ::cfgetospeed(&readBack) != B38400)
-        return failure("la porta non accetta il divisore " + std::to_string(divisor));
+        return failure(Failure::DivisorRefused, std::to_string(divisor));
     return checkFrame();
 }
 
@@ -423,10 +444,10 @@ Result PosixSerial::applyTermios2Rate(int divisor) {
     if (setTermios2Rate(fd_, rate) != 0) {
         const int err = errno;
         if (lostDevice(err)) {
-            gone_ = true;
-            return failure(kGone);
+            deviceLost();
+            return failure(Failure::Gone);
         }
-        return failure(rateRefused(rate));
+        return rateRefused(rate);
     }
     Result check = checkFrame();
     if (check) check = checkRate(rate);

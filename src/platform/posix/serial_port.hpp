@@ -1,7 +1,9 @@
 // COM1 on Linux: any tty (a 16550 port, a USB adapter, a pseudo-terminal), opened
 // read-only and raw with the frame of a settings text, locked against other programs,
 // and drained into a large buffer of its own so that nothing is lost while the
-// program is busy elsewhere.
+// program is busy elsewhere. A device that goes away while open (unplugged, the
+// demodulator's pseudo-terminal closed) is opened again at the same path by itself,
+// after a growing pause, with the same line set-up.
 #pragma once
 
 #include <termios.h>
@@ -31,9 +33,6 @@ std::optional<speed_t> standardSpeed(int baud);
 // The nearest whole rate of a divisor of the 115200 Hz UART clock: 2534 gives 45.
 unsigned rateOfDivisor(int divisor);
 
-// "<device>: <Italian words> (<system message>)" for a failed open.
-std::string openFailureReason(std::string_view device, int err);
-
 class PosixSerial final : public SerialPort {
   public:
     // At least 1 MiB, as a power of two. When it is full the port stops reading the
@@ -59,24 +58,39 @@ class PosixSerial final : public SerialPort {
     std::size_t waiting() override;
     std::optional<std::uint8_t> readByte() override;
 
+    // While the device is lost the divisor is kept, and set once it is back.
     Result setDivisor(int divisor) override;
 
+    // While the device is lost: the timer of the next attempt to open it again.
     int pollDescriptor() const override;
     void drain() override;
+    std::optional<PortNotice> takeNotice() override;
 
     const std::string& devicePath() const { return device_; }
-    // The device went away while open (hang-up, unplugged, pty master closed).
-    bool gone() const { return gone_; }
+    // The device went away while open (hang-up, unplugged, pty master closed) and is
+    // not back yet.
+    bool lost() const { return lost_; }
 
   private:
-    Result failure(std::string_view words) const;
+    Result failure(Failure kind, std::string detail = {}) const;
+    Result goneOr(int err, Failure otherwise, std::string detail = {}) const;
+    // The device opened and set up with `settings`; on failure nothing is left taken.
+    Result openDevice(const SerialSettings& settings);
+    // The device let go: descriptor, lock and exit entry; the line is put back first
+    // unless the device is lost.
+    void closeDevice();
+    // The device went away: what was received stays, the user is told, and the
+    // first attempt to open it again is timed.
+    void deviceLost();
+    void armRetry();
+    void retryOpen();
     // One read into the buffer; false when there was nothing (or no room, or it is gone).
     bool readOnce();
     // The frame and rate the device reports against what was asked for.
     Result checkFrame() const;
     Result checkRate(unsigned rate) const;
-    // The refusal of `rate` in the port's words.
-    std::string rateRefused(unsigned rate) const;
+    // The refusal of `rate`, in the frame of the open.
+    Result rateRefused(unsigned rate) const;
     std::optional<Result> applyCustomDivisor(int divisor);
     Result applyTermios2Rate(int divisor);
     void clearCustomDivisor();
@@ -85,10 +99,14 @@ class PosixSerial final : public SerialPort {
     std::string lockFolder_;
     int fd_ = -1;
     bool open_ = false;  // an open succeeded and close() has not been called
-    bool gone_ = false;
+    bool lost_ = false;  // open, but the device went away: being opened again
     bool pseudoTerminal_ = false;
     SerialSettings settings_{};
     int appliedDivisor_ = 0;
+    int wantedDivisor_ = 0;  // the last divisor the program set, for a reopened device
+    int timer_ = -1;         // the pause before the next attempt to open the device again
+    int attempt_ = 0;        // attempts since the device went away
+    std::optional<PortNotice> notice_;
     int exitSlot_ = -1;  // entry of the exit table that restores the line
     unsigned callsSinceRead_ = 0;
     SerialLock lock_;

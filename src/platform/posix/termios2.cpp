@@ -6,16 +6,14 @@
 
 #include <cerrno>
 
+#include "platform/posix/fd_io.hpp"
+
 namespace platform::posix {
 
 namespace {
 
 int ioctlRetry(int fd, unsigned long request, struct termios2* t) {
-    int r;
-    do {
-        r = ::ioctl(fd, request, t);
-    } while (r < 0 && errno == EINTR);
-    return r;
+    return retry([&] { return ::ioctl(fd, request, t); });
 }
 
 }  // namespace

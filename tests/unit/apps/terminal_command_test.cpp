@@ -37,14 +37,14 @@ TEST(TerminalCommand, LogFolderFromTheCommandLineElseTheEnvironment) {
         for (auto& w : words) argv.push_back(w.data());
         argv.push_back(nullptr);
         TerminalOptions options;
-        options.logFolder = c.variable;
+        options.devices.logFolder = c.variable;
         const auto status =
             readTerminalCommand(kProgram, static_cast<int>(words.size()), argv.data(), options);
         ASSERT_EQ(!status.has_value(), c.logFolder.has_value());
         if (status) {
             EXPECT_EQ(*status, 2);
         } else {
-            EXPECT_EQ(options.logFolder, *c.logFolder);
+            EXPECT_EQ(options.devices.logFolder, *c.logFolder);
         }
     }
 }

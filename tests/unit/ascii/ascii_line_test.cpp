@@ -45,14 +45,14 @@ std::vector<DecodeCase> decodeCases() {
         {"LfAloneKeepsTheColumn", "AB\nC", {"AB", "  C"}, "AB|C"},
         {"CrAloneMovesNothing", "AB\rC", {"ABC"}, "ABC"},
         {"LfCrLikeLfAlone", "AB\n\rC", {"AB", "  C"}, "AB|C"},
-        {"SeventyNinthCharacterReplacedByLineBreak", k78 + "XY", {k78, "Y"}, k78 + "|Y"},
+        {"SeventyNinthCharacterStartsTheNextRow", k78 + "XY", {k78, "XY"}, k78 + "|XY"},
         {"ControlCodeAtColumn79IsTheOneReplaced", k78 + "\x07Y", {k78, "Y"}, k78 + "|Y"},
         {"CrAtColumn79BecomesBreakAndLfAddsOne", k78 + "\r\nY", {k78, "", "Y"}, k78 + "||Y"},
         {"LfAtColumn79GivesOneBreak", k78 + "\nY", {k78, "Y"}, k78 + "|Y"},
         {"BreakAfterFullLineAlsoAfterLfAlone",
          "AB\n" + std::string(76, 'b') + "XY",
-         {"AB", "  " + std::string(76, 'b'), "Y"},
-         "AB|" + std::string(76, 'b') + "|Y"},
+         {"AB", "  " + std::string(76, 'b'), "XY"},
+         "AB|" + std::string(76, 'b') + "|XY"},
     };
 }
 
@@ -225,24 +225,34 @@ TEST(AsciiKeys, F1BackTo110AndF10ClosesThePort) {
     EXPECT_EQ(term.row(22), statusRow(" Ascii 110-N-8-2", "OFF", "    0"));
 }
 
-TEST(AsciiKeys, PortThatCannotOpenIsToldAndReceiveModeStaysOn) {
+TEST(AsciiKeys, PortThatCannotOpenIsToldAndReceiveModeGoesOff) {
     AsciiTerminal term;
-    term.fake.serial.failOpen = "/dev/ttyS0: dispositivo inesistente";
+    term.fake.serial.failOpen =
+        platform::Result::errnoFailure(platform::Failure::DeviceOpen, ENOENT, "/dev/ttyS0");
     term.fkey(10);
     term.bytes("lost");
     term.run();
     EXPECT_EQ(term.cells(24, 5, 46), " COM1 /dev/ttyS0: dispositivo inesistente ");
-    EXPECT_EQ(term.t.rx.mode, shell::RxMode::On);
-    EXPECT_EQ(term.t.rx.port, shell::PortState::OpenFailed);
+    EXPECT_EQ(term.t.rx.mode, shell::RxMode::Off);
+    EXPECT_EQ(term.t.rx.port, shell::PortState::Closed);
+    EXPECT_EQ(term.row(22), statusRow(" Ascii 110-N-8-2", "OFF", "    0"));
     EXPECT_EQ(term.t.buffer.rxWrite, 0);
-    // No retry while the mode stays ON: a key re-enters without opening again.
+    // Every F10 tries again; any other key brings the legend back.
     AsciiTerminal again;
-    again.fake.serial.failOpen = "busy";
+    again.fake.serial.failOpen = platform::Result::failure(platform::Failure::InUse, "/dev/ttyS0");
     again.fkey(10);
     again.fkey(9);
+    again.fkey(10);
+    again.fkey(10);
     again.run();
-    EXPECT_EQ(again.fake.serial.opens.size(), 1u);
-    EXPECT_EQ(again.row(24), frameRow({{5, kLegend}}));
+    EXPECT_EQ(again.fake.serial.opens.size(), 3u);
+    EXPECT_EQ(again.t.rx.mode, shell::RxMode::Off);
+    AsciiTerminal legend;
+    legend.fake.serial.failOpen = platform::Result::failure(platform::Failure::InUse, "/dev/ttyS0");
+    legend.fkey(10);
+    legend.fkey(9);
+    legend.run();
+    EXPECT_EQ(legend.row(24), frameRow({{5, kLegend}}));
 }
 
 }  // namespace

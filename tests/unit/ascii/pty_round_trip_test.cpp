@@ -58,7 +58,7 @@ class PtyConsole : public platform::Console {
     }
     platform::Key waitKey() override {
         for (;;) {
-            if (auto key = readKey(); !key.empty()) return key;
+            if (auto key = readKey(); !key.none()) return key;
             idle();
         }
     }
@@ -135,7 +135,7 @@ TEST_P(RealTextRoundTrip, SavedBodyIsTheTextByTheLineRules) {
                t.buffer.rxRead == t.buffer.rxWrite;
     });
     console.then("F7", platform::functionKey(7), [&] { return !serial.isOpen(); });
-    for (char ch : std::string("licence\r")) console.then("the file name", platform::Key(1, ch));
+    for (char ch : std::string("licence\r")) console.then("the file name", platform::Key(ch));
 
     try {
         shell::runTerminal(t);

@@ -57,9 +57,9 @@ inline std::optional<RealText> documentTail(const std::filesystem::path& path,
 }
 
 // The display cells the receive rules make of CR LF lines (a line break as '\r'):
-// codes below 32 are dropped, a line holds at most 78 characters and the 79th is
-// replaced by a line break, a line of exactly 78 is followed by an empty one (its CR
-// is the one replaced), and CR LF ends a line with one line break. A control
+// codes below 32 are dropped, a line holds at most 78 characters and the 79th starts
+// the next one after a line break, a line of exactly 78 is followed by an empty one
+// (its CR is replaced by a line break), and CR LF ends a line with one line break. A control
 // character in a line of 78 or more would itself be the one replaced at column 79;
 // the documents used here have none, which documentTail's caller checks with
 // controlsOnlyInShortLines.
@@ -73,7 +73,7 @@ inline std::string displayCells(const std::vector<std::string>& lines) {
         while (rest.size() >= 79) {
             cells.append(rest.substr(0, 78));
             cells += '\r';
-            rest.remove_prefix(79);
+            rest.remove_prefix(78);
         }
         cells.append(rest);
         cells += '\r';
@@ -106,8 +106,7 @@ inline std::string savedCell(std::uint8_t cell) {
 }
 
 // The body of the first save after receiving the text into an unwrapped ring: the
-// display cells, and not the cell at textEnd, which still holds the raw byte received
-// into it (display text trails the raw bytes by the CRs that took no cell).
+// display cells, and not the cell at textEnd, which the next character takes.
 inline std::string expectedBody(const RealText& text) {
     std::string body;
     for (char c : displayCells(text.lines)) body += savedCell(static_cast<std::uint8_t>(c));

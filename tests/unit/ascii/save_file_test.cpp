@@ -28,8 +28,7 @@ TEST(AsciiSave, HeaderCarriesThe300BaudLabelAndTheNameGetsAsc) {
     const auto saved = term.dir.path() / "log.asc";
     ASSERT_TRUE(std::filesystem::exists(saved));
     EXPECT_FALSE(std::filesystem::exists(term.dir.path() / "log.tty"));
-    // The body runs through the cell at textEnd, which holds the raw LF of the line
-    // end (the CR before it took no text cell); an LF cell writes nothing.
+    // The body stops before textEnd, the cell the next character takes.
     EXPECT_EQ(readFile(saved),
               "----- Ombra Strumentale -----\r\n"
               " Ascii 300-E-7-2\r\n"

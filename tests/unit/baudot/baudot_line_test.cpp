@@ -108,12 +108,15 @@ TEST_F(BaudotTerminal, DivisorFollowsTheSpeed) {
     EXPECT_EQ(fake.uart.lineControl(), 0x00);      // 5 data bits, 1 stop, no parity
 }
 
-TEST_F(BaudotTerminal, MissingPortShowsWhyAndReceivesNothing) {
-    fake.serial.failOpen = "/dev/ttyS0: dispositivo inesistente";
+TEST_F(BaudotTerminal, MissingPortShowsWhyAndLeavesReceiveModeOff) {
+    fake.serial.failOpen =
+        platform::Result::errnoFailure(platform::Failure::DeviceOpen, ENOENT, "/dev/ttyS0");
     fake.console.key(functionKey(10));
     run();
     EXPECT_EQ(fake.screen.rowText(24, 5, 16), " COM1 /dev/t");
-    EXPECT_EQ(t.rx.mode, shell::RxMode::On);
+    EXPECT_EQ(fake.screen.rowText(22, 47, 50), "OFF ");
+    EXPECT_EQ(t.rx.mode, shell::RxMode::Off);
+    EXPECT_TRUE(fake.serial.divisors.empty());
     EXPECT_EQ(t.buffer.rxWrite, 0);
 }
 
@@ -158,13 +161,33 @@ TEST_F(BaudotTerminal, LineFeedRowsAndColumns) {
     EXPECT_EQ(fake.screen.rowText(4, 1, 2), "E ");
 }
 
-TEST_F(BaudotTerminal, SeventyEighthColumnForcesABreak) {
-    std::string input(78, static_cast<char>(3));  // 78 A
-    input += codes({29, 21});                     // X is lost, Y starts the next row
-    receive(input);
-    EXPECT_EQ(fake.screen.rowText(2), std::string(78, 'A') + "  ");
-    EXPECT_EQ(fake.screen.rowText(3, 1, 2), "Y ");
-    EXPECT_EQ(stored(), std::string(78, 'A') + "|Y");
+// A character that would go to column 79 starts the next row; a shift or the bell
+// there shows nothing and leaves the row as it is.
+TEST_F(BaudotTerminal, SeventyNinthCharacterStartsTheNextRow) {
+    struct Case {
+        std::string after;  // codes after 78 letters A
+        std::string row3;
+        std::string stored;  // after the 78 letters
+        int beeps;
+    };
+    for (const Case& c :
+         {Case{codes({29, 21}), "XY", "|XY", 0}, Case{codes({27, 23, 31, 3}), "1A", "|1A", 0},
+          Case{codes({27, 11, 31, 3}), "A", "|A", 1}}) {
+        SCOPED_TRACE(c.row3);
+        FakePlatform f;
+        shell::Terminal term{f.io, desc};
+        f.console.key(functionKey(10));
+        f.console.bytes(std::string(78, static_cast<char>(3)) + c.after);
+        testing_support::runTerminalToScriptEnd(term);
+        EXPECT_EQ(f.screen.rowText(2), std::string(78, 'A') + "  ");
+        EXPECT_EQ(f.screen.rowText(3, 1, 3), c.row3 + std::string(3 - c.row3.size(), ' '));
+        std::string s;
+        for (int i = 78; i < term.buffer.textEnd; ++i)
+            s +=
+                term.buffer.at(i) == shell::kLineBreak ? '|' : static_cast<char>(term.buffer.at(i));
+        EXPECT_EQ(s, c.stored);
+        EXPECT_EQ(f.console.beeps, c.beeps);
+    }
 }
 
 TEST_F(BaudotTerminal, ExactLineThenCrLfGivesAnEmptyLine) {

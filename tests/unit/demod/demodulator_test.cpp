@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "baudot/ita2.hpp"
+#include "line/ita2.hpp"
+#include "line/ita2_encoder.hpp"
 #include "sim/fsk_audio.hpp"
-#include "sim/ita2_encoder.hpp"
 
 namespace {
 
 std::vector<std::uint8_t> ita2(std::string_view text) {
-    sim::Ita2Encoder encoder;
+    line::Ita2Encoder encoder;
     return encoder.encode(text);
 }
 
@@ -143,6 +143,77 @@ TEST(Demodulator, NoiseAlonePrintsNothing) {
     demod::Settings d;
     d.sampleRate = 8000;
     EXPECT_LE(demodulate(audio, d).size(), 1u);
+}
+
+// Senders frame their characters in many ways: every stop length, idle mark of any
+// length between characters, marks longer or shorter than spaces, one tone weaker.
+// Each comes out exactly as sent.
+TEST(Demodulator, FramesEverySender) {
+    struct Case {
+        const char* name;
+        double stop, biasPercent, toneRatioDb, idleMax, baud, sampleRate;
+        double ebn0Db = 20;  // of the mark
+    };
+    constexpr Case kCases[] = {
+        {"1 stop", 1, 0, 0, 0, 45.45, 8000},
+        {"1.42 stop", 1.42, 0, 0, 0, 45.45, 11025},
+        {"1.5 stop", 1.5, 0, 0, 0, 50, 44100},
+        {"2 stop", 2, 0, 0, 0, 75, 48000},
+        {"marks 10 % longer", 1.5, 10, 0, 0, 45.45, 8000},
+        {"marks 10 % shorter, 1 stop", 1, -10, 0, 0, 45.45, 8000},
+        {"space 10 dB weaker", 1.5, 0, 10, 0, 45.45, 8000, 28},
+        {"one at a time, up to 2 s apart", 1.5, 0, 0, 2, 45.45, 8000},
+        {"1 stop, up to 0.1 s apart", 1, 0, 0, 0.1, 50, 8000},
+    };
+    const auto codes = ita2(kText);
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        sim::FskSettings s;
+        s.sampleRate = c.sampleRate;
+        s.baud = c.baud;
+        s.stopElements = c.stop;
+        s.biasPercent = c.biasPercent;
+        s.toneRatioDb = c.toneRatioDb;
+        s.idleMax = c.idleMax;
+        s.ebn0Db = c.ebn0Db;
+        demod::Settings d;
+        d.sampleRate = c.sampleRate;
+        d.format = *demod::formatForBaud(c.baud, false);
+        EXPECT_EQ(firstDifference(demodulate(sim::makeFskAudio(codes, s), d), codes), "same");
+    }
+}
+
+// The first character after an idle carrier, however long, is printed: a lone one
+// after a minute, and the first of a text; a signal found 150 Hz off loses at most
+// its first two.
+TEST(Demodulator, PrintsTheFirstCharacterAfterIdle) {
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> codes;
+        double leadSeconds, offsetHz;
+        std::size_t mayLose;
+    };
+    const Case kCases[] = {
+        {"one character after 60 s", {24}, 60, 0, 0},
+        {"a text after 1 s", ita2(kText), 1, 0, 0},
+        {"a text 150 Hz high", ita2(kText), 1, 150, 2},
+        {"a text 150 Hz low", ita2(kText), 1, -150, 2},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        sim::FskSettings s;
+        s.sampleRate = 8000;
+        s.ebn0Db = 16;
+        s.leadSeconds = c.leadSeconds;
+        s.offsetHz = c.offsetHz;
+        demod::Settings d;
+        d.sampleRate = 8000;
+        const auto got = demodulate(sim::makeFskAudio(c.codes, s), d);
+        ASSERT_GE(got.size() + c.mayLose, c.codes.size());
+        ASSERT_LE(got.size(), c.codes.size());
+        const std::vector<std::uint8_t> tail(c.codes.end() - long(got.size()), c.codes.end());
+        EXPECT_EQ(got, tail);
+    }
 }
 
 // A detector told the bit timing, energy of mark against energy of space over each

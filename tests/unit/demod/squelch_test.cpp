@@ -21,7 +21,8 @@ std::vector<demod::Character> run(const std::vector<double>& qualities, int gapA
         c.qualityDb = qualities[i];
         c.framed = true;
         c.start = at;
-        c.stopEnd = at + kFrame;
+        c.stopEnd = at + kFrame;  // a frame of seven elements: one stop
+        c.element = kFrame / 7.0;
         at = c.stopEnd + (static_cast<int>(i) == gapAfter ? kFrame / 3 : 0);
         out.push_back(c);
     }

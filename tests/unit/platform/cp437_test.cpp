@@ -81,5 +81,48 @@ TEST(Cp437, FileNamesBetweenTheCodePageAndUtf8) {
     }
 }
 
+// Bytes as characters: what is not UTF-8 is dropped and counted, and never the byte
+// after it.
+TEST(Utf8Decoder, DecodesAndDropsOnlyWhatIsNotUtf8) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::u32string chars;
+        int dropped;
+    };
+    const Case cases[] = {
+        {"ASCII", "ab", U"ab", 0},
+        {"two, three and four bytes", "\xc3\xa8\xe2\x95\x90\xf0\x9f\x98\x80", U"è═\U0001F600", 0},
+        {"a Latin-1 letter, then a key", "\xe8x", U"x", 1},
+        {"a lone continuation byte", "\x80y", U"y", 1},
+        {"0xFF", "\xffz", U"z", 1},
+        {"a character cut short by another", "\xe8\x80q\xc3\xa8", U"qè", 2},
+        {"a lead byte after a lead byte", "\xc3\xc3\xa8", U"è", 1},
+        {"an overlong form", "\xc1\x81k", U"k", 2},
+        {"a surrogate", "\xed\xa0\x80k", U"k", 3},
+        {"beyond U+10FFFF", "\xf4\x90\x80\x80k", U"k", 4},
+        {"three stray bytes, three times", "\xe8\x80\xff\xe8\x80\xff\xe8\x80\xffS", U"S", 9},
+        {"cut short by the end", "a\xe2\x82", U"a", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Utf8Decoder decoder;
+        std::u32string chars;
+        int dropped = 0;
+        for (char b : c.bytes) {
+            const auto step = decoder.take(static_cast<std::uint8_t>(b));
+            dropped += step.dropped;
+            if (step.ch) chars += *step.ch;
+        }
+        dropped += decoder.finish();
+        EXPECT_EQ(chars, c.chars);
+        EXPECT_EQ(dropped, c.dropped);
+    }
+    // A character whose bytes come in two bursts.
+    Utf8Decoder split;
+    EXPECT_FALSE(split.take(0xC3).ch);
+    EXPECT_EQ(split.take(0xA8).ch, std::optional<char32_t>(U'è'));
+}
+
 }  // namespace
 }  // namespace platform

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/telnet.hpp"
+#include "shell/system_words.hpp"
 #include "support/com_port_replies.hpp"
 
 namespace platform {
@@ -48,6 +49,18 @@ struct FakeSocket final : NetworkSocket {
 
 Bytes text(std::string_view s) { return {s.begin(), s.end()}; }
 
+// An outcome as the user reads it: "" for success, nothing while there is none.
+std::optional<std::string> words(const std::optional<Result>& outcome) {
+    if (!outcome) return std::nullopt;
+    return shell::systemWords(*outcome);
+}
+
+std::optional<std::string> noticeOf(NetworkLink& link) {
+    auto notice = link.takeNotice();
+    if (!notice) return std::nullopt;
+    return shell::noticeWords(*notice);
+}
+
 Bytes acceptingReplies(unsigned baud) {
     Bytes in = {kIac, kDo, kComPort};
     const Bytes r = lineReplies(baud, 8, 1, 2);
@@ -82,7 +95,7 @@ class NetworkLinkTest : public testing::Test {
         socket.results = {0};
         link.open({static_cast<int>(baud), 'n', 8, 2}, 1, now);
         link.received(acceptingReplies(baud), now);
-        ASSERT_EQ(link.openOutcome().value_or(Result::failure("open")).reason, "");
+        ASSERT_EQ(words(link.openOutcome()), "");
     }
 };
 
@@ -102,14 +115,19 @@ TEST_F(NetworkLinkTest, TheOpensDeadlinesHoldToTheMillisecond) {
          {kIac, kDo, kComPort},
          true,
          2000ms,
-         "la porta non accetta 110 baud"},
-        {"no answer at all", Protocol::Rfc2217, {}, true, 2000ms, "il server non offre RFC 2217"},
+         "host:7000: la porta non accetta 110 baud"},
+        {"no answer at all",
+         Protocol::Rfc2217,
+         {},
+         true,
+         2000ms,
+         "host:7000: il server non offre RFC 2217"},
         {"the connect hangs",
          Protocol::Rfc2217,
          {},
          false,
          3000ms,
-         "nessuna risposta dal server entro 3 s"},
+         "host:7000: nessuna risposta dal server entro 3 s"},
         {"a raw port's settling", Protocol::RawTcp, text("RY"), true, 250ms, ""},
     };
     for (const auto& c : cases) {
@@ -126,8 +144,7 @@ TEST_F(NetworkLinkTest, TheOpensDeadlinesHoldToTheMillisecond) {
         EXPECT_EQ(l.openOutcome(), std::nullopt);
         EXPECT_EQ(l.deadline(), start + c.deadline);
         l.tick(start + c.deadline);
-        ASSERT_TRUE(l.openOutcome().has_value());
-        EXPECT_EQ(l.openOutcome()->reason, c.outcome);
+        EXPECT_EQ(words(l.openOutcome()), c.outcome);
     }
 }
 
@@ -138,8 +155,7 @@ TEST_F(NetworkLinkTest, ARawPortsFirstBytesAreTheReasonWhenTheServerCloses) {
     raw.received(text("Port already in use\r\n"), 5ms);
     EXPECT_EQ(raw.waiting(), 0u);
     raw.ended(0, 6ms);
-    ASSERT_TRUE(raw.openOutcome().has_value());
-    EXPECT_EQ(raw.openOutcome()->reason, "Port already in use");
+    EXPECT_EQ(words(raw.openOutcome()), "host:7000: Port already in use");
 }
 
 TEST_F(NetworkLinkTest, ARawPortsHeldBytesAreDataOnceSettled) {
@@ -149,7 +165,7 @@ TEST_F(NetworkLinkTest, ARawPortsHeldBytesAreDataOnceSettled) {
     raw.received(text("RY"), 100ms);
     raw.tick(250ms);
     EXPECT_EQ(dataOf(raw), "RY");
-    EXPECT_EQ(raw.takeNotice(), "host:7000: la velocita' la fissa il server (tcp)");
+    EXPECT_EQ(noticeOf(raw), "host:7000: la velocita' la fissa il server (tcp)");
     raw.received(text("\r\n"), 300ms);
     EXPECT_EQ(dataOf(raw), "\r\n");
 }
@@ -164,16 +180,14 @@ TEST_F(NetworkLinkTest, EveryAddressIsTriedWhateverWayTheOneBeforeFailed) {
     EXPECT_EQ(socket.connects, (std::vector<std::size_t>{0, 1, 2}));
     link.connected(0, 3010ms);
     link.received(acceptingReplies(110), 3020ms);
-    ASSERT_TRUE(link.openOutcome().has_value());
-    EXPECT_TRUE(*link.openOutcome()) << link.openOutcome()->reason;
+    EXPECT_EQ(words(link.openOutcome()), "");
 
     FakeSocket s;
     s.results = {EINPROGRESS, ECONNREFUSED};
     NetworkLink none(Protocol::Rfc2217, "host:7000", s, 1 << 16);
     none.open(k110, 2, 0ms);
     none.tick(3000ms);
-    ASSERT_TRUE(none.openOutcome().has_value());
-    EXPECT_EQ(none.openOutcome()->reason, "connessione rifiutata");
+    EXPECT_EQ(words(none.openOutcome()), "host:7000: connessione rifiutata");
 }
 
 // After the open a lost server is tried again after 0.5 s, 1 s, 2 s...; the pauses
@@ -185,7 +199,7 @@ TEST_F(NetworkLinkTest, ReconnectsWithGrowingPausesAndTheLatestRate) {
     EXPECT_EQ(dataOf(link), "before");
     socket.results.clear();  // from now on every connect is under way
     link.ended(0, 100ms);
-    EXPECT_EQ(link.takeNotice(), "host:7000: connessione chiusa dal server, riprovo");
+    EXPECT_EQ(noticeOf(link), "host:7000: connessione chiusa dal server, riprovo");
     EXPECT_EQ(link.phase(), Phase::Pausing);
     const auto set = link.setDivisor(2534, 45, 150ms);
     EXPECT_TRUE(set && *set);
@@ -200,7 +214,7 @@ TEST_F(NetworkLinkTest, ReconnectsWithGrowingPausesAndTheLatestRate) {
         EXPECT_EQ(socket.connects.size(), tries + 1);
         at += pause;
         link.connected(ECONNREFUSED, at);
-        EXPECT_EQ(link.takeNotice(), "host:7000: connessione rifiutata, riprovo");
+        EXPECT_EQ(noticeOf(link), "host:7000: connessione rifiutata, riprovo");
     }
     link.tick(at + 4000ms);
     socket.sent.clear();
@@ -208,9 +222,9 @@ TEST_F(NetworkLinkTest, ReconnectsWithGrowingPausesAndTheLatestRate) {
     EXPECT_TRUE(sentRate(socket.sent, 45));
     link.received(acceptingReplies(45), at + 4010ms);
     EXPECT_TRUE(link.connectedAndSet());
-    EXPECT_EQ(link.takeNotice(), "");  // all well again
+    EXPECT_EQ(noticeOf(link), "");  // all well again
     link.ended(ECONNRESET, at + 5000ms);
-    EXPECT_EQ(link.takeNotice(), "host:7000: connessione interrotta, riprovo");
+    EXPECT_EQ(noticeOf(link), "host:7000: connessione interrotta, riprovo");
     EXPECT_EQ(link.deadline(), at + 5000ms + 500ms);
 }
 
@@ -223,7 +237,7 @@ TEST_F(NetworkLinkTest, ARateChangeWaitsTwoSecondsForItsReplies) {
     };
     const Case cases[] = {
         {"accepted", lineReplies(45, 8, 1, 2), ""},
-        {"another rate", lineReplies(50, 8, 1, 2), "la porta non accetta 45 baud"},
+        {"another rate", lineReplies(50, 8, 1, 2), "host:7000: la porta non accetta 45 baud"},
         {"no replies", {}, nullptr},
     };
     int divisor = 2534;
@@ -235,14 +249,12 @@ TEST_F(NetworkLinkTest, ARateChangeWaitsTwoSecondsForItsReplies) {
         EXPECT_TRUE(sentRate(socket.sent, 45));
         link.received(c.replies, at + 10ms);
         if (c.outcome) {
-            ASSERT_TRUE(link.rateOutcome().has_value());
-            EXPECT_EQ(link.rateOutcome()->reason, c.outcome);
+            EXPECT_EQ(words(link.rateOutcome()), c.outcome);
         } else {
             link.tick(at + 1999ms);
             EXPECT_EQ(link.rateOutcome(), std::nullopt);
             link.tick(at + 2000ms);
-            ASSERT_TRUE(link.rateOutcome().has_value());
-            EXPECT_EQ(link.rateOutcome()->reason, "la porta non accetta 45 baud");
+            EXPECT_EQ(words(link.rateOutcome()), "host:7000: la porta non accetta 45 baud");
         }
         divisor = divisor == 2534 ? 2535 : 2534;  // a new rate each time, never "already set"
         at += 5000ms;
@@ -268,7 +280,7 @@ TEST_F(NetworkLinkTest, AServerThatDoesNotReadIsNotReadAndThenDropped) {
     }
     ASSERT_TRUE(full.has_value());
     EXPECT_EQ(link.phase(), Phase::Pausing);
-    EXPECT_EQ(link.takeNotice(), "host:7000: il server non legge, riprovo");
+    EXPECT_EQ(noticeOf(link), "host:7000: il server non legge, riprovo");
     EXPECT_EQ(at - 10ms, *full + NetworkLink::kStallTimeout);
     EXPECT_EQ(link.queued(), 0u);
 }
@@ -324,8 +336,7 @@ TEST_F(NetworkLinkTest, TheReplyDeadlineHoldsWhileBytesStream) {
     for (; at < 1999ms; at += 1ms) link.received(noise, at);
     EXPECT_EQ(link.openOutcome(), std::nullopt);
     link.received(noise, 2000ms);
-    ASSERT_TRUE(link.openOutcome().has_value());
-    EXPECT_EQ(link.openOutcome()->reason, "il server non offre RFC 2217");
+    EXPECT_EQ(words(link.openOutcome()), "host:7000: il server non offre RFC 2217");
 }
 
 }  // namespace

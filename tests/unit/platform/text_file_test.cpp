@@ -10,6 +10,7 @@
 #include <cmath>
 #include <csignal>
 
+#include "shell/system_words.hpp"
 #include "support/file_size_limit_child.hpp"
 #include "support/temp_dir.hpp"
 
@@ -157,7 +158,7 @@ TEST_F(TextFileTest, CreateWholeFileMakesOnlyAMissingFile) {
     ASSERT_EQ(::chmod("vecchio.val", 0), 0);
     const Result again = createWholeFile("vecchio.val", "1\r\n");
     EXPECT_FALSE(again);
-    EXPECT_EQ(again.reason, systemReason(EEXIST) + ": vecchio.val");
+    EXPECT_EQ(shell::systemWords(again), systemReason(EEXIST) + ": vecchio.val");
     ASSERT_EQ(::chmod("vecchio.val", 0600), 0);
     EXPECT_EQ(readBytes("vecchio.val"), "7\r\n");
 
@@ -206,7 +207,8 @@ TEST_F(TextFileTest, OpeningAMissingFileFailsWithTheSystemReason) {
     TextFile file;
     const Result r = file.open("missing.txt", FileMode::Read);
     EXPECT_FALSE(r);
-    EXPECT_NE(r.reason.find(systemReason(ENOENT)), std::string::npos) << r.reason;
+    EXPECT_NE(shell::systemWords(r).find(systemReason(ENOENT)), std::string::npos)
+        << shell::systemWords(r);
     EXPECT_FALSE(file.isOpen());
 }
 
@@ -264,7 +266,8 @@ TEST_F(TextFileTest, FullDeviceFailsTheCloseOfASmallWrite) {
     EXPECT_TRUE(file.writeLine("short"));  // still in the buffer
     const Result r = file.close();
     EXPECT_FALSE(r);
-    EXPECT_NE(r.reason.find(systemReason(ENOSPC)), std::string::npos) << r.reason;
+    EXPECT_NE(shell::systemWords(r).find(systemReason(ENOSPC)), std::string::npos)
+        << shell::systemWords(r);
 }
 
 TEST_F(TextFileTest, FullDeviceFailsALargeWriteAndEveryLaterOne) {
@@ -272,7 +275,8 @@ TEST_F(TextFileTest, FullDeviceFailsALargeWriteAndEveryLaterOne) {
     ASSERT_TRUE(file.open("/dev/full", FileMode::Write));
     const Result first = file.write(std::string(200'000, 'x'));
     EXPECT_FALSE(first);
-    EXPECT_NE(first.reason.find(systemReason(ENOSPC)), std::string::npos) << first.reason;
+    EXPECT_NE(shell::systemWords(first).find(systemReason(ENOSPC)), std::string::npos)
+        << shell::systemWords(first);
     EXPECT_FALSE(file.writeLine("more"));
     EXPECT_FALSE(file.close());
 }
@@ -286,8 +290,8 @@ TEST_F(TextFileTest, FileSizeLimitIsReported) {
         const Result w = file.write(std::string(100'000, 'x'));  // a short write, then EFBIG
         const Result c = file.close();
         const std::string efbig = systemReason(EFBIG);
-        if (w || w.reason.find(efbig) == std::string::npos) return 12;
-        if (c || c.reason.find(efbig) == std::string::npos) return 13;
+        if (w || shell::systemWords(w).find(efbig) == std::string::npos) return 12;
+        if (c || shell::systemWords(c).find(efbig) == std::string::npos) return 13;
         return 0;
     });
     EXPECT_EQ(readBytes("big.tty").size(), 1000u) << "the bytes up to the limit are written";

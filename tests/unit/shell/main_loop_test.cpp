@@ -9,8 +9,10 @@
 #include <sstream>
 
 #include "platform/fake/fake_platform.hpp"
+#include "shell/receive_display.hpp"
 #include "shell/screen_ops.hpp"
 #include "shell/status_area.hpp"
+#include "shell/system_words.hpp"
 #include "support/files.hpp"
 #include "support/script_end.hpp"
 #include "support/temp_dir.hpp"
@@ -23,13 +25,7 @@ using platform::fake::FakePlatform;
 
 class EchoLine : public Line {
   public:
-    void enterReceive(Terminal& t) override {
-        if (t.rx.port == PortState::Closed) {
-            auto r = t.io.serial.open("com1:300,e,7,2");
-            t.rx.port = r ? PortState::Open : PortState::OpenFailed;
-            if (!r) showLineMessage(t.canvas(), t.rx, t.cursor, r.reason);
-        }
-    }
+    void enterReceive(Terminal& t) override { enterReceiveWindow(t, "com1:300,e,7,2"); }
     void decodeOne(Terminal& t) override {
         std::uint8_t ch;
         if (!t.buffer.takeRaw(ch)) return;
@@ -101,14 +97,49 @@ TEST_F(MainLoop, ReceiveModeOffClosesThePort) {
     EXPECT_NE(fake.screen.rowText(22, 47, 50).find("OFF"), std::string::npos);
 }
 
-TEST_F(MainLoop, PortThatCannotOpenStaysOnAndSaysWhy) {
-    fake.serial.failOpen = "/dev/ttyS0: accesso negato";
+// F10 OFF takes in what the port had already received before it closes the port: here
+// "LLO" waits in the port when the key comes.
+TEST_F(MainLoop, ReceiveModeOffKeepsWhatThePortHadReceived) {
     fake.console.key(functionKey(10));
+    fake.console.bytes("HE");
+    fake.console.then([&] {
+        fake.serial.arrive("LLO");
+        fake.console.press(functionKey(10));
+    });
     EXPECT_EQ(run(), -1);
+    EXPECT_EQ(fake.serial.closes, 1);
+    EXPECT_EQ(t.buffer.textEnd, 5);
+    std::string stored;
+    for (int i = 0; i < t.buffer.textEnd; ++i) stored += static_cast<char>(t.buffer.cells[i]);
+    EXPECT_EQ(stored, "HELLO");
+    EXPECT_EQ(fake.screen.rowText(22, 28, 75), "  F10 => RX mode = OFF  Esc= FINE !  Chrx=>    5");
+}
+
+// A port that cannot be opened leaves receive mode OFF with the reason on the prompt
+// line until the next key; the next F10 simply tries again.
+TEST_F(MainLoop, PortThatCannotOpenLeavesTheModeOffAndSaysWhy) {
+    fake.serial.failOpen =
+        platform::Result::errnoFailure(platform::Failure::DeviceOpen, EACCES, "/dev/ttyS0");
+    fake.console.key(functionKey(10));
+    std::string statusAfterFailure, promptAfterFailure;
+    fake.console.then([&] {
+        statusAfterFailure = fake.screen.rowText(22, 28, 75);
+        promptAfterFailure = fake.screen.rowText(24, 5, 77);
+        fake.serial.failOpen.reset();
+    });
+    fake.console.keys("x");
+    std::string promptAfterKey;
+    fake.console.then([&] { promptAfterKey = fake.screen.rowText(24, 5, 10); });
+    fake.console.key(functionKey(10));
+    fake.console.bytes("OK");
+    EXPECT_EQ(run(), -1);
+    EXPECT_EQ(statusAfterFailure, "  F10 => RX mode = OFF  Esc= FINE !  Chrx=>    0");
+    EXPECT_EQ(promptAfterFailure, " COM1 /dev/ttyS0: accesso negato" + std::string(41, ' '));
+    EXPECT_EQ(promptAfterKey, "Legend");
+    EXPECT_EQ(fake.serial.opens, (std::vector<std::string>{"com1:300,e,7,2", "com1:300,e,7,2"}));
     EXPECT_EQ(t.rx.mode, RxMode::On);
-    EXPECT_EQ(t.rx.port, PortState::OpenFailed);
-    EXPECT_EQ(fake.screen.rowText(24, 5, 77),
-              " COM1 /dev/ttyS0: accesso negato" + std::string(41, ' '));
+    EXPECT_EQ(t.rx.port, PortState::Open);
+    EXPECT_EQ(fake.screen.rowText(22, 28, 75), "  F10 => RX mode = ON   Esc= FINE !  Chrx=>    2");
 }
 
 // The line's message fits the prompt line (columns 5 to 77) with no word cut: a long
@@ -144,7 +175,8 @@ TEST(LineMessage, FitsThePromptLineWithoutCuttingAWord) {
 
 TEST_F(MainLoop, LongDevicePathIsShortenedOnThePromptLine) {
     fake.serial.failOpen =
-        "/dev/serial/by-path/pci-0000:00:14.0-usb-0:2:1.0-port0: dispositivo inesistente";
+        platform::Result::errnoFailure(platform::Failure::DeviceOpen, ENOENT,
+                                       "/dev/serial/by-path/pci-0000:00:14.0-usb-0:2:1.0-port0");
     fake.console.key(functionKey(10));
     EXPECT_EQ(run(), -1);
     const std::string shown =
@@ -260,7 +292,7 @@ TEST_F(MainLoop, ReorderOfAWrappedRingWritesTheScratchFile) {
     EXPECT_EQ(run(), -1);
     for (int i = 0; i <= kBufferLast; ++i) t.buffer.cells[i] = 'a' + i % 26;
     t.buffer.textEnd = 100;
-    t.buffer.wrapCount = 2;
+    t.buffer.textWrapped = true;
     std::string ring;
     for (int i = 0; i <= kBufferLast; ++i) ring += static_cast<char>('a' + i % 26);
     reorderBuffer(t.canvas(), t.buffer);
@@ -276,7 +308,7 @@ TEST_F(MainLoop, ReorderWithoutAScratchFileLosesNothing) {
     std::filesystem::create_directory("RTTY.tmp");
     for (int i = 0; i <= kBufferLast; ++i) t.buffer.cells[i] = 'a' + i % 26;
     t.buffer.textEnd = 100;
-    t.buffer.wrapCount = 1;
+    t.buffer.textWrapped = true;
     reorderBuffer(t.canvas(), t.buffer);
     EXPECT_EQ(t.buffer.textEnd, kBufferLast + 1);
     for (int k = 0; k <= kBufferLast; ++k) ASSERT_EQ(t.buffer.at(k), 'a' + (100 + k) % 5001 % 26);

@@ -26,15 +26,40 @@ ReceiveBuffer withText(const std::string& text) {
     return b;
 }
 
-TEST(ReceiveBuffer, StoreRawWrapsAndCountsPasses) {
+// Raw characters are counted around the ring for the counter, and never take a cell:
+// the ring keeps its text however many codes arrive without any.
+TEST(ReceiveBuffer, RawCharactersCountPassesAndLeaveTheTextAlone) {
+    auto b = withText("TEXT");
+    const auto cells = b.cells;
+    for (int i = 0; i <= kBufferLast; ++i) {
+        b.storeRaw(i % 2 ? 27 : 31);  // shifts: no text
+        std::uint8_t raw;
+        ASSERT_TRUE(b.takeRaw(raw));
+    }
+    EXPECT_EQ(b.rxWrite, 4);
+    EXPECT_EQ(b.rxRead, 4);
+    EXPECT_EQ(b.wrapCount, 1);
+    EXPECT_FALSE(b.textWrapped);
+    EXPECT_EQ(b.textEnd, 4);
+    EXPECT_EQ(b.cells, cells);
+}
+
+// The text wraps by itself: past the ring's end it goes on at cell 0 and the ring
+// then holds the last 5001 text cells.
+TEST(ReceiveBuffer, TextWrapsByItself) {
     ReceiveBuffer b;
     b.reset();
-    for (int i = 0; i <= kBufferLast; ++i) b.storeRaw('A');
-    EXPECT_EQ(b.rxWrite, 0);
-    EXPECT_EQ(b.wrapCount, 1);
-    b.storeRaw('B');
-    EXPECT_EQ(b.rxWrite, 1);
-    EXPECT_EQ(b.at(0), 'B');
+    for (int i = 0; i <= kBufferLast; ++i) b.storeText('A' + i % 26);
+    EXPECT_EQ(b.textEnd, 0);
+    EXPECT_TRUE(b.textWrapped);
+    EXPECT_EQ(b.wrapCount, 0);  // no raw character was received
+    EXPECT_FALSE(b.bufferEmpty());
+    b.storeText('Z');
+    EXPECT_EQ(b.at(0), 'Z');
+    EXPECT_EQ(b.textEnd, 1);
+    b.clearIndices();
+    EXPECT_FALSE(b.textWrapped);
+    EXPECT_TRUE(b.bufferEmpty());
 }
 
 TEST(ReceiveBuffer, TakeRawOnlyWhatWasStored) {
@@ -128,11 +153,13 @@ TEST(ReceiveBuffer, FullRingCompactsIntoTheSpareCell) {
     b.reset();
     for (int i = 0; i <= kBufferLast; ++i) b.cells[i] = 'A' + i % 26;
     b.textEnd = 17;
+    b.textWrapped = true;
     b.wrapCount = 3;
     b.rotateToTextEnd();
     b.compact();
     EXPECT_EQ(b.textEnd, kBufferLast + 1);
     EXPECT_EQ(b.rxWrite, kBufferLast + 1);
+    EXPECT_FALSE(b.textWrapped);
     EXPECT_EQ(b.at(kBufferLast + 1), kLineBreak);
     EXPECT_EQ(b.at(0), 'A' + 17 % 26);
     EXPECT_EQ(b.at(kBufferLast), 'A' + 16 % 26);
@@ -144,11 +171,36 @@ TEST(ReceiveBuffer, FullRingCompactsIntoTheSpareCell) {
     EXPECT_EQ(b.textEnd, kBufferLast + 1);
     EXPECT_EQ(b.at(kBufferLast + 2), kEmptyCell);
 
-    // The next raw character takes the spare cell once, then the ring goes on at 0.
+    // The next raw character passes the ring's end once, then the count goes on at 0.
     b.storeRaw('Z');
-    EXPECT_EQ(b.at(kBufferLast + 1), 'Z');
     EXPECT_EQ(b.rxWrite, 0);
     EXPECT_EQ(b.wrapCount, 1);
+    // Its text goes on as a full ring: it takes the oldest cell, 0, and the spare cell
+    // is empty again, so every cell a save reads is in the ring.
+    b.storeText('Z');
+    EXPECT_EQ(b.at(0), 'Z');
+    EXPECT_EQ(b.textEnd, 1);
+    EXPECT_TRUE(b.textWrapped);
+    EXPECT_EQ(b.at(kBufferLast + 1), kEmptyCell);
+}
+
+TEST(ReceiveBuffer, RawQueueKeepsTheOrderAndIsEmptiedByAClear) {
+    ReceiveBuffer b;
+    b.reset();
+    for (std::uint8_t c : {1, 2, 3}) b.storeRaw(c);
+    std::uint8_t raw = 0;
+    ASSERT_TRUE(b.takeRaw(raw));
+    EXPECT_EQ(raw, 1);
+    EXPECT_TRUE(b.rawPending());
+    b.clearIndices();
+    EXPECT_FALSE(b.rawPending());
+    EXPECT_FALSE(b.takeRaw(raw));
+    // More than the queue holds: the oldest give way, and rxRead counts them as gone.
+    for (int c = 0; c < kRawQueueSize + 3; ++c) b.storeRaw(static_cast<std::uint8_t>(c));
+    ASSERT_TRUE(b.takeRaw(raw));
+    EXPECT_EQ(raw, 3);
+    EXPECT_EQ(b.rxRead, 4);
+    EXPECT_EQ(b.rxWrite, kRawQueueSize + 3);
 }
 
 TEST(ReceiveBuffer, OutOfRangeIndicesReadEmpty) {

@@ -52,30 +52,50 @@ std::vector<std::string> withoutStamps(const std::string& log) {
     return lines;
 }
 
+// A terminal of the plain line whose day files are named "ia5term-...".
+TerminalDescription plainDescription(Line& line) {
+    TerminalDescription desc;
+    desc.speedLabels = {" Ascii 110-N-8-2", " Ascii 300-E-7-2"};
+    desc.rxModeText = " F10 => RX mode = ";
+    desc.legend = "F1-F2=Speed   Legend";
+    desc.colourFile = "test.val";
+    desc.title = "   OMBRA test title";
+    desc.logName = "ia5term";
+    desc.line = &line;
+    return desc;
+}
+
+// The fake platform with `files` as the receive log's day files.
+platform::Platform withLog(platform::Platform io, platform::LogFile& files) {
+    io.log = &files;
+    return io;
+}
+
 class TerminalLog : public testing::Test {
   protected:
-    TerminalLog() {
-        desc.speedLabels = {" Ascii 110-N-8-2", " Ascii 300-E-7-2"};
-        desc.rxModeText = " F10 => RX mode = ";
-        desc.legend = "F1-F2=Speed   Legend";
-        desc.colourFile = "test.val";
-        desc.title = "   OMBRA test title";
-        desc.line = &line;
-    }
-
     void run() { testing_support::runTerminalToScriptEnd(t); }
     std::string file(const char* name) { return fake.logFolder.files[name]; }
 
     testing_support::TempDir dir;
     FakePlatform fake;
     PlainLine line;
-    TerminalDescription desc;
-    Terminal t{fake.io, desc};
+    TerminalDescription desc = plainDescription(line);
+    platform::Platform io = withLog(fake.io, fake.logFolder);
+    Terminal t{io, desc};
 };
 
+TEST_F(TerminalLog, NoLogWithoutTheFilesOfOne) {
+    Terminal unlogged{fake.io, desc};
+    fake.console.key(functionKey(10));
+    fake.console.bytes("NOT KEPT\r\n");
+    fake.console.key(functionKey(10));
+    testing_support::runTerminalToScriptEnd(unlogged);
+    EXPECT_EQ(fake.screen.rowText(2, 1, 8), "NOT KEPT");
+    EXPECT_FALSE(unlogged.log.has_value());
+    EXPECT_EQ(fake.logFolder.writes, 0);
+}
+
 TEST_F(TerminalLog, ReceptionAcrossUtcMidnightAsTheWindowShowsIt) {
-    ReceiveLog log("ia5term", fake.clock, fake.logFolder);
-    t.log = &log;
     fake.clock.utc = kBeforeMidnight;
     fake.console.key(functionKey(10));
     fake.console.bytes("BEFORE\r\nHALF A ");
@@ -99,27 +119,23 @@ TEST_F(TerminalLog, ReceptionAcrossUtcMidnightAsTheWindowShowsIt) {
 }
 
 TEST_F(TerminalLog, LinesBrokenWhereTheWindowBreaksThem) {
-    ReceiveLog log("ia5term", fake.clock, fake.logFolder);
-    t.log = &log;
     const std::string full(78, 'A');
     fake.console.key(functionKey(10));
-    // The 79th character is lost for a line break; a line of exactly 78 followed by
-    // CR LF gives an empty line, as on the screen.
+    // The 79th character starts the next line; a line of exactly 78 followed by CR LF
+    // gives an empty line, as on the screen.
     fake.console.bytes(full + "XY\r\n" + full + "\r\nZ\r\n");
     fake.console.key(functionKey(10));
     run();
     EXPECT_EQ(fake.screen.rowText(2, 1, 80), full + "  ");
-    EXPECT_EQ(fake.screen.rowText(3, 1, 2), "Y ");
+    EXPECT_EQ(fake.screen.rowText(3, 1, 3), "XY ");
     EXPECT_EQ(fake.screen.rowText(5, 1, 2), "  ");
     EXPECT_EQ(fake.screen.rowText(6, 1, 2), "Z ");
     EXPECT_EQ(withoutStamps(file("ia5term-2026-12-20.log")),
-              (std::vector<std::string>{"--- ON Ascii 110-N-8-2", full, "Y", full, "", "Z",
+              (std::vector<std::string>{"--- ON Ascii 110-N-8-2", full, "XY", full, "", "Z",
                                         "--- OFF Ascii 110-N-8-2"}));
 }
 
 TEST_F(TerminalLog, PartOfALineWrittenWithinASecondWhileTheLoopWaits) {
-    ReceiveLog log("ia5term", fake.clock, fake.logFolder);
-    t.log = &log;
     const char* name = "ia5term-2026-12-20.log";
     fake.console.key(functionKey(10));
     fake.console.bytes("PART");
@@ -142,9 +158,7 @@ TEST_F(TerminalLog, PartOfALineWrittenWithinASecondWhileTheLoopWaits) {
 }
 
 TEST_F(TerminalLog, FailureToldOnceOnThePromptLineAndNothingLost) {
-    ReceiveLog log("ia5term", fake.clock, fake.logFolder);
-    t.log = &log;
-    fake.logFolder.failure = "Permission denied: /log/ia5term-2026-12-20.log";
+    fake.logFolder.failure = platform::Result::systemFailure(EACCES, "/log/ia5term-2026-12-20.log");
     fake.console.key(functionKey(10));
     fake.console.then([&] {
         EXPECT_EQ(fake.screen.rowText(24, 5, 55),
@@ -165,15 +179,49 @@ TEST_F(TerminalLog, FailureToldOnceOnThePromptLineAndNothingLost) {
 }
 
 TEST_F(TerminalLog, PortThatCannotOpenWritesNothing) {
-    ReceiveLog log("ia5term", fake.clock, fake.logFolder);
-    t.log = &log;
-    fake.serial.failOpen = "/dev/ttyS0: in uso da un altro programma";
+    fake.serial.failOpen = platform::Result::failure(platform::Failure::InUse, "/dev/ttyS0");
     fake.console.key(functionKey(10));
     fake.console.key(functionKey(2));
     fake.console.key(functionKey(10));
     run();
     EXPECT_TRUE(fake.logFolder.files.empty());
     EXPECT_EQ(fake.logFolder.writes, 0);
+}
+
+// The log's folder removed during a run: told once on the prompt line, the text kept,
+// and written into a new day file when the folder is made again.
+TEST_F(TerminalLog, FolderRemovedAndMadeAgainDuringARunGetsTheTextThere) {
+    const auto folder = dir.path() / "log";
+    std::filesystem::create_directory(folder);
+    platform::posix::LogFolder files(folder.string());
+    platform::Platform onDisk = withLog(fake.io, files);
+    Terminal logged{onDisk, desc};
+    const auto dayFile = folder / "ia5term-2026-12-20.log";
+    fake.console.key(functionKey(10));
+    fake.console.bytes("BEFORE\r\n");
+    fake.console.then([&] {
+        EXPECT_EQ(withoutStamps(readFile(dayFile)),
+                  (std::vector<std::string>{"--- ON Ascii 110-N-8-2", "BEFORE"}));
+        std::filesystem::remove_all(folder);
+    });
+    fake.console.bytes("WHILE GONE\r\n");
+    fake.console.then([&] {
+        const std::string prompt = fake.screen.rowText(24, 5, 78);
+        EXPECT_TRUE(prompt.starts_with(" LOG cartella inesistente: " + folder.string() + " "))
+            << prompt;
+    });
+    fake.console.key(functionKey(9));  // the key that takes the message away
+    fake.console.bytes("STILL GONE\r\n");
+    fake.console.then([&] {
+        EXPECT_EQ(fake.screen.rowText(24, 5, 9), "F1-F2") << "told once";
+        std::filesystem::create_directory(folder);
+    });
+    fake.console.bytes("BACK\r\n");
+    fake.console.key(functionKey(10));
+    testing_support::runTerminalToScriptEnd(logged);
+    EXPECT_EQ(
+        withoutStamps(readFile(dayFile)),
+        (std::vector<std::string>{"WHILE GONE", "STILL GONE", "BACK", "--- OFF Ascii 110-N-8-2"}));
 }
 
 // A small tmpfs, filled to its last byte by one file, unmounted with the test.
@@ -210,8 +258,8 @@ TEST_F(TerminalLog, FullDiskDuringReceptionThenRoomAgainHoldsEverythingOnce) {
     const auto folder = dir.path() / "disk";
     if (!disk.mount(folder)) GTEST_SKIP() << "no small tmpfs can be mounted here (needs root)";
     platform::posix::LogFolder files(folder.string());
-    ReceiveLog log("ia5term", fake.clock, files);
-    t.log = &log;
+    platform::Platform onDisk = withLog(fake.io, files);
+    Terminal logged{onDisk, desc};
     std::string sent;
     for (int i = 0; i < 40; ++i) sent += "RIGA " + std::to_string(i) + " DEL BOLLETTINO\r\n";
     fake.console.key(functionKey(10));
@@ -223,7 +271,7 @@ TEST_F(TerminalLog, FullDiskDuringReceptionThenRoomAgainHoldsEverythingOnce) {
     });
     fake.console.bytes(sent.substr(sent.size() / 2) + "ULTIMA");
     fake.console.key(functionKey(10));
-    run();
+    testing_support::runTerminalToScriptEnd(logged);
     std::vector<std::string> expected{"--- ON Ascii 110-N-8-2"};
     for (int i = 0; i < 40; ++i)
         expected.push_back("RIGA " + std::to_string(i) + " DEL BOLLETTINO");

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "sim/line_timing.hpp"
-
 namespace sim {
 namespace {
 
@@ -36,14 +34,6 @@ TEST(WithCrLf, EndsEveryLineWithCrLf) {
         SCOPED_TRACE(testing::PrintToString(text));
         EXPECT_EQ(withCrLf(text), lines);
     }
-}
-
-TEST(CharacterSeconds, GivesTheTeleprinterRates) {
-    EXPECT_DOUBLE_EQ(1 / characterSeconds(45, kIta2Frame), 6.0);  // 7.5 bits at 45 baud
-    EXPECT_DOUBLE_EQ(1 / characterSeconds(75, kIta2Frame), 10.0);
-    EXPECT_DOUBLE_EQ(characterSeconds(110, LineFrame{8, false, 2}), 0.1);
-    EXPECT_DOUBLE_EQ(characterSeconds(300, LineFrame{7, true, 2}), 11.0 / 300);
-    EXPECT_EQ(characterSeconds(0, kIta2Frame), 0.0);
 }
 
 }  // namespace

@@ -71,7 +71,7 @@ TEST_F(FileMenuTest, EachMenuKeyStartsItsAction) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
         t.window.saved = false;
-        key(platform::Key(1, c.key));
+        key(platform::Key(c.key));
         ASSERT_FALSE(run(tools::fileMenu));
         EXPECT_EQ(row(c.row, c.column, c.column + static_cast<int>(c.shown.size()) - 1), c.shown);
     }
@@ -221,7 +221,7 @@ TEST_F(FileMenuTest, EmptyNameReturnsToTheMenuWithTheWindowUnchanged) {
     for (char action : {'s', 'p'}) {
         SCOPED_TRACE(action);
         const std::string title = row(1);
-        key(platform::Key(1, action));
+        key(platform::Key(action));
         keys("\r");
         ASSERT_FALSE(run(tools::fileMenu));
         EXPECT_EQ(row(1), title);
@@ -285,22 +285,24 @@ class ScriptedPrinter : public platform::Printer {
   public:
     platform::Result begin() override {
         ++begins;
-        return failBegin ? platform::Result::failure("no printer") : platform::Result::success();
+        return failBegin ? platform::Result::failure(platform::Failure::PrinterNotReady, "/dev/lp0")
+                         : platform::Result::success();
     }
     platform::Result printLine(std::string_view line) override {
         attempts.emplace_back(line);
-        if (failFromLine && static_cast<int>(attempts.size()) > *failFromLine)
-            return platform::Result::failure(lineReason);
+        if (failFromLine && static_cast<int>(attempts.size()) > *failFromLine) return lineFailure;
         return platform::Result::success();
     }
     platform::Result end() override {
         ++ends;
-        return failEnd ? platform::Result::failure("job refused") : platform::Result::success();
+        return failEnd
+                   ? platform::Result::failure(platform::Failure::CupsRefused, {}, "job refused")
+                   : platform::Result::success();
     }
     bool failBegin = false;
     std::optional<int> failFromLine;  // 0-based
     bool failEnd = false;
-    std::string lineReason = "paper out";
+    platform::Result lineFailure = platform::Result::failure(platform::Failure::PrinterNotReady);
     std::vector<std::string> attempts;
     int begins = 0;
     int ends = 0;
@@ -361,8 +363,9 @@ TEST_P(PrinterFailures, AreReportedOnceAndThePaperIsStillFed) {
 TEST_F(FileMenuTest, APrinterReasonIsCutAtTheEndOfThePromptLine) {
     ScriptedPrinter printer;
     printer.failFromLine = 0;
-    printer.lineReason =
-        "CUPS /tmp/a/very/long/path/to/the/socket/of/the/scheduler: Connection timed out";
+    printer.lineFailure = platform::Result::failure(
+        platform::Failure::CupsUnreachable, "/tmp/a/very/long/path/to/the/socket/of/the/scheduler",
+        "Connection timed out");
     platform::Platform io{fp.screen, fp.console, fp.serial, fp.uart, printer, fp.clock};
     shell::Terminal pt{io, desc};
     shell::startUp(pt);
@@ -370,7 +373,9 @@ TEST_F(FileMenuTest, APrinterReasonIsCutAtTheEndOfThePromptLine) {
     writeFile("msg.tty", numberedItems(3));
     keys("pmsg\r");
     EXPECT_THROW(tools::fileMenu(pt), platform::fake::ScriptEnd);  // waiting for the key
-    const std::string shown = " Errore su stampante !!!! " + printer.lineReason;
+    const std::string shown =
+        " Errore su stampante !!!! "
+        "CUPS /tmp/a/very/long/path/to/the/socket/of/the/scheduler: Connection timed out";
     EXPECT_EQ(row(24, 5, 77), shown.substr(0, 73));
     EXPECT_EQ(row(24, 78, 80), frame);
     EXPECT_EQ(fp.console.beeps, 1);

@@ -258,8 +258,8 @@ TEST_F(ReviewTest, RefusedEndMarkBeepsAndChangesNothing) {
     }
 }
 
-// Raw cells ahead of a lagging text end can be printable: the reorder then makes lines
-// longer than a row, and the review cursor can count its way past the ring. F without
+// Cells left from before a clear can make lines longer than a row after the reorder,
+// and the review cursor can then count its way past the ring. F without
 // a start mark is still refused there.
 TEST_F(ReviewTest, EndMarkWithoutStartMarkRefusedPastTheRing) {
     t.buffer.reset();
@@ -310,7 +310,7 @@ TEST_F(ReviewTest, EntryClearsOldMarksAndReordersTheBuffer) {
 
 TEST_F(ReviewTest, FullRingWithoutLineBreaksStaysWithinTheBuffer) {
     for (int i = 0; i <= shell::kBufferLast; ++i) t.buffer.cells[i] = 'x';
-    t.buffer.wrapCount = 1;
+    t.buffer.textWrapped = true;
     t.cursor.row = 20;
     review(repeated(kDown, 3) + repeated(kRight, 90) + repeated(kUp, 25) + repeated(kLeft, 90));
     EXPECT_EQ(t.buffer.textEnd, shell::kBufferLast + 1);  // every ring cell was kept

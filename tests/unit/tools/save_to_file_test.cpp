@@ -87,6 +87,7 @@ const SaveCase kSaveCases[] = {
          s.t.buffer.cells[10] = 'S';  // the oldest, at textEnd
          s.t.buffer.cells[9] = 'E';   // the newest
          s.t.buffer.textEnd = 10;
+         s.t.buffer.textWrapped = true;
          s.t.buffer.wrapCount = 2;
      },
      "S" + std::string(4999, '.') + "E", 10, 0},
@@ -96,7 +97,7 @@ const SaveCase kSaveCases[] = {
          s.t.buffer.cells[kBufferLast] = 'S';
          s.t.buffer.cells[kBufferLast - 1] = 'E';
          s.t.buffer.textEnd = kBufferLast;
-         s.t.buffer.wrapCount = 1;
+         s.t.buffer.textWrapped = true;
      },
      "S" + std::string(4999, '.') + "E", kBufferLast, 0},
     {"WrappedWithTextEndAtZero",
@@ -105,9 +106,15 @@ const SaveCase kSaveCases[] = {
          s.t.buffer.cells[0] = 'S';
          s.t.buffer.cells[kBufferLast] = 'E';
          s.t.buffer.textEnd = 0;
-         s.t.buffer.wrapCount = 1;
+         s.t.buffer.textWrapped = true;
      },
      "S" + std::string(4999, '.') + "E", 0, 0},
+    {"CodesWithoutTextWrapOnlyTheCounter",
+     [](SaveTest& s) {
+         s.receive("AB");
+         s.t.buffer.wrapCount = 3;  // shifts and the like past the ring's end, no text
+     },
+     "AB", 2, 0},
     {"MarkedRegionWithAnEndMark",
      [](SaveTest& s) {
          s.receive("ABCDEFG");
@@ -138,6 +145,7 @@ const SaveCase kSaveCases[] = {
     {"MarkedRegionTakesPrecedenceOverTheWrapAndClearsIt",
      [](SaveTest& s) {
          s.receive("ABCDEFG");
+         s.t.buffer.textWrapped = true;
          s.t.buffer.wrapCount = 1;
          s.t.buffer.markStart = 1;
          s.t.buffer.markEnd = 2;
@@ -241,7 +249,7 @@ TEST_F(SaveTest, FirstSaveAfterAWrapHoldsTheRingOldestFirst) {
     receive(first);
     save("before");
     receive(second);
-    ASSERT_GT(t.buffer.wrapCount, 0);
+    ASSERT_TRUE(t.buffer.textWrapped);
     save("wrapped");
     const std::string all = first + second;
     EXPECT_EQ(bodyOf("wrapped.tty"), withCrLf(std::string_view(all).substr(all.size() - 5001)));
@@ -250,6 +258,19 @@ TEST_F(SaveTest, FirstSaveAfterAWrapHoldsTheRingOldestFirst) {
     receive("\nER");
     save("after2");
     EXPECT_EQ(bodyOf("after1.tty") + bodyOf("after2.tty"), "NEW\r\nER");
+}
+
+// A reorder that keeps all 5001 cells, then one more character: the next save holds
+// it, last, after the 5000 cells before it.
+TEST_F(SaveTest, CharacterAfterAFullReorderIsSaved) {
+    const std::string full = lines('a', 6000);
+    receive(full);
+    shell::reorderBuffer(t.canvas(), t.buffer);
+    ASSERT_EQ(t.buffer.textEnd, kBufferLast + 1);
+    receive("Z");
+    save("after");
+    const std::string kept = full.substr(full.size() - 5000) + "Z";
+    EXPECT_EQ(bodyOf("after.tty"), withCrLf(kept));
 }
 
 TEST_F(SaveTest, SavedFileHoldsHeaderBodyTrailerAndLastLine) {
@@ -374,6 +395,7 @@ const FailedSaveCase kFailedSaveCases[] = {
     {"MarkedAndWrapped",
      [](SaveTest& s) {
          s.receive("ABCDEFGHIJ");
+         s.t.buffer.textWrapped = true;
          s.t.buffer.wrapCount = 1;
          s.t.buffer.markStart = 3;
          s.t.buffer.markEnd = 8;
@@ -398,6 +420,7 @@ TEST_P(FailedSaveCases, LeaveTheSavePointForASaveElsewhere) {
               " Errore di scrittura, file non salvato !!! dai un tasto per continuare");
     EXPECT_EQ(t.buffer.saveFrom, before.saveFrom);
     EXPECT_EQ(t.buffer.wrapCount, before.wrapCount);
+    EXPECT_EQ(t.buffer.textWrapped, before.textWrapped);
     EXPECT_EQ(t.buffer.markStart, before.markStart);
     EXPECT_EQ(t.buffer.markEnd, before.markEnd);
 
@@ -405,6 +428,7 @@ TEST_P(FailedSaveCases, LeaveTheSavePointForASaveElsewhere) {
     EXPECT_EQ(bodyOf("again.tty"), GetParam().body);
     EXPECT_EQ(t.buffer.markStart, kNoMark);
     EXPECT_EQ(t.buffer.wrapCount, 0);
+    EXPECT_FALSE(t.buffer.textWrapped);
 }
 
 INSTANTIATE_TEST_SUITE_P(Save, FailedSaveCases, ::testing::ValuesIn(kFailedSaveCases), CaseName{});

@@ -21,8 +21,8 @@
 
 namespace tools_test {
 
-inline const platform::Key kEscKey(1, platform::kEsc);
-inline const platform::Key kEnterKey(1, '\r');
+inline const platform::Key kEscKey(platform::kEsc);
+inline const platform::Key kEnterKey('\r');
 
 // Names parameterised cases by their name field.
 struct CaseName {

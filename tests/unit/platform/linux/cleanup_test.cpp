@@ -45,6 +45,20 @@ TEST(CleanupDeathTest, EveryCleanupRunsOnceThoughTheExitPathRunsThemAgain) {
         ::testing::ExitedWithCode(0), "^BA$");
 }
 
+// Each part registers at every use; a function registered already is not added again.
+TEST(CleanupDeathTest, AFunctionRegisteredAgainRunsOnce) {
+    EXPECT_EXIT(
+        {
+            setUp();
+            addCleanup(cleanupA);
+            addCleanup(cleanupB);
+            addCleanup(cleanupA);
+            runCleanups();
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "^BA$");
+}
+
 TEST(CleanupDeathTest, CleanupsRunAtExitWhenNobodyRanThem) {
     EXPECT_EXIT(
         {

@@ -3,6 +3,8 @@
 #include <curses.h>
 #include <gtest/gtest.h>
 
+#include "platform/curses/key_burst.hpp"
+
 namespace platform::tui {
 namespace {
 
@@ -78,39 +80,6 @@ TEST(KeysOfBurst, UnknownSequencesAreDroppedWhole) {
     }
     EXPECT_EQ(keysOfBurst({{false, 27}, {true, KEY_F(1)}}),
               (std::vector<Key>{"\x1b", functionKey(1)}));
-}
-
-// Typed bytes as characters: what is not UTF-8 is dropped, and never the byte after it.
-TEST(Utf8Input, DecodesAndDropsOnlyWhatIsNotUtf8) {
-    struct Case {
-        const char* what;
-        std::string bytes;
-        std::u32string chars;
-    };
-    const Case cases[] = {
-        {"ASCII", "ab", U"ab"},
-        {"two, three and four bytes", "\xc3\xa8\xe2\x95\x90\xf0\x9f\x98\x80", U"è═\U0001F600"},
-        {"a Latin-1 letter, then a key", "\xe8x", U"x"},
-        {"a lone continuation byte", "\x80y", U"y"},
-        {"0xFF", "\xffz", U"z"},
-        {"a character cut short by another", "\xe8\x80q\xc3\xa8", U"qè"},
-        {"a lead byte after a lead byte", "\xc3\xc3\xa8", U"è"},
-        {"an overlong form", "\xc1\x81k", U"k"},
-        {"a surrogate", "\xed\xa0\x80k", U"k"},
-        {"three stray bytes, three times", "\xe8\x80\xff\xe8\x80\xff\xe8\x80\xffS", U"S"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        Utf8Input input;
-        std::u32string chars;
-        for (char b : c.bytes)
-            if (auto ch = input.take(static_cast<std::uint8_t>(b))) chars += *ch;
-        EXPECT_EQ(chars, c.chars);
-    }
-    // A character whose bytes come in two bursts.
-    Utf8Input split;
-    EXPECT_FALSE(split.take(0xC3));
-    EXPECT_EQ(split.take(0xA8), std::optional<char32_t>(U'è'));
 }
 
 TEST(KeysOfBurst, CommonFunctionKeyEncodingsBesidesTerminfo) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/telnet.hpp"
+#include "shell/system_words.hpp"
 #include "support/com_port_replies.hpp"
 #include "support/hostile_server.hpp"
 #include "support/pty_pair.hpp"
@@ -84,7 +85,7 @@ bool serve(SerialPort& port, Received& got, const std::function<bool()>& done,
     for (;;) {
         while (port.waiting() > 0)
             if (auto b = port.readByte()) got.data += static_cast<char>(*b);
-        while (auto notice = port.takeNotice()) got.notices.push_back(*notice);
+        while (auto notice = port.takeNotice()) got.notices.push_back(shell::noticeWords(*notice));
         if (done()) return true;
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
@@ -122,10 +123,10 @@ TEST(NetworkPortThroughSer2net, SetsEveryRateOfTheTerminals) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.open) + " divisor " + std::to_string(c.divisor));
         const Result opened = port.open(c.open);
-        ASSERT_TRUE(opened) << opened.reason;
+        ASSERT_TRUE(opened) << shell::systemWords(opened);
         if (c.divisor) {
             const Result set = port.setDivisor(c.divisor);
-            ASSERT_TRUE(set) << set.reason;
+            ASSERT_TRUE(set) << shell::systemWords(set);
         }
         EXPECT_EQ(pty.rate(), c.rate);
         EXPECT_EQ(twoStopBits(pty), c.twoStops);
@@ -156,7 +157,10 @@ TEST(NetworkPortThroughSer2net, ARawTcpPortKeepsItsRateAndSaysSo) {
     ASSERT_TRUE(server.ok()) << server.log();
     NetworkSerial port(Protocol::RawTcp, server.address());
     ASSERT_TRUE(port.open("com1:150,n,5,1"));
-    EXPECT_EQ(port.takeNotice(), server.address() + ": la velocita' la fissa il server (tcp)");
+    const auto notice = port.takeNotice();
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(shell::noticeWords(*notice),
+              server.address() + ": la velocita' la fissa il server (tcp)");
     EXPECT_TRUE(port.setDivisor(2534));
     EXPECT_EQ(port.takeNotice(), std::nullopt);  // told once
     // ser2net opens the device at its own 9600 baud, and nothing changes that.
@@ -186,7 +190,7 @@ TEST(NetworkPortThroughSer2net, ASecondClientIsRefusedWithTheServersWords) {
         NetworkSerial second(c.protocol, server.address());
         const Result refused = second.open("com1:110,n,8,2");
         EXPECT_FALSE(refused);
-        EXPECT_EQ(refused.reason, server.address() + ": Port already in use");
+        EXPECT_EQ(shell::systemWords(refused), server.address() + ": Port already in use");
         EXPECT_FALSE(second.isOpen());
     }
 }
@@ -197,7 +201,8 @@ TEST(NetworkPortThroughSer2net, ADeviceTheServerCannotOpenIsTheReason) {
     NetworkSerial port(Protocol::Rfc2217, server.address());
     const Result refused = port.open("com1:110,n,8,2");
     EXPECT_FALSE(refused);
-    EXPECT_NE(refused.reason.find("Device open failure"), std::string::npos) << refused.reason;
+    EXPECT_NE(shell::systemWords(refused).find("Device open failure"), std::string::npos)
+        << shell::systemWords(refused);
 }
 
 // The server goes in the middle of reception and comes back on the same port: what
@@ -257,7 +262,7 @@ TEST(NetworkPort, NothingListeningIsRefusedAtOnce) {
         const Result refused = port.open("com1:110,n,8,2");
         EXPECT_LT(Clock::now() - start, 1s);
         EXPECT_FALSE(refused);
-        EXPECT_EQ(refused.reason, address + ": connessione rifiutata");
+        EXPECT_EQ(shell::systemWords(refused), address + ": connessione rifiutata");
         EXPECT_EQ(port.pollDescriptor(), -1);
     }
 }
@@ -266,7 +271,8 @@ TEST(NetworkPort, AnAddressThatIsNoneIsToldAtTheOpen) {
     NetworkSerial port(Protocol::Rfc2217, "nohost");
     const Result refused = port.open("com1:110,n,8,2");
     EXPECT_FALSE(refused);
-    EXPECT_EQ(refused.reason, "nohost: indirizzo non valido (host:porta o [indirizzo]:porta)");
+    EXPECT_EQ(shell::systemWords(refused),
+              "nohost: indirizzo non valido (host:porta o [indirizzo]:porta)");
 }
 
 // A server of the test's own: it accepts one client and sends it `script` (after
@@ -347,7 +353,7 @@ TEST(NetworkPort, SurvivesAServerOfGarbageTelnetCommands) {
     ScriptedServer server(script);
     NetworkSerial port(Protocol::Rfc2217, server.address());
     const Result opened = port.open("com1:110,n,8,2");
-    ASSERT_TRUE(opened) << opened.reason;
+    ASSERT_TRUE(opened) << shell::systemWords(opened);
     Received got;
     EXPECT_TRUE(serve(port, got, [&] { return got.data.size() >= 5; }));
     EXPECT_EQ(got.data, std::string("OK\xff\0Z", 5));
@@ -417,7 +423,7 @@ TEST(NetworkPort, RepliesWithAnotherFrameAreRefused) {
         NetworkSerial port(Protocol::Rfc2217, server.address());
         const Result refused = port.open(c.open);
         EXPECT_FALSE(refused);
-        EXPECT_EQ(refused.reason, server.address() + ": " + c.reason);
+        EXPECT_EQ(shell::systemWords(refused), server.address() + ": " + c.reason);
     }
 }
 
@@ -431,16 +437,15 @@ TEST(NetworkPort, AServerThatFloodsWithoutReadingIsNotReadAndDropped) {
     ASSERT_TRUE(server.ok());
     NetworkSerial port(Protocol::Rfc2217, server.address());
     const Result opened = port.open("com1:110,n,8,2");
-    ASSERT_TRUE(opened) << opened.reason;
+    ASSERT_TRUE(opened) << shell::systemWords(opened);
     Received got;
     std::size_t mostQueued = 0;
-    const std::string dropped = server.address() + ": il server non legge, riprovo";
     EXPECT_TRUE(serve(port, got, [&] {
         mostQueued = std::max(mostQueued, port.queued());
         return !got.notices.empty();
     }));
     ASSERT_FALSE(got.notices.empty());
-    EXPECT_EQ(got.notices.front(), dropped);
+    EXPECT_EQ(got.notices.front(), server.address() + ": il server non legge, riprovo");
     EXPECT_LE(mostQueued, NetworkLink::kMaxQueued);
     EXPECT_LT(server.sent(), std::size_t{32} << 20);
     EXPECT_EQ(got.data, "");
@@ -457,7 +462,7 @@ TEST(NetworkPort, AServerThatStreamsBeforeTheSetUpFailsTheOpenInTime) {
     const Result refused = port.open("com1:110,n,8,2");
     EXPECT_LT(Clock::now() - start, NetworkLink::kReplyTimeout + 2s);
     EXPECT_FALSE(refused);
-    EXPECT_EQ(refused.reason, server.address() + ": il server non offre RFC 2217");
+    EXPECT_EQ(shell::systemWords(refused), server.address() + ": il server non offre RFC 2217");
     EXPECT_GT(server.sent(), 0u);
 }
 

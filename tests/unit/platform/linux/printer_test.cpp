@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "platform/posix/linux_platform.hpp"
+#include "shell/system_words.hpp"
 #include "support/temp_dir.hpp"
 
 namespace platform::posix {
@@ -53,7 +54,8 @@ TEST_F(PrinterTest, DeviceThatCannotBeOpenedFailsTheBegin) {
     DevicePrinter printer("missing/lp0");
     const Result r = printer.begin();
     EXPECT_FALSE(r);
-    EXPECT_NE(r.reason.find(systemReason(ENOENT)), std::string::npos) << r.reason;
+    EXPECT_NE(shell::systemWords(r).find(systemReason(ENOENT)), std::string::npos)
+        << shell::systemWords(r);
     EXPECT_FALSE(printer.printLine("x"));
 }
 
@@ -62,7 +64,8 @@ TEST_F(PrinterTest, FullDeviceFailsEveryLine) {
     ASSERT_TRUE(printer.begin());
     const Result r = printer.printLine("line");
     EXPECT_FALSE(r);
-    EXPECT_NE(r.reason.find(systemReason(ENOSPC)), std::string::npos) << r.reason;
+    EXPECT_NE(shell::systemWords(r).find(systemReason(ENOSPC)), std::string::npos)
+        << shell::systemWords(r);
     EXPECT_FALSE(printer.printLine(""));
     EXPECT_TRUE(printer.end());
 }
@@ -80,7 +83,8 @@ TEST_F(PrinterTest, StalledDeviceFailsInsteadOfHanging) {
     Result r;
     for (int i = 0; i < 10'000 && r; ++i) r = printer.printLine(line);
     EXPECT_FALSE(r) << "10 MB went into a pty that nobody reads";
-    EXPECT_NE(r.reason.find("stampante non pronta"), std::string::npos) << r.reason;
+    EXPECT_NE(shell::systemWords(r).find("stampante non pronta"), std::string::npos)
+        << shell::systemWords(r);
     EXPECT_FALSE(printer.printLine(""));
     EXPECT_TRUE(printer.end());
     ::close(master);
@@ -107,7 +111,7 @@ TEST_F(PrinterTest, TheStallIsReckonedOnTheGivenClock) {
     for (int i = 0; i < 10'000 && r; ++i) r = printer.printLine(line);
     EXPECT_LT(std::chrono::steady_clock::now() - start, 30s);
     EXPECT_FALSE(r);
-    EXPECT_NE(r.reason.find("stampante non pronta"), std::string::npos) << r.reason;
+    EXPECT_EQ(r.kind, Failure::PrinterNotReady) << shell::systemWords(r);
     EXPECT_GT(reads, 0);
     ::close(master);
 }
@@ -122,8 +126,9 @@ TEST_F(PrinterTest, CupsWithoutDefaultQueueFailsTheBegin) {
     const Result r = printer.begin();
     EXPECT_FALSE(r);
     // The reason names the scheduler that could not be reached.
-    EXPECT_EQ(r.reason.rfind("CUPS " + (dir_ / "no-scheduler.sock").string() + ": ", 0), 0u)
-        << r.reason;
+    EXPECT_EQ(
+        shell::systemWords(r).rfind("CUPS " + (dir_ / "no-scheduler.sock").string() + ": ", 0), 0u)
+        << shell::systemWords(r);
     EXPECT_FALSE(printer.printLine("x"));
 }
 

@@ -4,6 +4,8 @@
 
 #include <random>
 
+#include "shell/system_words.hpp"
+
 namespace platform::tui {
 namespace {
 
@@ -111,7 +113,7 @@ TEST(Renderer, DrawsOnlyTheCellsThatChanged) {
 TEST(Renderer, SmallTerminalShowsTheMessageAndResizeRedrawsEverything) {
     Screen model;
     GridSurface grid;
-    Renderer renderer(grid);
+    Renderer renderer(grid, shell::tooSmallWords);
     renderer.update(model);
 
     renderer.setTerminalSize(23, 80);
@@ -210,13 +212,25 @@ TEST(Renderer, TellsTheScreenBackgroundAndRedrawsWhenItChanges) {
 }
 
 TEST(Renderer, TooSmallMessageWrapsToTheTerminal) {
-    EXPECT_EQ(tooSmallMessage(3, 10), (std::vector<std::string>{"Finestra", "troppo", "piccola:"}));
-    EXPECT_EQ(
-        tooSmallMessage(20, 20),
-        (std::vector<std::string>{"Finestra troppo", "piccola: servono", "80x24 (ora 20x20)"}));
-    EXPECT_EQ(tooSmallMessage(1, 1), (std::vector<std::string>{"F"}));
-    EXPECT_EQ(tooSmallMessage(2, 4), (std::vector<std::string>{"Fine", "stra"}));
-    EXPECT_TRUE(tooSmallMessage(0, 0).empty());
+    const auto wrapped = [](int rows, int columns) {
+        return tooSmallMessage(shell::tooSmallWords(rows, columns), rows, columns);
+    };
+    EXPECT_EQ(wrapped(3, 10), (std::vector<std::string>{"Finestra", "troppo", "piccola:"}));
+    EXPECT_EQ(wrapped(20, 20), (std::vector<std::string>{"Finestra troppo", "piccola: servono",
+                                                         "80x24 (ora 20x20)"}));
+    EXPECT_EQ(wrapped(1, 1), (std::vector<std::string>{"F"}));
+    EXPECT_EQ(wrapped(2, 4), (std::vector<std::string>{"Fine", "stra"}));
+    EXPECT_TRUE(wrapped(0, 0).empty());
+}
+
+// A renderer given no words leaves a terminal that is too small blank.
+TEST(Renderer, WithoutWordsASmallTerminalStaysBlank) {
+    Screen model;
+    GridSurface grid;
+    Renderer renderer(grid);
+    renderer.setTerminalSize(10, 40);
+    EXPECT_TRUE(renderer.update(model));
+    EXPECT_TRUE(grid.text.empty());
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/posix/cleanup.hpp"
+#include "shell/system_words.hpp"
 #include "support/pty_pair.hpp"
 #include "support/temp_dir.hpp"
 
@@ -85,15 +86,6 @@ TEST(RateOfDivisor, IsTheNearestWholeRateOfTheUartClock) {
     for (const auto& [divisor, rate] : cases) EXPECT_EQ(rateOfDivisor(divisor), rate) << divisor;
 }
 
-TEST(OpenFailureReason, NamesTheDeviceAndTheCauseInItalianOnly) {
-    EXPECT_EQ(openFailureReason("/dev/ttyS0", EACCES), "/dev/ttyS0: accesso negato");
-    EXPECT_EQ(openFailureReason("/dev/ttyUSB0", ENOENT), "/dev/ttyUSB0: dispositivo inesistente");
-    EXPECT_EQ(openFailureReason("/dev/ttyS1", ENXIO), "/dev/ttyS1: dispositivo assente");
-    EXPECT_EQ(openFailureReason("/dev/null", ENOTTY), "/dev/null: non e' una porta seriale");
-    EXPECT_EQ(openFailureReason("/dev/ttyS0", EROFS),
-              "/dev/ttyS0: apertura non riuscita (errore " + std::to_string(EROFS) + ")");
-}
-
 // --- a real tty: a pseudo-terminal -------------------------------------------------
 
 class SerialOnPty : public ::testing::Test {
@@ -137,7 +129,7 @@ TEST_F(SerialOnPty, OpenSetsTheRequestedSpeedAndStopBitsOnTheLine) {
         SCOPED_TRACE(c.text);
         PosixSerial port = makePort();
         const Result opened = port.open(c.text);
-        ASSERT_TRUE(opened) << opened.reason;
+        ASSERT_TRUE(opened) << shell::systemWords(opened);
         EXPECT_TRUE(port.isOpen());
         const termios line = pty.line();
         EXPECT_EQ(cfgetispeed(&line), c.speed);
@@ -155,7 +147,7 @@ TEST_F(SerialOnPty, DivisorSetsTheNearestWholeRateWithoutReopening) {
              {2534, 45}, {2304, 50}, {2025, 57}, {1536, 75}, {2534, 45}}) {
         const Result applied = port.setDivisor(divisor);
         EXPECT_TRUE(applied) << divisor << ": "
-                             << applied.reason;  // a pty's 8 data bits are no fault
+                             << shell::systemWords(applied);  // a pty's 8 data bits are no fault
         EXPECT_EQ(pty.rate(), rate) << divisor;
     }
     EXPECT_TRUE(port.isOpen());
@@ -165,7 +157,7 @@ TEST_F(SerialOnPty, DivisorOnAClosedPortFails) {
     PosixSerial port = makePort();
     const Result r = port.setDivisor(2534);
     EXPECT_FALSE(r);
-    EXPECT_EQ(r.reason, pty.slave() + ": porta chiusa");
+    EXPECT_EQ(shell::systemWords(r), pty.slave() + ": porta chiusa");
 }
 
 TEST_F(SerialOnPty, CloseRestoresTheLineAsItWas) {
@@ -221,7 +213,7 @@ TEST_F(SerialOnPty, SecondOpenIsRefusedAsInUseUntilTheFirstCloses) {
     ASSERT_TRUE(first.open("com1:150,n,5,1"));
     const Result refused = second.open("com1:150,n,5,1");
     EXPECT_FALSE(refused);
-    EXPECT_EQ(refused.reason, pty.slave() + ": porta in uso da un altro programma");
+    EXPECT_EQ(shell::systemWords(refused), pty.slave() + ": porta in uso da un altro programma");
     EXPECT_FALSE(second.isOpen());
     // The refused open touched nothing of the first one's line or lock.
     EXPECT_EQ(pty.rate(), 150u);
@@ -250,7 +242,7 @@ TEST_F(SerialOnPty, LiveLockOfAnotherProgramRefusesTheOpen) {
     PosixSerial port = makePort();
     const Result r = port.open("com1:150,n,5,1");
     EXPECT_FALSE(r);
-    EXPECT_EQ(r.reason, pty.slave() + ": porta in uso da un altro programma");
+    EXPECT_EQ(shell::systemWords(r), pty.slave() + ": porta in uso da un altro programma");
     EXPECT_TRUE(std::filesystem::exists(lockPath())) << "somebody else's lock is left alone";
 }
 
@@ -295,7 +287,7 @@ TEST_F(SerialOnPty, StaleLockOfAKilledOwnerIsTakenOver) {
     ::waitpid(child, nullptr, 0);
     ASSERT_TRUE(std::filesystem::exists(lockPath())) << "a killed owner leaves its lock";
     const Result r = port.open("com1:150,n,5,1");
-    EXPECT_TRUE(r) << r.reason;
+    EXPECT_TRUE(r) << shell::systemWords(r);
 }
 
 TEST(SerialOpen, MissingDeviceFailsWithItsReason) {
@@ -304,7 +296,7 @@ TEST(SerialOpen, MissingDeviceFailsWithItsReason) {
     const Result r = port.open("com1:150,n,5,1");
     EXPECT_FALSE(r);
     EXPECT_FALSE(port.isOpen());
-    EXPECT_EQ(r.reason, "/dev/rtty-no-such-device: dispositivo inesistente");
+    EXPECT_EQ(shell::systemWords(r), "/dev/rtty-no-such-device: dispositivo inesistente");
     EXPECT_EQ(port.pollDescriptor(), -1);
     EXPECT_EQ(port.waiting(), 0u);
 }
@@ -325,7 +317,7 @@ TEST_F(SerialOnPty, TheProgramsOwnTerminalIsRefused) {
         ::dup2(saved, own);
         ::close(saved);
         EXPECT_FALSE(r);
-        EXPECT_EQ(r.reason, pty.slave() + ": e' il terminale del programma");
+        EXPECT_EQ(shell::systemWords(r), pty.slave() + ": e' il terminale del programma");
         EXPECT_FALSE(port.isOpen());
         EXPECT_FALSE(std::filesystem::exists(lockPath()));
     }
@@ -341,7 +333,7 @@ TEST(SerialOpen, AFileThatIsNoTtyIsRefused) {
     PosixSerial port(file, folder.text());
     const Result r = port.open("com1:150,n,5,1");
     EXPECT_FALSE(r);
-    EXPECT_EQ(r.reason, file + ": non e' una porta seriale");
+    EXPECT_EQ(shell::systemWords(r), file + ": non e' una porta seriale");
     EXPECT_FALSE(std::filesystem::exists(folder.text() + "/LCK..plain"));
 }
 
@@ -350,35 +342,63 @@ TEST_F(SerialOnPty, MalformedSettingsFailWithoutTouchingTheDevice) {
     const unsigned before = pty.rate();
     const Result r = port.open("com1:150,x,5,1");
     EXPECT_FALSE(r);
-    EXPECT_EQ(r.reason, pty.slave() + ": impostazioni non valide \"com1:150,x,5,1\"");
+    EXPECT_EQ(shell::systemWords(r), pty.slave() + ": impostazioni non valide \"com1:150,x,5,1\"");
     EXPECT_FALSE(port.isOpen());
     EXPECT_EQ(pty.rate(), before);
     EXPECT_FALSE(std::filesystem::exists(lockPath()));
 }
 
-TEST_F(SerialOnPty, DeviceGoneKeepsWhatWasReceivedAndStopsBeingPolled) {
+// Wait on the port's descriptor and drain it until `done`; false after `limit`.
+template <typename Done>
+bool serveUntil(PosixSerial& port, Done done,
+                std::chrono::seconds limit = std::chrono::seconds(10)) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline || port.pollDescriptor() < 0) return false;
+        pollfd p{port.pollDescriptor(), POLLIN, 0};
+        ::poll(&p, 1, 50);
+        port.drain();
+    }
+    return true;
+}
+
+// The device goes away: what was received stays to be read, the user is told that the
+// line was closed and that the port retries, and the port waits on its timer rather
+// than on the dead device. A divisor set meanwhile is kept for the device's return.
+TEST_F(SerialOnPty, DeviceGoneKeepsWhatWasReceivedTellsItAndRetries) {
     PosixSerial port = makePort();
     ASSERT_TRUE(port.open("com1:150,n,5,1"));
     ASSERT_TRUE(port.setDivisor(2534));
     ASSERT_TRUE(pty.write("ABC"));
     ASSERT_TRUE(waitFor(port, 3));
+    ASSERT_EQ(port.takeNotice(), std::nullopt);
+    const int deviceDescriptor = port.pollDescriptor();
     pty.hangUp();
 
     port.drain();  // sees the hang-up; must come back
-    EXPECT_TRUE(port.gone());
+    EXPECT_TRUE(port.lost());
     EXPECT_TRUE(port.isOpen()) << "stays open until the program closes it";
-    EXPECT_EQ(port.pollDescriptor(), -1);
+    const auto notice = port.takeNotice();
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(shell::noticeWords(*notice), pty.slave() + ": linea chiusa, riprovo");
+    EXPECT_GE(port.pollDescriptor(), 0);
+    EXPECT_NE(port.pollDescriptor(), deviceDescriptor);
+    EXPECT_FALSE(std::filesystem::exists(lockPath())) << "a lost device is not kept locked";
     EXPECT_EQ(port.waiting(), 3u);
     EXPECT_EQ(port.readByte(), std::optional<std::uint8_t>('A'));
     EXPECT_EQ(port.waiting(), 2u);
-    EXPECT_FALSE(port.setDivisor(2304));
+    EXPECT_TRUE(port.setDivisor(2304));
     port.close();
     EXPECT_FALSE(port.isOpen());
-    EXPECT_FALSE(port.gone());
-    EXPECT_FALSE(std::filesystem::exists(lockPath()));
+    EXPECT_FALSE(port.lost());
+    EXPECT_EQ(port.pollDescriptor(), -1);
+    EXPECT_EQ(port.takeNotice(), std::nullopt);
 }
 
-TEST(SerialReopen, OffAndOnAfterTheDeviceWentAwayOpensTheNewOne) {
+// The device the path names comes back (a new demodulator on the same link): the port
+// opens it by itself with the frame of the open and the last rate set, and tells that
+// all is well again. Until then every attempt fails quietly and the next one waits.
+TEST(SerialReopen, TheSamePathIsOpenedAgainByItselfWithTheRateSetAgain) {
     TempDir folder{TempDir::Cwd::Stay};
     const std::string link = folder.text() + "/com1";
     auto first = std::make_unique<PtyPair>();
@@ -386,20 +406,32 @@ TEST(SerialReopen, OffAndOnAfterTheDeviceWentAwayOpensTheNewOne) {
     ASSERT_EQ(::symlink(first->slave().c_str(), link.c_str()), 0);
     PosixSerial port(link, folder.text());
     ASSERT_TRUE(port.open("com1:150,n,5,1"));
-    first.reset();  // unplugged
+    ASSERT_TRUE(port.setDivisor(2534));
+    first.reset();  // the demodulator ended
     port.drain();
-    ASSERT_TRUE(port.gone());
+    ASSERT_TRUE(port.lost());
+    const auto notice = port.takeNotice();
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(shell::noticeWords(*notice), link + ": linea chiusa, riprovo");
+
+    // Nothing at the path for a while: the first attempts fail, nothing more is told.
+    ASSERT_EQ(::unlink(link.c_str()), 0);
+    const auto later = std::chrono::steady_clock::now() + std::chrono::milliseconds(1700);
+    EXPECT_TRUE(serveUntil(port, [&] { return std::chrono::steady_clock::now() > later; }));
+    EXPECT_TRUE(port.lost());
+    EXPECT_EQ(port.takeNotice(), std::nullopt);
 
     PtyPair second;
     ASSERT_TRUE(second.ok());
-    ASSERT_EQ(::unlink(link.c_str()), 0);
     ASSERT_EQ(::symlink(second.slave().c_str(), link.c_str()), 0);
-    port.close();
-    const Result r = port.open("com1:150,n,5,1");
-    ASSERT_TRUE(r) << r.reason;
-    EXPECT_FALSE(port.gone());
-    EXPECT_GE(port.pollDescriptor(), 0);
-    EXPECT_EQ(second.rate(), 150u);
+    ASSERT_TRUE(serveUntil(
+        port, [&] { return !port.lost(); }, std::chrono::seconds(20)));
+    EXPECT_EQ(port.takeNotice(), platform::PortNotice{}) << "all is well again";
+    EXPECT_TRUE(second.slaveOpen());
+    EXPECT_EQ(second.rate(), 45u);
+    ASSERT_TRUE(second.write("RY"));
+    EXPECT_TRUE(serveUntil(port, [&] { return port.waiting() == 2; }));
+    EXPECT_TRUE(std::filesystem::exists(folder.text() + "/" + lockFileName(second.slave())));
 }
 
 TEST_F(SerialOnPty, HundredOpenCloseCyclesLeaveNoDescriptorBehind) {
@@ -453,7 +485,7 @@ TEST_F(SerialOnPty, StreamLargerThanTheBufferArrivesWholeAndInOrder) {
         port.drain();
     }
     EXPECT_EQ(port.waiting(), PosixSerial::kBufferSize);
-    EXPECT_FALSE(port.gone());
+    EXPECT_FALSE(port.lost());
 
     std::size_t received = 0;
     std::size_t firstWrong = total;
@@ -482,7 +514,7 @@ TEST(SerialOnUart, DivisorIsExactThroughTheCustomDivisorAndClearedOnClose) {
     TempDir locks{TempDir::Cwd::Stay};
     PosixSerial port(device, locks.text());
     const Result opened = port.open("com1:150,n,5,1");
-    ASSERT_TRUE(opened) << opened.reason;
+    ASSERT_TRUE(opened) << shell::systemWords(opened);
 
     const int fd = ::open(device, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(fd, 0);
@@ -494,7 +526,7 @@ TEST(SerialOnUart, DivisorIsExactThroughTheCustomDivisorAndClearedOnClose) {
     }
     for (int divisor : {2534, 2304, 2025, 1536}) {
         const Result applied = port.setDivisor(divisor);
-        EXPECT_TRUE(applied) << divisor << ": " << applied.reason;
+        EXPECT_TRUE(applied) << divisor << ": " << shell::systemWords(applied);
         ASSERT_EQ(::ioctl(fd, TIOCGSERIAL, &info), 0);
         EXPECT_EQ(info.flags & ASYNC_SPD_MASK, ASYNC_SPD_CUST);
         EXPECT_EQ(info.custom_divisor, divisor);

@@ -1,12 +1,12 @@
 // The ITA2 letters and figures tables, indexed by the 5-bit code as the UART delivers
-// it (first bit received = bit 0). Shared by the decoder, the simulator's encoder and
-// the benchmark.
+// it (first bit received = bit 0). The encoder and the decoder beside them are built on
+// them alone.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
-namespace baudot {
+namespace line {
 
 // What a code stands for in one case.
 enum class Ita2Kind : std::uint8_t {
@@ -58,9 +58,29 @@ inline constexpr Ita2Table kFigures = [] {
                      c('9'), c('?'), c('&'), kFigs,  c('.'), c('/'),  c('='), kLtrs};
 }();
 
+// The ASCII character an entry stands for: its character, or '\r', '\n' and '\a' for
+// CR, LF and the bell; 0 for a shift or nothing.
+constexpr char asciiOf(const Ita2Entry& entry) {
+    switch (entry.kind) {
+        case Ita2Kind::Character:
+            return entry.ch;
+        case Ita2Kind::CarriageReturn:
+            return '\r';
+        case Ita2Kind::LineFeed:
+            return '\n';
+        case Ita2Kind::Bell:
+            return '\a';
+        case Ita2Kind::Nothing:
+        case Ita2Kind::FiguresShift:
+        case Ita2Kind::LettersShift:
+            break;
+    }
+    return 0;
+}
+
 static_assert(kLetters[kFiguresShiftCode].kind == Ita2Kind::FiguresShift);
 static_assert(kLetters[kLettersShiftCode].kind == Ita2Kind::LettersShift);
 static_assert(kFigures[kLineFeedCode].kind == Ita2Kind::LineFeed);
 static_assert(kFigures[kCarriageReturnCode].kind == Ita2Kind::CarriageReturn);
 
-}  // namespace baudot
+}  // namespace line

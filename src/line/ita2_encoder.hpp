@@ -1,6 +1,6 @@
 // Text to ITA2 codes, as a demodulator delivers them: upper case, a letters or
 // figures shift only where the case changes, CR LF for each line end. Built from the
-// same tables that the terminal decodes with.
+// same tables that the decoder reads.
 #pragma once
 
 #include <array>
@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "baudot/ita2.hpp"
+#include "line/ita2.hpp"
 
-namespace sim {
+namespace line {
 
 class Ita2Encoder {
   public:
@@ -38,4 +38,4 @@ class Ita2Encoder {
     Shift shift_ = Shift::unknown;
 };
 
-}  // namespace sim
+}  // namespace line

@@ -1,39 +1,17 @@
-#include "sim/ita2_encoder.hpp"
+#include "line/ita2_encoder.hpp"
 
-namespace sim {
-
-namespace {
-
-// The character an entry stands for, 0 for none or a shift.
-char entryCharacter(const baudot::Ita2Entry& entry) {
-    switch (entry.kind) {
-        case baudot::Ita2Kind::Character:
-            return entry.ch;
-        case baudot::Ita2Kind::CarriageReturn:
-            return '\r';
-        case baudot::Ita2Kind::LineFeed:
-            return '\n';
-        case baudot::Ita2Kind::Bell:
-            return '\a';
-        default:
-            return 0;
-    }
-}
-
-}  // namespace
+namespace line {
 
 Ita2Encoder::Ita2Encoder() {
     for (int code = 0; code < 32; ++code) {
-        const auto& letter = baudot::kLetters[static_cast<std::size_t>(code)];
-        const auto& figure = baudot::kFigures[static_cast<std::size_t>(code)];
-        if (letter.kind == baudot::Ita2Kind::LettersShift) lettersShift_ = code;
-        if (figure.kind == baudot::Ita2Kind::FiguresShift) figuresShift_ = code;
+        const auto& letter = kLetters[static_cast<std::size_t>(code)];
+        const auto& figure = kFigures[static_cast<std::size_t>(code)];
+        if (letter.kind == Ita2Kind::LettersShift) lettersShift_ = code;
+        if (figure.kind == Ita2Kind::FiguresShift) figuresShift_ = code;
         // The first code of a character wins (the figures case has two blanks).
-        if (const char c = entryCharacter(letter);
-            c && places_[static_cast<unsigned char>(c)].letters < 0)
+        if (const char c = asciiOf(letter); c && places_[static_cast<unsigned char>(c)].letters < 0)
             places_[static_cast<unsigned char>(c)].letters = code;
-        if (const char c = entryCharacter(figure);
-            c && places_[static_cast<unsigned char>(c)].figures < 0)
+        if (const char c = asciiOf(figure); c && places_[static_cast<unsigned char>(c)].figures < 0)
             places_[static_cast<unsigned char>(c)].figures = code;
     }
 }
@@ -74,4 +52,4 @@ std::vector<std::uint8_t> Ita2Encoder::encode(std::string_view text) {
     return out;
 }
 
-}  // namespace sim
+}  // namespace line

@@ -1,10 +1,10 @@
 // rtty-sim --audio OUT: phase-continuous FSK of a text, with noise of an exact Eb/N0,
-// a tuning offset, a baud error and selective fading, written as a 16-bit WAV file
+// a tuning offset, a baud error, selective fading, any stop length, idle mark between
+// characters, keying bias and a weaker space tone, written as a 16-bit WAV file
 // through libsndfile, or as raw 16-bit little-endian samples to standard output ("-").
-#include "sim/audio_main.hpp"
+#include "apps/rtty_sim_audio.hpp"
 
 #include <sndfile.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <bit>
@@ -21,10 +21,12 @@
 #include <string>
 #include <vector>
 
-#include "baudot/ita2.hpp"
 #include "cli/command_line.hpp"
+#include "line/ita2.hpp"
+#include "line/ita2_encoder.hpp"
+#include "line/speed_table.hpp"
+#include "platform/posix/fd_io.hpp"
 #include "sim/fsk_audio.hpp"
-#include "sim/ita2_encoder.hpp"
 #include "sim/plain_text.hpp"
 
 namespace sim {
@@ -49,6 +51,7 @@ Example, a noisy recording decoded into baud:
     .maxOperands = 1,
 };
 
+// The samples on standard output; false, told, when they cannot all be written.
 bool writeRaw(const std::vector<float>& samples) {
     std::vector<std::uint8_t> bytes;
     bytes.reserve(samples.size() * 2);
@@ -58,12 +61,10 @@ bool writeRaw(const std::vector<float>& samples) {
         bytes.push_back(static_cast<std::uint8_t>(v & 0xFF));
         bytes.push_back(static_cast<std::uint8_t>((v >> 8) & 0xFF));
     }
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
+    if (const int failed = platform::posix::writeAll(STDOUT_FILENO, bytes.data(), bytes.size())) {
+        std::fprintf(stderr, "rtty-sim: cannot write the samples to standard output: %s\n",
+                     std::strerror(failed));
+        return false;
     }
     return true;
 }
@@ -94,77 +95,72 @@ int runAudio(int argc, char** argv) {
     bool ascii = false;
     double baud = 0;
     double seed = 1;
-    // The numbers are checked once all are read, each against the option it came with.
-    std::vector<std::pair<const char*, std::string>> given;
-    auto keep = [&given](const char* name) {
-        return [&given, name](const char* value) { given.emplace_back(name, value); };
-    };
+    double stopBits = 0;
     const cli::Option options[] = {
         {"audio", 0, "OUT", "the sound file to write (\"-\": raw samples on standard output)",
-         [&out](const char* v) { out = v; }},
-        {"ascii", 0, nullptr, "ASCII frames: 110 baud 8N2, or 300 baud 7E2 (--baud 300)",
-         [&ascii](const char*) { ascii = true; }},
+         &out},
+        {"ascii", 0, nullptr, "ASCII frames: 110 baud 8N2, or 300 baud 7E2 (--baud 300)", &ascii},
         {"baud", 0, "RATE", "45.45 (default), 50, 56.88, 75; 110 (default with --ascii), 300",
-         keep("baud")},
-        {"rate", 0, "HZ", "sample rate (default 48000)", keep("rate")},
-        {"mark", 0, "HZ", "mark tone (default 2125)", keep("mark")},
-        {"shift", 0, "HZ", "space = mark + shift (default 170)", keep("shift")},
-        {"ebn0", 0, "DB", "white noise of this Eb/N0", keep("ebn0")},
-        {"noise-only", 0, nullptr, "the noise alone (of --ebn0, or 10 dB), no tones",
-         [&s](const char*) { s.noiseOnly = true; }},
-        {"offset", 0, "HZ", "both tones moved by HZ", keep("offset")},
-        {"baud-error", 0, "PCT", "sent PCT percent fast (or slow, negative)", keep("baud-error")},
+         &baud},
+        {"rate", 0, "HZ", "sample rate (default 48000)", &s.sampleRate},
+        {"mark", 0, "HZ", "mark tone (default 2125)", &s.mark},
+        {"shift", 0, "HZ", "space = mark + shift (default 170)", &s.shift},
+        {"ebn0", 0, "DB", "white noise of this Eb/N0", &s.ebn0Db},
+        {"noise-only", 0, nullptr, "the noise alone (of --ebn0, or 10 dB), no tones", &s.noiseOnly},
+        {"offset", 0, "HZ", "both tones moved by HZ", &s.offsetHz},
+        {"baud-error", 0, "PCT", "sent PCT percent fast (or slow, negative)", &s.baudErrorPercent},
         {"fading", 0, "HZ", "mark and space fading independently (Rayleigh) at about HZ",
-         keep("fading")},
-        {"seed", 0, "N", "of the noise and the fading (default 1)", keep("seed")},
+         &s.fadingHz},
+        {"stop-bits", 0, "N", "stop elements: 1, 1.42, 1.5 (ITA2's default) or 2",
+         cli::Reader([&stopBits](const char* v) {
+             double given = 0;
+             if (!cli::parseNumber(v, given)) return false;
+             for (double allowed : {1.0, 1.42, 1.5, 2.0})
+                 if (std::fabs(given - allowed) < 1e-6) stopBits = allowed;
+             return stopBits != 0;
+         })},
+        {"idle", 0, "MIN:MAX", "seconds of mark after each character, random in the range",
+         cli::Reader([&s](const char* v) {
+             const std::string text = v;
+             const auto colon = text.find(':');
+             const std::string low = text.substr(0, colon);
+             const std::string high = colon == std::string::npos ? low : text.substr(colon + 1);
+             return cli::parseNumber(low.c_str(), s.idleMin) &&
+                    cli::parseNumber(high.c_str(), s.idleMax) && s.idleMin >= 0 &&
+                    s.idleMax >= s.idleMin && s.idleMax <= 3600;
+         })},
+        {"bias",
+         0,
+         "PCT",
+         "marks longer than spaces by PCT percent of an element (or shorter)",
+         &s.biasPercent,
+         {-50, 50}},
+        {"tone-ratio", 0, "DB", "the space tone DB weaker than the mark", &s.toneRatioDb, {0, 120}},
+        {"seed", 0, "N", "of the noise, the fading and the idle (default 1)", &seed},
     };
     const cli::Parsed parsed = cli::parse(kAudioProgram, options, argc, argv);
     if (parsed.status) return *parsed.status;
-    double ebn0 = 0;
-    const std::pair<const char*, double*> targets[] = {
-        {"baud", &baud},
-        {"rate", &s.sampleRate},
-        {"mark", &s.mark},
-        {"shift", &s.shift},
-        {"ebn0", &ebn0},
-        {"offset", &s.offsetHz},
-        {"baud-error", &s.baudErrorPercent},
-        {"fading", &s.fadingHz},
-        {"seed", &seed},
-    };
-    for (const auto& [name, text] : given) {
-        double v = 0;
-        if (!cli::parseNumber(text.c_str(), v)) {
-            std::fprintf(stderr, "%s: invalid argument '%s' for '--%s'\n", argv[0], text.c_str(),
-                         name);
-            return cli::usageError(argv[0]);
-        }
-        for (const auto& [target, where] : targets)
-            if (std::string_view(target) == name) *where = v;
-        if (std::string_view(name) == "ebn0") s.ebn0Db = v;
-    }
     s.seed = static_cast<std::uint64_t>(std::max(0.0, seed));
-    if (out.empty()) {
-        std::fprintf(stderr, "%s: --audio needs a file, or - for standard output\n", argv[0]);
-        return cli::usageError(argv[0]);
-    }
+    if (out.empty())
+        return cli::usageError(argv[0], "--audio needs a file, or - for standard output");
+    char reason[80];
     if (s.sampleRate < 8000 || s.sampleRate > 192000) {
-        std::fprintf(stderr, "%s: unsupported sample rate %g Hz (8000 to 192000)\n", argv[0],
-                     s.sampleRate);
-        return cli::usageError(argv[0]);
+        std::snprintf(reason, sizeof reason, "unsupported sample rate %g Hz (8000 to 192000)",
+                      s.sampleRate);
+        return cli::usageError(argv[0], reason);
     }
-    if (baud == 0) baud = ascii ? 110 : 45.45;
-    const bool parity = ascii && std::fabs(baud - 300) < 0.01;
-    if (ascii ? !(std::fabs(baud - 110) < 0.01 || parity)
-              : !(std::fabs(baud - 45.45) < 0.01 || baud == 50 || std::fabs(baud - 56.88) < 0.01 ||
-                  baud == 75)) {
-        std::fprintf(stderr, "%s: no %s line at %g baud\n", argv[0], ascii ? "ASCII" : "ITA2",
-                     baud);
-        return cli::usageError(argv[0]);
+    if (baud == 0) baud = line::speeds(ascii).front().baud;
+    // Only a speed's own rate, not the whole rate a pty reports for it (45, 57).
+    const auto speed = line::speedForBaud(baud, ascii);
+    if (!speed || std::fabs(speed->baud - baud) >= 0.01) {
+        std::snprintf(reason, sizeof reason, "no %s line at %g baud", ascii ? "ASCII" : "ITA2",
+                      baud);
+        return cli::usageError(argv[0], reason);
     }
+    const bool parity = speed->frame.parity != 'n';
     s.baud = baud;
-    s.dataBits = ascii ? 8 : 5;
-    s.stopElements = ascii ? 2 : 1.5;
+    s.dataBits = speed->frame.dataBits + (parity ? 1 : 0);  // the parity bit sent as a data bit
+    s.stopElements = stopBits != 0 ? stopBits : speed->frame.stopElements;
 
     const auto text =
         readText(parsed.operands.empty() ? std::nullopt
@@ -175,13 +171,15 @@ int runAudio(int argc, char** argv) {
     if (ascii) {
         for (char ch : lines) {
             auto byte = static_cast<std::uint8_t>(ch);
-            if (parity)
+            if (parity) {
+                const int odd = speed->frame.parity == 'o' ? 1 : 0;
                 byte = static_cast<std::uint8_t>((byte & 0x7F) |
-                                                 ((std::popcount(byte & 0x7Fu) & 1) << 7));
+                                                 (((std::popcount(byte & 0x7Fu) & 1) ^ odd) << 7));
+            }
             codes.push_back(byte);
         }
     } else {
-        Ita2Encoder encoder;
+        line::Ita2Encoder encoder;
         codes = encoder.encode(lines);
     }
     const FskAudio audio = makeFskAudio(codes, s);

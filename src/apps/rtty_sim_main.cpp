@@ -1,16 +1,12 @@
 // rtty-sim: plays the outboard demodulator on a pseudo-terminal, so that baud and
 // ia5term can be tried without a radio. Single-threaded; every wait is a ppoll with
-// the stop signals unblocked, so Ctrl-C ends it at once and cleanly.
-#include <fcntl.h>
+// the stop signals let through, so Ctrl-C ends it at once and cleanly.
 #include <poll.h>
-#include <signal.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -22,13 +18,14 @@
 #include <string>
 #include <vector>
 
-#include "baudot/ita2.hpp"
+#include "apps/pty_service.hpp"
+#include "apps/rtty_sim_audio.hpp"
+#include "apps/stop_signal.hpp"
 #include "cli/command_line.hpp"
-#include "sim/audio_main.hpp"
-#include "sim/ita2_encoder.hpp"
-#include "sim/line_timing.hpp"
+#include "line/ita2.hpp"
+#include "line/ita2_encoder.hpp"
+#include "line/speed_table.hpp"
 #include "sim/plain_text.hpp"
-#include "sim/pty_line.hpp"
 
 namespace {
 
@@ -64,42 +61,7 @@ dialout group.
     .maxOperands = 1,
 };
 
-volatile std::sig_atomic_t stopSignal = 0;
-
-void onStopSignal(int signal) { stopSignal = signal; }
-
-// The signal mask to wait with: the stop signals are blocked everywhere else, so one
-// that comes between a check and a wait is not missed.
-sigset_t waitMask;
-
-void setUpSignals() {
-    struct sigaction action {};
-    action.sa_handler = onStopSignal;
-    sigemptyset(&action.sa_mask);
-    sigset_t stops;
-    sigemptyset(&stops);
-    for (int s : {SIGINT, SIGTERM, SIGHUP}) {
-        sigaction(s, &action, nullptr);
-        sigaddset(&stops, s);
-    }
-    sigprocmask(SIG_BLOCK, &stops, &waitMask);
-    for (int s : {SIGINT, SIGTERM, SIGHUP}) sigdelset(&waitMask, s);
-    std::signal(SIGPIPE, SIG_IGN);
-}
-
 using Clock = std::chrono::steady_clock;
-
-// Wait for fd's events (no fd: just the time) up to seconds (negative: no limit).
-// False when a stop signal came.
-bool waitFor(pollfd* fd, double seconds) {
-    timespec limit{};
-    if (seconds >= 0) {
-        limit.tv_sec = static_cast<time_t>(seconds);
-        limit.tv_nsec = static_cast<long>((seconds - static_cast<double>(limit.tv_sec)) * 1e9);
-    }
-    const int r = ::ppoll(fd, fd ? 1 : 0, seconds >= 0 ? &limit : nullptr, &waitMask);
-    return !(r < 0 && errno == EINTR && stopSignal);
-}
 
 struct Options {
     bool ascii = false;
@@ -107,22 +69,21 @@ struct Options {
     bool fast = false;
     std::optional<std::string> link;
     std::optional<std::string> file;  // "-" for standard input
+    std::string audio;                // never set here: --audio is taken before
 };
 
 // The options, or the status to end with at once (help, version, a usage error).
 std::optional<int> readCommand(int argc, char** argv, Options& o) {
     const cli::Option options[] = {
         {"ascii", 0, nullptr, "send ASCII bytes with CR LF line ends, case kept (for ia5term)",
-         [&o](const char*) { o.ascii = true; }},
-        {"repeat", 0, nullptr, "send the text again and again",
-         [&o](const char*) { o.repeat = true; }},
-        {"fast", 0, nullptr, "send as fast as the port takes it, not at the line's speed",
-         [&o](const char*) { o.fast = true; }},
+         &o.ascii},
+        {"repeat", 0, nullptr, "send the text again and again", &o.repeat},
+        {"fast", 0, nullptr, "send as fast as the port takes it, not at the line's speed", &o.fast},
         {"link", 0, "PATH", "also make PATH a symbolic link to the device, for a fixed COM1",
-         [&o](const char* value) { o.link = value; }},
+         &o.link},
         // Only for the help: --audio is a mode of its own, taken before these options.
         {"audio", 0, "OUT", "write the text as FSK audio instead (rtty-sim --audio=- --help)",
-         [](const char*) {}},
+         &o.audio},
     };
     const cli::Parsed parsed = cli::parse(kProgram, options, argc, argv);
     if (parsed.status) return parsed.status;
@@ -132,18 +93,19 @@ std::optional<int> readCommand(int argc, char** argv, Options& o) {
 
 class Sender {
   public:
-    Sender(const sim::PtyLine& line, bool ascii, bool fast)
-        : line_(line), ascii_(ascii), fast_(fast) {}
+    Sender(const apps::PtyService& served, bool ascii, bool fast)
+        : served_(served), line_(served.line()), ascii_(ascii), fast_(fast) {}
 
     // Send all of bytes; false when a stop signal came first.
     bool send(std::span<const std::uint8_t> bytes) {
         std::size_t sent = 0;
         auto next = Clock::now();
         while (sent < bytes.size()) {
-            if (stopSignal) return false;
+            if (apps::stop::requested()) return false;
             line_.discardInput();
             if (!line_.slaveOpen()) {
-                if (!waitForTerminal()) return false;
+                if (!served_.waitForTerminal()) return false;
+                std::fprintf(stderr, "rtty-sim: port opened, sending\n");
                 next = Clock::now();
                 continue;
             }
@@ -151,7 +113,7 @@ class Sender {
             if (!fast_) {
                 const auto now = Clock::now();
                 if (now < next) {
-                    if (!waitFor(nullptr, std::chrono::duration<double>(next - now).count()))
+                    if (!apps::stop::pause(std::chrono::duration<double>(next - now).count()))
                         return false;
                     continue;  // look at the line again: the terminal may have changed it
                 }
@@ -160,7 +122,7 @@ class Sender {
             if (n > 0) {
                 sent += static_cast<std::size_t>(n);
                 if (!fast_) {
-                    const double seconds = sim::characterSeconds(rate(), frame());
+                    const double seconds = line::characterSeconds(rate(), frame());
                     next = std::max(next, Clock::now() - characterTime(seconds)) +
                            characterTime(seconds);
                 }
@@ -170,8 +132,8 @@ class Sender {
                 std::fprintf(stderr, "rtty-sim: writing to the line: %s\n", std::strerror(errno));
                 return false;
             }
-            pollfd p{line_.master(), POLLOUT, 0};  // full (or the slave just closed)
-            if (!waitFor(&p, 0.1)) return false;
+            // Full (or the slave just closed).
+            if (!apps::stop::waitFor(line_.master(), POLLOUT, 0.1)) return false;
         }
         return true;
     }
@@ -181,32 +143,18 @@ class Sender {
         return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
     }
 
-    sim::LineFrame frame() const { return ascii_ ? line_.characterFrame() : sim::kIta2Frame; }
+    line::Frame frame() const { return ascii_ ? line_.characterFrame() : line::kIta2Frame; }
 
     // The rate to pace at; the slowest of the terminal's until it has set one.
     unsigned rate() const {
         const unsigned set = line_.rate();
-        return set ? set : (ascii_ ? 110 : 45);
+        return set ? set : line::speeds(ascii_).front().ptyRate;
     }
 
-    // No terminal has the port open: wait, checking twenty times a second.
-    bool waitForTerminal() {
-        if (!announced_) {
-            std::fprintf(stderr, "rtty-sim: waiting for the terminal to open %s\n",
-                         line_.slavePath().c_str());
-            announced_ = true;
-        }
-        while (!line_.slaveOpen())
-            if (!waitFor(nullptr, 0.05)) return false;
-        std::fprintf(stderr, "rtty-sim: port opened, sending\n");
-        announced_ = false;
-        return true;
-    }
-
+    const apps::PtyService& served_;
     const sim::PtyLine& line_;
     bool ascii_;
     bool fast_;
-    bool announced_ = false;
 };
 
 }  // namespace
@@ -224,7 +172,7 @@ int main(int argc, char** argv) {
     if (options.ascii) {
         bytes.assign(lines.begin(), lines.end());
     } else {
-        sim::Ita2Encoder encoder;
+        line::Ita2Encoder encoder;
         bytes = encoder.encode(lines);
     }
     if (bytes.empty()) {
@@ -232,33 +180,19 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    setUpSignals();
-    std::string error;
-    const auto line = sim::PtyLine::open(error);
-    if (!line) {
-        std::fprintf(stderr, "rtty-sim: %s\n", error.c_str());
-        return 1;
-    }
-    if (std::string linkError; options.link && !line->linkAt(*options.link, linkError)) {
-        std::fprintf(stderr, "rtty-sim: %s\n", linkError.c_str());
-        return 1;
-    }
-    const std::string& device = options.link ? *options.link : line->slavePath();
-    std::printf("RTTY_COM1=%s\n", device.c_str());
-    std::fflush(stdout);
+    apps::stop::catchSignals();
+    const auto served = apps::PtyService::open("rtty-sim", options.link);
+    if (!served) return 1;
     std::fprintf(stderr,
                  "rtty-sim: demodulator on %s; start the terminal with\n  RTTY_COM1=%s %s\n",
-                 line->slavePath().c_str(), device.c_str(), options.ascii ? "ia5term" : "baud");
+                 served->line().slavePath().c_str(), served->device().c_str(),
+                 options.ascii ? "ia5term" : "baud");
 
-    Sender sender(*line, options.ascii, options.fast);
+    Sender sender(*served, options.ascii, options.fast);
     bool going = true;
     do {
         going = sender.send(bytes);
     } while (going && options.repeat);
-    if (going) {
-        std::fprintf(stderr, "rtty-sim: text sent; Ctrl-C ends\n");
-        while (!stopSignal) waitFor(nullptr, -1);
-    }
-    if (options.link) line->unlinkAt(*options.link);
+    if (going) served->holdUntilStop("text sent");
     return 0;
 }
