@@ -90,6 +90,16 @@ class NetworkLinkTest : public testing::Test {
     FakeSocket socket;
     NetworkLink link{Protocol::Rfc2217, "host:7000", socket, 1 << 16};
 
+    // A server that reads nothing sends as many option toggles as it takes to fill the
+    // queue of answers, at `now`.
+    void fillTheQueue(Moment now) {
+        socket.room = 0;
+        Bytes toggles;
+        for (std::size_t i = 0; i < NetworkLink::kMaxQueued; i += 6)
+            toggles.insert(toggles.end(), {kIac, kWill, kEcho, kIac, kWont, kEcho});
+        link.received(toggles, now);
+    }
+
     // Open over one address that connects at once, the server answering at `now`.
     void openUp(Moment now = 0ms, unsigned baud = 110) {
         socket.results = {0};
@@ -287,11 +297,7 @@ TEST_F(NetworkLinkTest, AServerThatDoesNotReadIsNotReadAndThenDropped) {
 
 TEST_F(NetworkLinkTest, AServerThatReadsAgainInTimeIsKept) {
     openUp();
-    socket.room = 0;
-    Bytes toggles;
-    for (std::size_t i = 0; i < NetworkLink::kMaxQueued; i += 6)
-        toggles.insert(toggles.end(), {kIac, kWill, kEcho, kIac, kWont, kEcho});
-    link.received(toggles, 100ms);
+    fillTheQueue(100ms);
     EXPECT_EQ(link.readAllowance(), 0u);
     EXPECT_EQ(link.deadline(), 100ms + NetworkLink::kStallTimeout);
     link.tick(2099ms);
@@ -308,11 +314,7 @@ TEST_F(NetworkLinkTest, AServerThatReadsAgainInTimeIsKept) {
 // line set-up of the reconnection.
 TEST_F(NetworkLinkTest, ARateSetWhileTheServerDoesNotReadGoesWithTheReconnection) {
     openUp();
-    socket.room = 0;
-    Bytes toggles;
-    for (std::size_t i = 0; i < NetworkLink::kMaxQueued; i += 6)
-        toggles.insert(toggles.end(), {kIac, kWill, kEcho, kIac, kWont, kEcho});
-    link.received(toggles, 100ms);
+    fillTheQueue(100ms);
     const std::size_t queued = link.queued();
     ASSERT_EQ(link.readAllowance(), 0u);
     const auto set = link.setDivisor(2534, 45, 200ms);
