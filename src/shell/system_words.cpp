@@ -112,6 +112,8 @@ constexpr std::array kFailureWords = {
                                         "{s}: the server sets the rate (tcp)"},
     FailureWords{Failure::ServerText,            "{s}: {d}",
                                         "{s}: {d}"},
+    FailureWords{Failure::NotReading,            "{s}: il server non legge",
+                                        "{s}: the server reads nothing"},
     FailureWords{Failure::NoTerminal,            "serve un terminale (ingresso e uscita)",
                                         "standard input and output must be a terminal"},
     FailureWords{Failure::UnknownTerminal,       "terminale sconosciuto: TERM={d}",
