@@ -184,16 +184,25 @@ class StatusLine {
         winsize w{};
         if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &w) == 0 && w.ws_col > 1 && row.size() >= w.ws_col)
             row.resize(w.ws_col - 1u);
-        std::fprintf(stderr, "\r%s\033[K", row.c_str());
-        std::fflush(stderr);
+        if (!put("\r" + row + "\033[K")) return;
         drawn_ = true;
     }
     void end() {
-        if (drawn_) std::fputc('\n', stderr);
+        if (drawn_) put("\n");
         drawn_ = false;
     }
 
   private:
+    // Written only when the terminal takes it now: a terminal stopped by Ctrl-S skips
+    // the updates rather than holding the program (and its stop signals) in a write.
+    static bool put(const std::string& text) {
+        pollfd p{STDERR_FILENO, POLLOUT, 0};
+        if (::poll(&p, 1, 0) != 1 || (p.revents & POLLOUT) == 0) return false;
+        const apps::stop::LetThrough stops;
+        std::fputs(text.c_str(), stderr);
+        return std::fflush(stderr) == 0;
+    }
+
     bool shown_;
     bool drawn_ = false;
     std::chrono::steady_clock::time_point last_{};

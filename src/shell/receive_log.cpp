@@ -47,6 +47,7 @@ void ReceiveLog::receiving(std::string_view label) {
     if (on_ && label == label_) return;
     const std::string_view word = on_ ? "SPEED" : "ON";
     label_ = label;
+    if (!on_) portLost_ = false;
     on_ = true;
     event(word);
 }
@@ -54,7 +55,20 @@ void ReceiveLog::receiving(std::string_view label) {
 void ReceiveLog::stopped() {
     if (!on_) return;
     on_ = false;
+    portLost_ = false;
     event("OFF");
+}
+
+void ReceiveLog::lost(std::string_view reason) {
+    if (!on_ || portLost_) return;
+    portLost_ = true;
+    event("LOST " + std::string(reason), false);
+}
+
+void ReceiveLog::back() {
+    if (!on_ || !portLost_) return;
+    portLost_ = false;
+    event("BACK", false);
 }
 
 void ReceiveLog::putFirst(char ch) {
@@ -98,12 +112,12 @@ void ReceiveLog::closeLine() {
     pending_.lineOpen = false;
 }
 
-void ReceiveLog::event(std::string_view word) {
+void ReceiveLog::event(std::string_view word, bool withLabel) {
     const platform::UtcMilliseconds now = clock_.utcNow();
     brokenByEvent_ = brokenByEvent_ || lineOpen();
     closeLine();
     switchDay(now, false);
-    put(std::string(stampOf(now)) + "--- " + std::string(word) + label_ + "\n");
+    put(std::string(stampOf(now)) + "--- " + std::string(word) + (withLabel ? label_ : "") + "\n");
     write();
 }
 
@@ -142,11 +156,12 @@ void ReceiveLog::lose() {
 }
 
 bool ReceiveLog::putLost() {
+    // The time, the words and up to 20 digits. Most of the time while text is lost there
+    // is no room: that is known without building the line.
+    constexpr std::size_t kLongestLostLine = 62;
+    if (pending_.room() <= kLongestLostLine) return false;
     // The loss ended any line it broke, so this line stands on its own.
-    const std::string line =
-        logStamp(lostSince_) + "--- LOST " + std::to_string(lost_) + " characters\n";
-    if (pending_.room() <= line.size()) return false;
-    pending_.append(line);
+    pending_.append(logStamp(lostSince_) + "--- LOST " + std::to_string(lost_) + " characters\n");
     lost_ = 0;
     return true;
 }
@@ -203,7 +218,7 @@ namespace {
 
 void tellLogFailure(Terminal& t) {
     if (auto reason = t.log->takeFailure())
-        showReceiveMessage(t.canvas(), t.rx, t.cursor, " LOG " + *reason);
+        showReceiveMessage(t.canvas(), t.rx, t.cursor, fittedMessage(" LOG ", *reason));
 }
 
 }  // namespace
@@ -222,6 +237,15 @@ void logReceiving(Terminal& t) {
 
 void logStopped(Terminal& t) {
     if (t.log) t.log->stopped();
+}
+
+void logPortNotice(Terminal& t, const platform::PortNotice& notice) {
+    if (!t.log) return;
+    if (notice.retrying)
+        t.log->lost(systemWords(notice.state));
+    else
+        t.log->back();  // a notice that is no loss: the port is up (again)
+    tellLogFailure(t);
 }
 
 void logFlush(Terminal& t) {

@@ -192,7 +192,9 @@ TEST(RttyDemod, BadInputsAreToldInOneLine) {
     const Case cases[] = {
         {"not audio", "--stdout notes.wav", 1, "rtty-demod: notes.wav: not a sound file"},
         {"missing file", "--stdout nothing.wav", 1,
-         "rtty-demod: cannot open nothing.wav: No such file or directory"},
+         "rtty-demod: cannot open nothing.wav: No such file or directory\n"},
+        {"missing raw file", "--stdout --raw 8000 nothing.raw", 1,
+         "rtty-demod: cannot open nothing.raw: No such file or directory\n"},
         {"rate of the file", "--stdout slow.wav", 1,
          "rtty-demod: slow.wav: unsupported sample rate 4000 Hz"},
         {"raw rate", "--stdout --raw 4000 -", 1, "rtty-demod: unsupported sample rate 4000 Hz"},
@@ -250,6 +252,45 @@ TEST(RttyDemod, StatusLineShowsTheLock) {
     EXPECT_NEAR(std::stod(line.substr(offset + 8)), 40, 1.5) << line;  // 40 Hz, found
     EXPECT_NE(line.find("LOCKED  45.45 Bd"), std::string::npos) << line;
     EXPECT_EQ(c->row(2).find_first_not_of(' '), std::string::npos);  // one line only
+}
+
+// What the process is blocked in, from /proc: the number of the system call, or -1
+// while it runs.
+long blockedIn(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+    std::string first;
+    in >> first;
+    return !first.empty() && std::isdigit(static_cast<unsigned char>(first[0])) != 0
+               ? std::stol(first)
+               : -1;
+}
+
+bool isAWait(long call) {
+#ifdef SYS_poll
+    if (call == SYS_poll) return true;
+#endif
+    return call == SYS_read || call == SYS_openat || call == SYS_ppoll;
+}
+
+// A terminal stopped with Ctrl-S holds no write of the status line, and so not the
+// stop signal that follows either.
+TEST(RttyDemod, ATerminalStoppedByCtrlSDoesNotHoldTheStop) {
+    TempDir dir;
+    ASSERT_EQ(run(kSim + " --audio in.wav --ebn0 20").status, 0);
+    TmuxSession s("exec " + shellQuote(kDemod) + " --stdout --realtime " +
+                  shellQuote((dir.path() / "in.wav").string()) + " > /dev/null");
+    ASSERT_TRUE(s.started()) << s.error();
+    ASSERT_TRUE(s.waitForText("level")) << s.capture().text();
+    const pid_t pid = s.pid();
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(s.sendKeys({"C-s"}));
+    // Long enough for two updates of the status line, which a write would block in.
+    (void)pollUntil([&] { return blockedIn(pid) == SYS_write; }, 1500ms);
+    ASSERT_EQ(::kill(pid, SIGINT), 0);
+    const auto ended = s.waitExit(2s);
+    ASSERT_TRUE(s.sendKeys({"C-q"}));
+    ASSERT_TRUE(ended) << "still running 2 s after SIGINT";
+    EXPECT_EQ(ended->status, std::optional<int>(0));
 }
 
 // A program started in the background, stopped (SIGINT) at the end of the test; its
@@ -559,24 +600,6 @@ TEST(RttyDemod, AFailedWriteIsToldAndAGoneReaderIsAQuietEnd) {
         EXPECT_EQ(shellStatus(wstatus), c.status);
         EXPECT_EQ(slurp("err.txt"), c.err);
     }
-}
-
-// What the process is blocked in, from /proc: the number of the system call, or -1
-// while it runs.
-long blockedIn(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
-    std::string first;
-    in >> first;
-    return !first.empty() && std::isdigit(static_cast<unsigned char>(first[0])) != 0
-               ? std::stol(first)
-               : -1;
-}
-
-bool isAWait(long call) {
-#ifdef SYS_poll
-    if (call == SYS_poll) return true;
-#endif
-    return call == SYS_read || call == SYS_openat || call == SYS_ppoll;
 }
 
 // A stop signal ends every wait within a fraction of a second, reads included: a sound

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <ctime>
+#include <memory>
 #include <regex>
 
 #include "faults_support.hpp"
@@ -148,6 +149,64 @@ TEST(ReceiveLog, SimulatorReceptionReadBackLineByLineWithTimesAndSpeeds) {
                                                 "--- OFF 56.88 Baudot - 75 wpm"}));
     EXPECT_EQ(received, sent.substr(0, received.size()));
     EXPECT_GE(received.size(), 2 * text.size()) << "two rounds of the text";
+}
+
+// The demodulator ends in the middle of reception and starts again on the same link:
+// the gap in the log has its explanation, a LOST line with the reason and a BACK line,
+// each with its time, between the text before and the text after.
+TEST(ReceiveLog, DemodulatorEndedAndStartedAgainLeavesLostAndBackLines) {
+    SessionOptions options;
+    options.environment = {{"RTTY_COM1", "com1"}, {"RTTY_LOG", "."}};
+    TmuxSession s("exec " + shellQuote(kBaud), options);
+    ASSERT_TRUE(s.started()) << s.error();
+    const fs::path dir = s.directory();
+    std::ofstream(dir / "testo.txt") << "CQ DE IZ0ABC\n";
+    auto sim = std::make_unique<Simulator>(dir / "testo.txt", dir / "com1");
+    ASSERT_TRUE(sim->started());
+    ASSERT_TRUE(pollUntil([&] { return fs::exists(dir / "com1"); }));
+    ASSERT_TRUE(s.waitFor(showsStatus)) << s.capture().text();
+    const std::time_t begin = utcNow();
+    ASSERT_TRUE(s.sendKeys({"F4", "F10"}));
+    ASSERT_TRUE(s.waitForText("CQ DE IZ0ABC", 10s)) << s.capture().text();
+    sim.reset();
+    ASSERT_TRUE(s.waitForText("com1: linea chiusa, riprovo")) << s.capture().text();
+    const std::time_t lostBy = utcNow();
+    sim = std::make_unique<Simulator>(dir / "testo.txt", dir / "com1");
+    ASSERT_TRUE(sim->started());
+    ASSERT_TRUE(s.waitFor(
+        [](const Capture& c) { return c.row(24).find("F1-F4=Speed") != std::string::npos; }, 30s))
+        << s.capture().text();
+    const std::time_t backBy = utcNow();
+    const std::string file = dayFile(dir, "baud");
+    // Text after the return: a line of the new round written to the file.
+    ASSERT_TRUE(pollUntil(
+        [&] {
+            const std::string text = readFile(file);
+            const auto back = text.find("--- BACK\n");
+            return back != std::string::npos &&
+                   text.find("CQ DE IZ0ABC\n", back) != std::string::npos;
+        },
+        30s))
+        << readFile(file);
+    ASSERT_TRUE(s.sendKeys({"F10"}));
+    ASSERT_TRUE(pollUntil([&] { return readFile(file).find("--- OFF") != std::string::npos; }));
+
+    std::vector<std::string> events;
+    std::time_t lostAt = -1, backAt = -1;
+    for (const std::string& line : linesOf(readFile(file))) {
+        const std::string body = line.substr(21);
+        if (!body.starts_with("--- ")) continue;
+        events.push_back(body);
+        if (body.starts_with("--- LOST")) lostAt = stampTime(line);
+        if (body == "--- BACK") backAt = stampTime(line);
+    }
+    EXPECT_EQ(events, (std::vector<std::string>{"--- ON 75.00 Baudot -100 wpm",
+                                                "--- LOST com1: linea chiusa", "--- BACK",
+                                                "--- OFF 75.00 Baudot -100 wpm"}));
+    EXPECT_GE(lostAt, begin);
+    EXPECT_LE(lostAt, lostBy);
+    EXPECT_GE(backAt, lostAt);
+    EXPECT_LE(backAt, backBy);
 }
 
 TEST(ReceiveLog, SigtermInTheMiddleOfALineLeavesItInTheFile) {

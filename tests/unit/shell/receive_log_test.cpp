@@ -102,6 +102,38 @@ TEST_F(ReceiveLogCore, StartSpeedAndStopOnLinesOfTheirOwn) {
                            again + "--- OFF 75.00 Baudot -100 wpm\n");
 }
 
+// A port lost mid-line and back: the line is ended, the loss has a line with its reason
+// (once, however often the retries fail), the return a line, each with its time.
+TEST_F(ReceiveLogCore, PortLostAndBackOnLinesOfTheirOwn) {
+    log.lost("/tmp/com1: linea chiusa");  // not receiving: nothing
+    log.back();
+    log.receiving(kLabel);
+    const std::string on = stamp();
+    show("RYR");
+    clock.utc += 2000;
+    log.lost("/tmp/com1: linea chiusa");
+    const std::string lost = stamp();
+    clock.utc += 1000;
+    log.lost("/tmp/com1: dispositivo inesistente");  // a retry that failed: told already
+    clock.utc += 30000;
+    log.back();
+    const std::string back = stamp();
+    log.back();  // back already: nothing
+    show("Y\r");
+    clock.utc += 1000;
+    log.lost("host:2217: connessione chiusa dal server");
+    const std::string again = stamp();
+    log.stopped();  // OFF while lost: no BACK follows
+    log.receiving(kLabel);
+    log.back();
+    EXPECT_EQ(today(), on + "--- ON 45.45 Baudot - 60 wpm\n" + on + "RYR\n" +               //
+                           lost + "--- LOST /tmp/com1: linea chiusa\n" +                    //
+                           back + "--- BACK\n" + back + "Y\n" +                             //
+                           again + "--- LOST host:2217: connessione chiusa dal server\n" +  //
+                           again + "--- OFF 45.45 Baudot - 60 wpm\n" +                      //
+                           again + "--- ON 45.45 Baudot - 60 wpm\n");
+}
+
 TEST_F(ReceiveLogCore, WrittenAfterALineEndOrWhenASecondOldNeverPerCharacter) {
     log.receiving(kLabel);
     EXPECT_EQ(folder.writes, 1);
@@ -230,7 +262,7 @@ TEST(ReceiveLogKept, AtMostItsBufferThenTheBrokenLineEndsAndTheTextGoesOn) {
     };
     receive(first + "ABCDEFGHIJKLMNOPQRSTUVWXYZ\r");
     // The stamp (21 bytes) and the first 43 characters fill the 64 bytes; the rest is lost.
-    EXPECT_EQ(log.takeFailure(), "No space left on device");
+    EXPECT_EQ(log.takeFailure(), "disco pieno");
     folder.failure.reset();
     // Still full until the next line end writes it out: this line is lost too. What
     // was lost (23 letters, 4 more and two line ends) is told where it was.

@@ -118,6 +118,40 @@ TEST_F(TerminalLog, ReceptionAcrossUtcMidnightAsTheWindowShowsIt) {
               "2026-12-21T00:00:00Z --- OFF Ascii 300-E-7-2\n");
 }
 
+// What the port tells by itself reaches the log as the receive loop takes it: lost
+// and retrying (the reason in the screen's words, without the retrying), then back.
+TEST_F(TerminalLog, PortLostAndBackAsThePortTellsIt) {
+    using platform::Failure;
+    using platform::PortNotice;
+    using platform::Result;
+    fake.console.key(functionKey(10));
+    fake.console.bytes("BEFORE\r\n");
+    fake.console.then([&] {
+        fake.clock.utc += 2000;
+        fake.serial.notices.push_back(
+            PortNotice{Result::failure(Failure::LineClosed, "/tmp/com1"), true});
+    });
+    fake.console.then([&] {
+        fake.clock.utc += 1000;
+        fake.serial.notices.push_back(
+            PortNotice{Result::errnoFailure(Failure::DeviceOpen, ENOENT, "/tmp/com1"), true});
+    });
+    fake.console.then([&] {
+        fake.clock.utc += 4000;
+        fake.serial.notices.push_back(PortNotice{});
+    });
+    fake.console.bytes("AFTER\r\n");
+    fake.console.key(functionKey(10));
+    run();
+    EXPECT_EQ(file("ia5term-2026-12-20.log"),
+              "2026-12-20T14:05:09Z --- ON Ascii 110-N-8-2\n"
+              "2026-12-20T14:05:09Z BEFORE\n"
+              "2026-12-20T14:05:11Z --- LOST /tmp/com1: linea chiusa\n"
+              "2026-12-20T14:05:16Z --- BACK\n"
+              "2026-12-20T14:05:16Z AFTER\n"
+              "2026-12-20T14:05:16Z --- OFF Ascii 110-N-8-2\n");
+}
+
 TEST_F(TerminalLog, LinesBrokenWhereTheWindowBreaksThem) {
     const std::string full(78, 'A');
     fake.console.key(functionKey(10));
@@ -161,13 +195,13 @@ TEST_F(TerminalLog, FailureToldOnceOnThePromptLineAndNothingLost) {
     fake.logFolder.failure = platform::Result::systemFailure(EACCES, "/log/ia5term-2026-12-20.log");
     fake.console.key(functionKey(10));
     fake.console.then([&] {
-        EXPECT_EQ(fake.screen.rowText(24, 5, 55),
-                  " LOG Permission denied: /log/ia5term-2026-12-20.log");
+        EXPECT_EQ(fake.screen.rowText(24, 5, 52),
+                  " LOG accesso negato: /log/ia5term-2026-12-20.log");
     });
     fake.console.key(functionKey(9));  // the key that takes the message away
     fake.console.bytes("ONE\r\nTWO\r\n");
     fake.console.then([&] {
-        EXPECT_NE(fake.screen.rowText(24, 5, 24), " LOG Permission deni") << "told once";
+        EXPECT_NE(fake.screen.rowText(24, 5, 24), " LOG accesso negato:") << "told once";
         fake.logFolder.failure.reset();
     });
     fake.console.bytes("THREE\r\n");

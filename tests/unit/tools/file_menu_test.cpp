@@ -1,5 +1,6 @@
 // The file menu: the menu line and its keys, Dir, Show file with its pauses, Print
 // file with the printer's failures, and the text window put back on Esc.
+#include <cerrno>
 #include <optional>
 
 #include "support/script_end.hpp"
@@ -166,22 +167,21 @@ TEST_P(PauseCases, ShowFilePausesAfter18ThenEvery10Items) {
 
 INSTANTIATE_TEST_SUITE_P(FileMenu, PauseCases, ::testing::ValuesIn(kPauseCases), CaseName{});
 
-TEST_F(FileMenuTest, ShowFileShowsASavedFileItemByItem) {
+TEST_F(FileMenuTest, ShowFileShowsASavedFileLineByLine) {
     receive("RYRY\nONE, TWO");
     keys("log\r");
     ASSERT_TRUE(run(tools::saveToFile));
     keys("slog\r");
     ASSERT_FALSE(run(tools::fileMenu));
     const std::vector<std::string> expected = {"----- Ombra Strumentale -----",
-                                               "50.00 Baudot - 66 wpm",
-                                               "12-20-2026   14:05:09",
+                                               " 50.00 Baudot - 66 wpm",
+                                               " 12-20-2026   14:05:09",
                                                "-----------------------------",
                                                "",
                                                "RYRY",
-                                               "ONE",
-                                               "TWO",
+                                               "ONE, TWO",
                                                "",
-                                               "-----FINE----",
+                                               " -----FINE----",
                                                ""};
     for (int r = 1; r <= 20; ++r)
         EXPECT_EQ(textRow(r), r <= static_cast<int>(expected.size()) ? expected[r - 1] : "") << r;
@@ -246,13 +246,36 @@ TEST_F(FileMenuTest, EscAfterShowFilePutsTheReceivedTextAndTitleBack) {
     EXPECT_FALSE(t.window.saved);
 }
 
-TEST_F(FileMenuTest, PrintFileSendsTheItemsThenFiveEmptyLines) {
+// Each line of the file shown and printed whole, as it stands: commas, double quotes
+// and blanks kept, an empty line as an empty line, whatever ends it (CR LF, CR, LF).
+TEST_F(FileMenuTest, ShowAndPrintKeepEachLineAsItStands) {
+    const std::vector<std::string> lines = {
+        "MAR LIGURE: VENTI DA NORD-OVEST FORZA 4-5, MARE MOSSO.",
+        "\"QUOTED\" TEXT, AND MORE",
+        "   INDENTED, WITH A COMMA ,",
+        "",
+        "\"OPEN QUOTE, NEVER CLOSED",
+        "LAST, WITHOUT A LINE END"};
+    writeFile("bulletin.tty", lines[0] + "\r\n" + lines[1] + "\r" + lines[2] + "\n" + lines[3] +
+                                  "\r\n" + lines[4] + "\r\n" + lines[5]);
+    keys("sbulletin\r");
+    keys("pbulletin\r");
+    ASSERT_FALSE(run(tools::fileMenu));
+    EXPECT_EQ(std::vector<std::string>(fp.printer.lines.begin(), fp.printer.lines.begin() + 6),
+              lines);
+    keys("sbulletin\r");
+    ASSERT_FALSE(run(tools::fileMenu));
+    for (int r = 1; r <= 6; ++r)
+        EXPECT_EQ(row(r), lines[r - 1] + std::string(80 - lines[r - 1].size(), ' ')) << r;
+}
+
+TEST_F(FileMenuTest, PrintFileSendsTheLinesThenFiveEmptyLines) {
     writeFile("msg.tty", "ONE\r\nTWO, THREE\r\n");
     writeFile("empty.tty", "");
     keys("pmsg\r");
     keys("Pempty\r");
     ASSERT_FALSE(run(tools::fileMenu));
-    EXPECT_EQ(fp.printer.lines, (std::vector<std::string>{"ONE", "TWO", "THREE", "", "", "", "", "",
+    EXPECT_EQ(fp.printer.lines, (std::vector<std::string>{"ONE", "TWO, THREE", "", "", "", "", "",
                                                           "", "", "", "", ""}));
     EXPECT_EQ(fp.printer.jobs, 2);
     EXPECT_EQ(fp.console.beeps, 0);
@@ -359,26 +382,40 @@ TEST_P(PrinterFailures, AreReportedOnceAndThePaperIsStillFed) {
     EXPECT_EQ(printer.ends, 1);
 }
 
-// A reason longer than the prompt line is cut at column 77; the line is left alone.
-TEST_F(FileMenuTest, APrinterReasonIsCutAtTheEndOfThePromptLine) {
-    ScriptedPrinter printer;
-    printer.failFromLine = 0;
-    printer.lineFailure = platform::Result::failure(
-        platform::Failure::CupsUnreachable, "/tmp/a/very/long/path/to/the/socket/of/the/scheduler",
-        "Connection timed out");
-    platform::Platform io{fp.screen, fp.console, fp.serial, fp.uart, printer, fp.clock};
-    shell::Terminal pt{io, desc};
-    shell::startUp(pt);
-    const std::string frame = row(24, 78, 80);
-    writeFile("msg.tty", numberedItems(3));
-    keys("pmsg\r");
-    EXPECT_THROW(tools::fileMenu(pt), platform::fake::ScriptEnd);  // waiting for the key
-    const std::string shown =
-        " Errore su stampante !!!! "
-        "CUPS /tmp/a/very/long/path/to/the/socket/of/the/scheduler: Connection timed out";
-    EXPECT_EQ(row(24, 5, 77), shown.substr(0, 73));
-    EXPECT_EQ(row(24, 78, 80), frame);
-    EXPECT_EQ(fp.console.beeps, 1);
+// A reason longer than the prompt line is fitted to it without cutting a word: a long
+// path gives way from the left, a bracket goes whole; the frame is left alone.
+TEST_F(FileMenuTest, APrinterReasonIsFittedToThePromptLine) {
+    const struct {
+        const char* what;
+        platform::Result failure;
+        std::string shown;
+    } cases[] = {
+        {"a long device path",
+         platform::Result::systemFailure(EACCES, "/home/operatore/laboratorio/radio/stampanti/lp0"),
+         " Errore su stampante !!!! accesso negato: .../radio/stampanti/lp0"},
+        {"a bracket that does not fit",
+         platform::Result::failure(platform::Failure::CupsSilent,
+                                   "/tmp/a/very/long/path/to/the/socket/of/the/scheduler", "5"),
+         " Errore su stampante !!!! nessuna risposta da CUPS in 5 s"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedPrinter printer;
+        printer.failFromLine = 0;
+        printer.lineFailure = c.failure;
+        platform::Platform io{fp.screen, fp.console, fp.serial, fp.uart, printer, fp.clock};
+        shell::Terminal pt{io, desc};
+        shell::startUp(pt);
+        const std::string frame = row(24, 78, 80);
+        writeFile("msg.tty", numberedItems(3));
+        keys("pmsg\r");
+        EXPECT_THROW(tools::fileMenu(pt), platform::fake::ScriptEnd);  // waiting for the key
+        std::string shown = c.shown;
+        shown.resize(73, ' ');
+        EXPECT_EQ(row(24, 5, 77), shown);
+        EXPECT_EQ(row(24, 78, 80), frame);
+    }
+    EXPECT_EQ(fp.console.beeps, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(FileMenu, PrinterFailures, ::testing::ValuesIn(kPrinterFailures),
