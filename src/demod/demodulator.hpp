@@ -29,6 +29,7 @@ struct Settings {
     bool reverse = false;  // mark and space swapped
     bool afc = true;
     double afcRange = 200;  // Hz either side of the set tones
+    bool findRate = false;  // the rate found from the signal (--baud auto)
 };
 
 struct Received {
@@ -79,6 +80,7 @@ class Demodulator {
     ToneSearch search_;
     std::vector<Character> framed_, shown_;
     std::int64_t inputIndex_ = 0;
+    std::vector<std::complex<float>> basebandBlock_;   // of the block at hand
     std::int64_t basebandIndex_ = 0;                   // baseband samples so far
     std::int64_t lastOut_ = -(std::int64_t(1) << 40);  // where the last one shown ended
     std::vector<std::complex<float>> history_;         // the last baseband samples, a ring

@@ -26,10 +26,18 @@ Framer::Framer(const LineFormat& format, double sampleRate, std::int64_t first)
       ring_(ringSize(nominal_ * (frameElements(format) + kMostLead + 2))),
       mask_(ring_.size() - 1),
       k_(first - 1),
-      next_(first) {}
+      next_(first) {
+    setRatio(1);
+}
 
 std::int64_t Framer::elementEnd(std::int64_t t, int i) const {
-    return t + std::llround((i + 1) * nominal_ * ratio_);
+    return t + offsets_[static_cast<std::size_t>(i + kMostLead)];
+}
+
+void Framer::setRatio(double ratio) {
+    ratio_ = ratio;
+    for (std::size_t j = 0; j < offsets_.size(); ++j)
+        offsets_[j] = std::llround((double(j) - kMostLead + 1) * nominal_ * ratio_);
 }
 
 // The frame's log-likelihood-like score: each element's soft value in the sense it
@@ -144,7 +152,7 @@ void Framer::measure(const Character& c) {
     const double found = (groups[0].sxy() + groups[1].sxy()) / sxx;
     if (found < 0.8 * nominal_ || found > 1.25 * nominal_) return;
     measured_ = measured_ > 0 ? measured_ + 0.1 * (found - measured_) : found;
-    ratio_ = std::clamp(measured_ / nominal_, 1 - kRatioBound, 1 + kRatioBound);
+    setRatio(std::clamp(measured_ / nominal_, 1 - kRatioBound, 1 + kRatioBound));
 }
 
 void Framer::finish(std::vector<Character>& out) {

@@ -53,6 +53,7 @@ class Framer {
     };
     const Sample& at(std::int64_t i) const { return ring_[static_cast<std::size_t>(i) & mask_]; }
     std::int64_t elementEnd(std::int64_t t, int i) const;  // i = -1: the element before
+    void setRatio(double ratio);
     double score(std::int64_t t, double& polarity) const;
     Character decode(std::int64_t t) const;
     void finish(std::vector<Character>& out);
@@ -62,6 +63,8 @@ class Framer {
     LineFormat format_;
     double nominal_;  // samples per element
     double ratio_ = 1;
+    // Samples from a start to the end of element i, for i from -10 (the idle before) to 11.
+    std::array<std::int64_t, 22> offsets_{};
     double measured_ = 0;  // measured samples per element, 0 until measured
     double stop_ = 0;
     std::vector<Sample> ring_;
