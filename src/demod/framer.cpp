@@ -70,6 +70,7 @@ Character Framer::decode(std::int64_t t) const {
         const double b = mark ? e.s : e.m;
         on += a * a;
         off += b * b;
+        if (i == 0) c.startDb = 10 * std::log10((a * a + 1e-30) / (b * b + 1e-30));
     }
     c.framed = at(elementEnd(t, 0)).d < 0 && at(elementEnd(t, n + 1)).d > 0;
     c.qualityDb = 10 * std::log10((on + 1e-30) / (off + 1e-30));

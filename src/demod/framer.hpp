@@ -22,6 +22,7 @@ struct Character {
     double qualityDb = 0;      // on-tone over off-tone energy across the frame
     double spanQualityDb = 0;  // the same over the frame and the idle mark before it
     int leadElements = 0;      // whole elements of mark read before the start
+    double startDb = 0;        // space over mark energy in the start element
     bool framed = false;       // start read as space and stop as mark
     std::int64_t start = 0;    // sample index of the start edge
     std::int64_t stopEnd = 0;  // sample index where the first stop element ends

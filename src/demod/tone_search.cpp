@@ -4,16 +4,28 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <numbers>
 
 namespace demod {
 
+namespace {
+// FFTW's planner is not thread-safe: plans are made and destroyed one at a time, so
+// that demodulators may run side by side.
+std::mutex planner;
+}  // namespace
+
 struct ToneSearch::Plan {
     explicit Plan(std::size_t n)
-        : data(static_cast<fftwf_complex*>(fftwf_malloc(sizeof(fftwf_complex) * n))),
-          plan(fftwf_plan_dft_1d(static_cast<int>(n), data, data, FFTW_FORWARD, FFTW_ESTIMATE)) {}
+        : data(static_cast<fftwf_complex*>(fftwf_malloc(sizeof(fftwf_complex) * n))) {
+        const std::lock_guard<std::mutex> lock(planner);
+        plan = fftwf_plan_dft_1d(static_cast<int>(n), data, data, FFTW_FORWARD, FFTW_ESTIMATE);
+    }
     ~Plan() {
-        fftwf_destroy_plan(plan);
+        {
+            const std::lock_guard<std::mutex> lock(planner);
+            fftwf_destroy_plan(plan);
+        }
         fftwf_free(data);
     }
     fftwf_complex* data;

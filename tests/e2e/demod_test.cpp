@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <optional>
 #include <string>
 #include <thread>
@@ -154,6 +155,52 @@ TEST(RttyDemod, DecodesAnotherTransmitterAtEveryStopLength) {
         ASSERT_EQ(r.status, 0) << r.err;
         const std::vector<std::uint8_t> codes(r.out.begin(), r.out.end());
         EXPECT_EQ(line::ita2Text(codes, true), text);
+    }
+}
+
+// A WAV file of IEEE float samples, 32 or 64 bits, mono at 8 kHz.
+template <typename Sample>
+std::string floatWav(const std::vector<float>& samples) {
+    auto word = [](std::string& out, std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    };
+    const std::uint32_t size = static_cast<std::uint32_t>(samples.size() * sizeof(Sample));
+    std::string out = "RIFF";
+    word(out, 36 + size, 4);
+    out += "WAVEfmt ";
+    word(out, 16, 4);
+    word(out, 3, 2);  // IEEE float
+    word(out, 1, 2);
+    word(out, 8000, 4);
+    word(out, 8000 * sizeof(Sample), 4);
+    word(out, sizeof(Sample), 2);
+    word(out, 8 * sizeof(Sample), 2);
+    out += "data";
+    word(out, size, 4);
+    for (float v : samples) {
+        const Sample x = v;
+        out.append(reinterpret_cast<const char*>(&x), sizeof x);
+    }
+    return out;
+}
+
+// One NaN or infinite sample in a float or double sound file is silence for that
+// sample: the text after it comes out.
+TEST(RttyDemod, NonFiniteSamplesInAFileAreSilence) {
+    TempDir dir;
+    sim::FskSettings s;
+    s.sampleRate = 8000;
+    s.ebn0Db = 25;
+    auto audio = sim::makeFskAudio(line::Ita2Encoder().encode(kText), s);
+    audio.samples[2000] = std::numeric_limits<float>::quiet_NaN();
+    audio.samples[4000] = std::numeric_limits<float>::infinity();
+    writeFile("float.wav", floatWav<float>(audio.samples));
+    writeFile("double.wav", floatWav<double>(audio.samples));
+    for (const char* file : {"float.wav", "double.wav"}) {
+        SCOPED_TRACE(file);
+        const Outcome r = run(kDemod + " --stdout -q " + file);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, ita2(kText));
     }
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numeric>
 #include <random>
 #include <string>
@@ -213,6 +214,36 @@ TEST(Demodulator, PrintsTheFirstCharacterAfterIdle) {
         ASSERT_LE(got.size(), c.codes.size());
         const std::vector<std::uint8_t> tail(c.codes.end() - long(got.size()), c.codes.end());
         EXPECT_EQ(got, tail);
+    }
+}
+
+// A NaN or an infinite sample (a float sound file can hold them) is silence for that
+// sample: what follows decodes, and nothing the status tells is ever non-finite.
+TEST(Demodulator, NonFiniteSamplesAreSilence) {
+    const auto codes = ita2(kText);
+    sim::FskSettings s;
+    s.sampleRate = 8000;
+    s.ebn0Db = 20;
+    auto audio = sim::makeFskAudio(codes, s);
+    const float bad[] = {std::numeric_limits<float>::quiet_NaN(),
+                         std::numeric_limits<float>::infinity(),
+                         -std::numeric_limits<float>::infinity()};
+    // In the idle mark before the text, one of each, and a run of them.
+    for (std::size_t i = 0; i < 3; ++i) audio.samples[1000 + 500 * i] = bad[i];
+    for (std::size_t i = 4000; i < 4100; ++i) audio.samples[i] = bad[i % 3];
+    demod::Settings d;
+    d.sampleRate = 8000;
+    EXPECT_EQ(firstDifference(demodulate(audio, d), codes), "same");
+    demod::Demodulator probe(d);
+    std::vector<demod::Received> out;
+    for (std::size_t i = 0; i < audio.samples.size(); i += 400) {
+        probe.process(std::span(audio.samples)
+                          .subspan(i, std::min<std::size_t>(400, audio.samples.size() - i)),
+                      out);
+        const demod::Status st = probe.status();
+        ASSERT_TRUE(std::isfinite(st.levelDb) && std::isfinite(st.snrDb) &&
+                    std::isfinite(st.offsetHz))
+            << "after sample " << i;
     }
 }
 
