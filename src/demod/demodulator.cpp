@@ -163,7 +163,7 @@ void Demodulator::replay(double hz, std::vector<Received>& out) {
     const std::int64_t first = basebandIndex_ - static_cast<std::int64_t>(n);
     chain_ = std::make_unique<Chain>(settings_, settings_.format, rate_, first);
     squelch_.reset();
-    loop_ = {};
+    loopMark_ = loopSpace_ = {};
     loopCount_ = 0;
     const std::complex<double> step = std::polar(1.0, -2 * std::numbers::pi * hz / rate_);
     std::complex<double> turn{1, 0};
@@ -189,17 +189,23 @@ void Demodulator::runChain(std::complex<float> x, bool live, std::vector<Receive
 
     // The loop: how far each tone's filter output turns over `lag` samples, weighted
     // by its power, is the tones' frequency error.
-    loop_ += std::complex<double>(zm * std::conj(c.pastMark[c.pos]) +
-                                  zs * std::conj(c.pastSpace[c.pos]));
+    // Each tone's turn apart tells the shift the signal has.
+    loopMark_ += zm * std::conj(c.pastMark[c.pos]);
+    loopSpace_ += zs * std::conj(c.pastSpace[c.pos]);
     c.pastMark[c.pos] = zm;
     c.pastSpace[c.pos] = zs;
     c.pos = c.pos + 1 == c.lag ? 0 : c.pos + 1;
     if (live && ++loopCount_ >= loopBlock_) {
-        if (settings_.afc && squelch_.open() && std::abs(loop_) > 0) {
-            const double error = std::arg(loop_) * rate_ / (2 * std::numbers::pi * c.lag);
-            retune(baseband_.tuned() + 0.4 * error);
+        const std::complex<double> both = std::complex<double>(loopMark_ + loopSpace_);
+        const double hz = rate_ / (2 * std::numbers::pi * double(c.lag));
+        if (squelch_.open() && std::abs(loopMark_) > 0 && std::abs(loopSpace_) > 0) {
+            if (settings_.afc) retune(baseband_.tuned() + 0.4 * std::arg(both) * hz);
+            const double shift =
+                std::fabs(settings_.shift) +
+                (std::arg(loopSpace_) - std::arg(loopMark_)) * hz * (settings_.reverse ? -1 : 1);
+            shiftSeen_ = shiftSeen_ > 0 ? shiftSeen_ + 0.2 * (shift - shiftSeen_) : shift;
         }
-        loop_ = {};
+        loopMark_ = loopSpace_ = {};
         loopCount_ = 0;
     }
 
@@ -226,6 +232,12 @@ void Demodulator::updateStatus() {
     // On-tone over off-tone energy is about Eb/N0 + 1.
     const double ebn0 = std::max(std::pow(10.0, squelch_.recentDb() / 10) - 1, 1e-3);
     status_.snrDb = 10 * std::log10(ebn0 * settings_.format.baud / 3000);
+    const double ratio = chain_->framer.measuredRatio();
+    status_.signalBaud = ratio > 0 ? settings_.format.baud / ratio : 0;
+    status_.signalShiftHz = shiftSeen_ > 0 ? shiftSeen_ : search_.measuredShift();
+    status_.signalStop = chain_->framer.measuredStop();
+    status_.wrongRate =
+        ratio > 0 && std::fabs(status_.signalBaud / settings_.format.baud - 1) > 0.03;
 }
 
 }  // namespace demod

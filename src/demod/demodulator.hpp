@@ -43,6 +43,11 @@ struct Status {
     double snrDb = 0;     // estimated, in 3 kHz
     double offsetHz = 0;  // of the tones from where they were set
     bool locked = false;  // the squelch is open
+    // What the signal shows, 0 until seen: its element rate, its shift and its stop.
+    double signalBaud = 0;
+    double signalShiftHz = 0;
+    double signalStop = 0;
+    bool wrongRate = false;  // the signal's rate differs from the one set by more than 3 %
 };
 
 class Demodulator {
@@ -87,7 +92,8 @@ class Demodulator {
     std::size_t historyPos_ = 0, historyFilled_ = 0;
 
     // the frequency-locked loop
-    std::complex<double> loop_{};
+    std::complex<float> loopMark_{}, loopSpace_{};
+    double shiftSeen_ = 0;  // the shift the loop measures while locked, 0 until then
     std::size_t loopCount_ = 0;
 
     // the level over the last quarter second

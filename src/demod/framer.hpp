@@ -42,8 +42,9 @@ class Framer {
     void setFlywheel(bool on) { flywheel_ = on; }
     // Element length found over the nominal one, as the framing uses it (within 3 %).
     double timingRatio() const { return ratio_; }
-    // Element length measured over the nominal one, unbounded: 0 until measured.
-    double measuredRatio() const { return measured_ > 0 ? measured_ / nominal_ : 0; }
+    // Element length seen over the nominal one, on fair characters too and unbounded
+    // (a rate far from the one set): 0 until seen.
+    double measuredRatio() const { return seen_ > 0 ? seen_ / nominal_ : 0; }
     // The sender's stop in elements, from back-to-back characters: 0 until measured.
     double measuredStop() const { return stop_; }
     std::int64_t now() const { return k_; }
@@ -67,6 +68,7 @@ class Framer {
     // Samples from a start to the end of element i, for i from -10 (the idle before) to 11.
     std::array<std::int64_t, 22> offsets_{};
     double measured_ = 0;  // measured samples per element, 0 until measured
+    double seen_ = 0;      // the same on fair characters too
     double stop_ = 0;
     std::vector<Sample> ring_;
     std::size_t mask_;

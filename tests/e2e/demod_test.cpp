@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -280,10 +281,16 @@ TEST(RttyDemod, HelpAndVersionNeedNoTerminal) {
 TEST(RttyDemod, StatusLineShowsTheLock) {
     TempDir dir;
     ASSERT_EQ(run(kSim + " --audio in.wav --ebn0 20 --offset 40").status, 0);
+    SessionOptions wide;
+    wide.width = 120;
     TmuxSession s("exec " + shellQuote(kDemod) + " --stdout --realtime " +
-                  shellQuote((dir.path() / "in.wav").string()) + " > /dev/null");
+                      shellQuote((dir.path() / "in.wav").string()) + " > /dev/null",
+                  wide);
     ASSERT_TRUE(s.started()) << s.error();
-    const auto c = s.waitFor([](const Capture& seen) { return seen.contains("LOCKED"); }, 10s);
+    // Locked, and what the signal shows measured (it takes a few characters).
+    const auto c = s.waitFor(
+        [](const Capture& seen) { return seen.contains("LOCKED") && seen.contains(" stop 1.5"); },
+        10s);
     ASSERT_TRUE(c) << s.capture().text();
     const std::string line = c->row(1);
     EXPECT_EQ(line.rfind("level -", 0), 0u) << line;
@@ -291,7 +298,13 @@ TEST(RttyDemod, StatusLineShowsTheLock) {
     const auto offset = line.find("offset +");
     ASSERT_NE(offset, std::string::npos) << line;
     EXPECT_NEAR(std::stod(line.substr(offset + 8)), 40, 1.5) << line;  // 40 Hz, found
-    EXPECT_NE(line.find("LOCKED  45.45 Bd"), std::string::npos) << line;
+    EXPECT_NE(line.find("LOCKED  45.45 Bd  signal "), std::string::npos) << line;
+    double baud = 0, shift = 0;
+    ASSERT_EQ(
+        std::sscanf(line.c_str() + line.find("signal "), "signal %lf Bd %lf Hz", &baud, &shift), 2)
+        << line;
+    EXPECT_NEAR(baud, 45.45, 0.5) << line;
+    EXPECT_NEAR(shift, 170, 5) << line;
     EXPECT_EQ(c->row(2).find_first_not_of(' '), std::string::npos);  // one line only
 }
 

@@ -217,6 +217,46 @@ TEST(Demodulator, PrintsTheFirstCharacterAfterIdle) {
     }
 }
 
+// What the signal shows, measured: its element rate, shift and stop length; and
+// whether the rate set is the wrong one (the user pressed the wrong F-key).
+TEST(Demodulator, MeasuresTheSignalsRateShiftAndStop) {
+    struct Case {
+        const char* name;
+        double sentBaud, stop, shift, setBaud;
+        bool wrong;
+    };
+    constexpr Case kCases[] = {
+        {"45.45 baud, 1.5 stop", 45.45, 1.5, 170, 45.45, false},
+        {"50 baud, 1 stop, 425 Hz", 50, 1, 425, 50, false},
+        {"75 baud, 2 stop", 75, 2, 170, 75, false},
+        {"50 baud read at 45.45", 50, 1.5, 170, 45.45, true},
+        {"45.45 baud read at 50", 45.45, 1.5, 170, 50, true},
+    };
+    const auto codes = ita2(std::string(kText) + std::string(kText));
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        sim::FskSettings s;
+        s.sampleRate = 8000;
+        s.baud = c.sentBaud;
+        s.stopElements = c.stop;
+        s.shift = c.shift;
+        s.ebn0Db = 20;
+        const auto audio = sim::makeFskAudio(codes, s);
+        demod::Settings d;
+        d.sampleRate = 8000;
+        d.shift = c.shift;
+        d.format = *demod::formatForBaud(c.setBaud, false);
+        demod::Demodulator probe(d);
+        std::vector<demod::Received> out;
+        probe.process(audio.samples, out);
+        const demod::Status st = probe.status();
+        EXPECT_NEAR(st.signalBaud, c.sentBaud, 0.01 * c.sentBaud);
+        EXPECT_NEAR(st.signalShiftHz, c.shift, 5);
+        if (!c.wrong) EXPECT_NEAR(st.signalStop, c.stop, 0.05);
+        EXPECT_EQ(st.wrongRate, c.wrong);
+    }
+}
+
 // A NaN or an infinite sample (a float sound file can hold them) is silence for that
 // sample: what follows decodes, and nothing the status tells is ever non-finite.
 TEST(Demodulator, NonFiniteSamplesAreSilence) {
