@@ -31,15 +31,21 @@ PtyService::~PtyService() {
 
 bool PtyService::waitForTerminal() const {
     if (line_->slaveOpen()) return !stop::requested();
-    std::fprintf(stderr, "%s: waiting for the terminal to open %s\n", name_,
-                 line_->slavePath().c_str());
+    {
+        const stop::LetThrough stops;  // a terminal stopped by Ctrl-S holds no stop
+        std::fprintf(stderr, "%s: waiting for the terminal to open %s\n", name_,
+                     line_->slavePath().c_str());
+    }
     while (!line_->slaveOpen())
         if (!stop::pause(kTerminalLook)) return false;
     return true;
 }
 
 void PtyService::holdUntilStop(const char* what) const {
-    std::fprintf(stderr, "%s: %s; Ctrl-C ends\n", name_, what);
+    {
+        const stop::LetThrough stops;
+        std::fprintf(stderr, "%s: %s; Ctrl-C ends\n", name_, what);
+    }
     stop::untilStop();
 }
 

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -130,9 +131,10 @@ std::optional<int> parse(int argc, char** argv, Options& o) {
     return std::nullopt;
 }
 
-// Write all of bytes to fd, waiting while it is full; false when it failed or a stop came.
+// Write all of bytes to fd, waiting while it is full; 0 when written, else the errno of
+// the failed write (EINTR when a stop came first).
 // Not retried after a signal, as the shared writers are: a stop ends a blocked write.
-bool writeUnlessStopped(int fd, const std::vector<std::uint8_t>& bytes) {
+int writeUnlessStopped(int fd, const std::vector<std::uint8_t>& bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = 0;
@@ -144,11 +146,11 @@ bool writeUnlessStopped(int fd, const std::vector<std::uint8_t>& bytes) {
             done += static_cast<std::size_t>(n);
             continue;
         }
-        if (apps::stop::requested()) return false;
-        if (n < 0 && errno != EAGAIN && errno != EINTR) return false;
-        if (!apps::stop::waitFor(fd, POLLOUT, 0.1)) return false;
+        if (apps::stop::requested()) return EINTR;
+        if (n < 0 && errno != EAGAIN && errno != EINTR) return errno;
+        if (!apps::stop::waitFor(fd, POLLOUT, 0.1)) return EINTR;
     }
-    return true;
+    return 0;
 }
 
 // How far a paced recording is: the audio read since it last started playing, against
@@ -178,16 +180,25 @@ class StatusLine {
         winsize w{};
         if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &w) == 0 && w.ws_col > 1 && row.size() >= w.ws_col)
             row.resize(w.ws_col - 1u);
-        std::fprintf(stderr, "\r%s\033[K", row.c_str());
-        std::fflush(stderr);
+        if (!put("\r" + row + "\033[K")) return;
         drawn_ = true;
     }
     void end() {
-        if (drawn_) std::fputc('\n', stderr);
+        if (drawn_) put("\n");
         drawn_ = false;
     }
 
   private:
+    // Written only when the terminal takes it now: a terminal stopped by Ctrl-S skips
+    // the updates rather than holding the program (and its stop signals) in a write.
+    static bool put(const std::string& text) {
+        pollfd p{STDERR_FILENO, POLLOUT, 0};
+        if (::poll(&p, 1, 0) != 1 || (p.revents & POLLOUT) == 0) return false;
+        const apps::stop::LetThrough stops;
+        std::fputs(text.c_str(), stderr);
+        return std::fflush(stderr) == 0;
+    }
+
     bool shown_;
     bool drawn_ = false;
     std::chrono::steady_clock::time_point last_{};
@@ -200,18 +211,42 @@ int main(int argc, char** argv) {
     if (auto status = parse(argc, argv, o)) return *status;
     apps::stop::catchSignals();
 
+    // A file or standard input: its reads, blocked in libsndfile or on a stalled FIFO,
+    // end at a stop; so does a write blocked on standard output.
+    int input = -1;
+    if (o.input) {
+        input = *o.input == "-" ? STDIN_FILENO : apps::stop::openForReading(*o.input);
+        if (input < 0) {
+            std::fprintf(stderr, "%s: cannot open %s: %s\n", kName, o.input->c_str(),
+                         std::strerror(errno));
+            return 1;
+        }
+        apps::stop::cutOnStop(input);
+    }
+    if (o.toStdout) apps::stop::cutOnStop(STDOUT_FILENO);
+
+    // The line is there while a FIFO waits for its writer.
+    std::unique_ptr<apps::PtyService> served;
+    if (!o.toStdout) {
+        served = apps::PtyService::open(kName, o.link);
+        if (!served) return 1;
+    }
+    const sim::PtyLine* pty = served ? &served->line() : nullptr;
+
     std::string error;
     std::unique_ptr<demod::io::AudioSource> source;
+    if (input >= 0 && !apps::stop::awaitInput(input)) return 0;
     {
-        const apps::stop::LetThrough stops;  // opening a FIFO waits for its writer
+        const apps::stop::LetThrough stops;  // a sound file's header is read here
         if (o.raw)
-            source = demod::io::openRaw(*o.input, *o.raw, error);
+            source = demod::io::openRaw(input, *o.raw, error);
         else if (o.input)
-            source = demod::io::openSoundFile(*o.input, o.channel, error);
+            source = demod::io::openSoundFile(input, *o.input, o.channel, error);
         else
             source = demod::io::openCapture(o.device, o.rate, error);
     }
     if (!source) {
+        if (apps::stop::requested()) return 0;
         std::fprintf(stderr, "%s: %s\n", kName, error.c_str());
         return 1;
     }
@@ -225,13 +260,6 @@ int main(int argc, char** argv) {
     settings.reverse = o.reverse;
     settings.afc = !o.noAfc;
     demod::Demodulator demodulator(settings);
-
-    std::unique_ptr<apps::PtyService> served;
-    if (!o.toStdout) {
-        served = apps::PtyService::open(kName, o.link);
-        if (!served) return 1;
-    }
-    const sim::PtyLine* line = served ? &served->line() : nullptr;
 
     StatusLine status(!o.quiet && ::isatty(STDERR_FILENO));
     const bool recording = source->isRecording();
@@ -247,9 +275,9 @@ int main(int argc, char** argv) {
 
     while (!apps::stop::requested()) {
         bool open = true;
-        if (line) {
-            line->discardInput();
-            open = line->slaveOpen();
+        if (pty) {
+            pty->discardInput();
+            open = pty->slaveOpen();
             // A recording waits for the terminal, so that none of it is lost.
             if (!open && recording) {
                 if (!served->waitForTerminal()) break;
@@ -257,7 +285,7 @@ int main(int argc, char** argv) {
                 continue;
             }
             if (!o.baud) {
-                const auto f = demod::formatForPtyRate(line->rate(), o.ascii);
+                const auto f = demod::formatForPtyRate(pty->rate(), o.ascii);
                 const demod::LineFormat want = f ? *f : fallback;
                 if (!(want == demodulator.settings().format)) demodulator.setFormat(want);
             }
@@ -282,8 +310,17 @@ int main(int argc, char** argv) {
         if (!received.empty() && open) {
             bytes.clear();
             for (const auto& c : received) bytes.push_back(c.code);
-            if (!writeUnlessStopped(line ? line->master() : STDOUT_FILENO, bytes)) {
-                if (!line) break;  // the reader went away
+            // On the line a failed write is a terminal that went away; on standard
+            // output the end, told unless the reader went away (| head).
+            const int unwritten = writeUnlessStopped(pty ? pty->master() : STDOUT_FILENO, bytes);
+            if (unwritten != 0 && !pty) {
+                if (unwritten != EPIPE && !apps::stop::requested()) {
+                    status.end();
+                    std::fprintf(stderr, "%s: cannot write the codes to standard output: %s\n",
+                                 kName, std::strerror(unwritten));
+                    exitStatus = 1;
+                }
+                break;
             }
         }
         status.update(demodulator.status(), demodulator.settings().format, open);

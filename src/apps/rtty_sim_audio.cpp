@@ -51,6 +51,7 @@ Example, a noisy recording decoded into baud:
     .maxOperands = 1,
 };
 
+// The samples on standard output; false, told, when they cannot all be written.
 bool writeRaw(const std::vector<float>& samples) {
     std::vector<std::uint8_t> bytes;
     bytes.reserve(samples.size() * 2);
@@ -60,7 +61,12 @@ bool writeRaw(const std::vector<float>& samples) {
         bytes.push_back(static_cast<std::uint8_t>(v & 0xFF));
         bytes.push_back(static_cast<std::uint8_t>((v >> 8) & 0xFF));
     }
-    return platform::posix::writeAll(STDOUT_FILENO, bytes.data(), bytes.size()) == 0;
+    if (const int failed = platform::posix::writeAll(STDOUT_FILENO, bytes.data(), bytes.size())) {
+        std::fprintf(stderr, "rtty-sim: cannot write the samples to standard output: %s\n",
+                     std::strerror(failed));
+        return false;
+    }
+    return true;
 }
 
 bool writeWav(const std::string& path, const std::vector<float>& samples, int rate) {

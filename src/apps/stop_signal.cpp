@@ -1,6 +1,9 @@
 #include "apps/stop_signal.hpp"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
@@ -14,7 +17,19 @@ namespace {
 constexpr int kStops[] = {SIGINT, SIGTERM, SIGHUP};
 
 volatile std::sig_atomic_t stopSignal = 0;
-void onStopSignal(int signal) { stopSignal = signal; }
+
+// The descriptors to cut at a stop, and /dev/null to put in their place. Set while the
+// signals are held back, read by the handler.
+int cut[4] = {-1, -1, -1, -1};
+int nullFd = -1;
+
+void onStopSignal(int signal) {
+    stopSignal = signal;
+    const int saved = errno;
+    for (int fd : cut)
+        if (fd >= 0 && nullFd >= 0) ::dup2(nullFd, fd);
+    errno = saved;
+}
 
 // The mask to wait with: the one of the start, the stop signals taken out.
 sigset_t waitMask;
@@ -34,6 +49,7 @@ void catchSignals() {
     sigprocmask(SIG_BLOCK, &stops, &waitMask);
     for (int s : kStops) sigdelset(&waitMask, s);
     std::signal(SIGPIPE, SIG_IGN);
+    if (nullFd < 0) nullFd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
 }
 
 bool requested() { return stopSignal != 0; }
@@ -53,6 +69,28 @@ bool waitFor(int fd, short events, double seconds) {
 void untilStop() {
     while (waitFor(-1, 0, -1)) {
     }
+}
+
+int openForReading(const std::string& path) {
+    return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+}
+
+bool awaitInput(int fd) {
+    // A FIFO opened so reports no hang-up before its first writer: the wait lasts until
+    // there are bytes, or a writer has gone.
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode) && !waitFor(fd, POLLIN, -1)) return false;
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0 && (flags & O_NONBLOCK) != 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return true;
+}
+
+void cutOnStop(int fd) {
+    for (int& slot : cut)
+        if (slot < 0 || slot == fd) {
+            slot = fd;
+            return;
+        }
 }
 
 LetThrough::LetThrough() { sigprocmask(SIG_SETMASK, &waitMask, nullptr); }

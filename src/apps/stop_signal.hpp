@@ -6,6 +6,8 @@
 
 #include <poll.h>
 
+#include <string>
+
 namespace apps::stop {
 
 // Installs the handler and holds the signals back; before anything that waits.
@@ -22,8 +24,20 @@ inline bool pause(double seconds) { return waitFor(-1, 0, seconds); }
 // Waits for a stop signal, however long.
 void untilStop();
 
+// Opens path to read without waiting, also a FIFO that has no writer yet: the
+// descriptor, or -1 with errno. Then awaitInput.
+int openForReading(const std::string& path);
+// Waits, as in waitFor, until a FIFO so opened has its writer's first bytes (or its
+// writer came and went); from then on reads block as usual. False when a stop came.
+bool awaitInput(int fd);
+
+// At a stop, fd becomes /dev/null (at most four): a read or a write blocked on it in a
+// library that retries after EINTR (libsndfile does) then ends at once.
+void cutOnStop(int fd);
+
 // While one lives, the stop signals come through: around a call that may block inside
-// a library (a sound file's read, a capture), which then ends with EINTR.
+// a library (a sound file's read, a capture), which then ends with EINTR, or on a
+// descriptor cut at the stop.
 class LetThrough {
   public:
     LetThrough();

@@ -17,8 +17,11 @@ ByteFile::~ByteFile() { (void)close(); }
 Result ByteFile::open(const std::string& name) {
     if (fd_ >= 0) (void)close();  // the file before is done with; the new open is what counts
     const int fd = posix::retry([&] {
-        return ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
+        return ::open(name.c_str(),
+                      O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW, 0666);
     });
+    // A link is never followed: the file is the program's own, in the current folder.
+    if (fd < 0 && errno == ELOOP) return Result::failure(Failure::IsLink, name);
     if (fd < 0) return Result::systemFailure(errno, name);
     // Offsets mean something only in a regular file.
     struct stat st {};

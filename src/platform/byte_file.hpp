@@ -1,5 +1,6 @@
 // A byte-addressed file: opened without truncating (created when missing), one byte
-// read or written at an offset.
+// read or written at an offset. A link or anything but a regular file at the name is
+// refused.
 #pragma once
 
 #include <cstdint>

@@ -16,9 +16,12 @@ enum class Failure : std::uint8_t {
 
     // Files, folders and the printer device.
     NotRegularFile,
+    SymbolicLink,  // a link where the program opens a file of its own
+    FolderMissing,
     FileNotOpen,
     FileNotOpenForWriting,
     FileNotFound,
+    IsLink,  // a link stands where the program writes a file it names itself
     PrinterNotOpen,
     PrinterNotReady,
 

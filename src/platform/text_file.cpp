@@ -42,6 +42,8 @@ void TextFile::moveFrom(TextFile& other) noexcept {
     fd_ = other.fd_;
     mode_ = other.mode_;
     name_ = std::move(other.name_);
+    target_ = std::move(other.target_);
+    temporary_ = std::move(other.temporary_);
     buffer_ = std::move(other.buffer_);
     pos_ = other.pos_;
     eof_ = other.eof_;
@@ -62,6 +64,7 @@ Result TextFile::open(const std::string& name, FileMode mode) {
     eof_ = readFailed_ = failed_ = false;
     failure_ = {};
 
+    if (mode == FileMode::Replace) return openReplacing(cp437ToUtf8(name));
     // O_NONBLOCK so that opening a FIFO never waits for its other end.
     int flags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
     if (mode == FileMode::Read)
@@ -93,6 +96,48 @@ Result TextFile::open(const std::string& name, FileMode mode) {
     }
     fd_ = fd;
     return Result::success();
+}
+
+Result TextFile::openReplacing(const std::string& systemName) {
+    struct stat old {};
+    const bool exists = ::lstat(systemName.c_str(), &old) == 0;
+    if (exists && S_ISDIR(old.st_mode)) return failureFor(EISDIR, name_);
+    std::string temporary = systemName + ".XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) return failureFor(errno, name_);
+    // mkostemp makes the file private: give it the mode of the file it replaces, or
+    // the one a created file gets.
+    mode_t mode;
+    if (exists && S_ISREG(old.st_mode)) {
+        mode = old.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    if (::fchmod(fd, mode) != 0) {
+        const int err = errno;
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        return failureFor(err, name_);
+    }
+    fd_ = fd;
+    target_ = systemName;
+    temporary_ = std::move(temporary);
+    return Result::success();
+}
+
+// The data on the disk before the name points at it; the temporary gone unless it
+// became the file.
+Result TextFile::putInPlace(Result written) {
+    if (written && ::fsync(fd_) != 0) written = failureFor(errno, name_);
+    if (::close(fd_) != 0 && errno != EINTR && written) written = failureFor(errno, name_);
+    if (written && ::rename(temporary_.c_str(), target_.c_str()) != 0)
+        written = failureFor(errno, name_);
+    if (!written) ::unlink(temporary_.c_str());
+    target_.clear();
+    temporary_.clear();
+    return written;
 }
 
 bool TextFile::fill() {
@@ -188,6 +233,24 @@ std::optional<std::string> TextFile::readItem(ItemEnd end) {
     return item;
 }
 
+std::optional<std::string> TextFile::readLine() {
+    if (fd_ < 0 || mode_ != FileMode::Read) return std::nullopt;
+    if (peekByte() < 0) return std::nullopt;
+    std::string line;
+    int c;
+    while ((c = peekByte()) >= 0) {
+        skipByte();
+        if (c == '\n') break;
+        if (c == '\r') {
+            if (peekByte() == '\n') skipByte();
+            break;
+        }
+        line.push_back(static_cast<char>(c));
+    }
+    if (readFailed_) return std::nullopt;
+    return line;
+}
+
 Result TextFile::flush() {
     const int err = posix::writeAll(fd_, buffer_.data(), buffer_.size());
     buffer_.clear();
@@ -216,8 +279,12 @@ Result TextFile::close() {
     Result result;
     if (mode_ != FileMode::Read && !failed_) result = flush();
     if (failed_) result = failure_;
-    // No retry on EINTR: Linux has released the descriptor either way.
-    if (::close(fd_) != 0 && errno != EINTR && result) result = failureFor(errno, name_);
+    if (mode_ == FileMode::Replace) {
+        result = putInPlace(std::move(result));
+    } else if (::close(fd_) != 0 && errno != EINTR && result) {
+        // No retry on EINTR: Linux has released the descriptor either way.
+        result = failureFor(errno, name_);
+    }
     fd_ = -1;
     buffer_.clear();
     buffer_.shrink_to_fit();
@@ -244,6 +311,20 @@ Result createWholeFile(const std::string& name, std::string_view bytes) {
     ::unlink(temporary.c_str());
     if (err != 0) return failureFor(err, name);
     return Result::success();
+}
+
+Result ownFileFree(const std::string& name) {
+    struct stat st {};
+    if (::lstat(cp437ToUtf8(name).c_str(), &st) != 0)
+        return errno == ENOENT ? Result::success() : failureFor(errno, name);
+    if (S_ISLNK(st.st_mode)) return Result::failure(Failure::IsLink, name);
+    if (!S_ISREG(st.st_mode)) return Result::failure(Failure::NotRegularFile, name);
+    return Result::success();
+}
+
+bool fileExists(const std::string& name) {
+    struct stat st {};
+    return ::lstat(cp437ToUtf8(name).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 bool startsWithNumber(std::string_view text) {

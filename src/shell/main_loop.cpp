@@ -65,17 +65,18 @@ void runTool(Terminal& t, void (*tool)(Terminal&)) {
 }
 
 // Rotate the ring through the scratch file "RTTY.tmp". The rotation itself is done in
-// memory, so a scratch file that cannot be written never costs the buffer a cell.
-void unrollBuffer(ReceiveBuffer& buffer) {
+// memory, so a scratch file that cannot be written never costs the buffer a cell; the
+// failure is returned to be told.
+platform::Result unrollBuffer(ReceiveBuffer& buffer) {
     std::array<std::uint8_t, kBufferLast + 1> ring;
     for (int p = 0; p <= kBufferLast; ++p) ring[p] = static_cast<std::uint8_t>(buffer.cells[p]);
     // The scratch file only keeps a copy of the ring: whether it could be written changes nothing.
     platform::ByteFile scratch;
-    if (scratch.open(kScratchFile)) {
-        (void)scratch.writeAt(0, ring);
-        (void)scratch.close();
-    }
+    platform::Result copied = scratch.open(kScratchFile);
+    if (copied) copied = scratch.writeAt(0, ring);
+    if (auto closed = scratch.close(); copied && !closed) copied = std::move(closed);
     buffer.rotateToTextEnd();
+    return copied;
 }
 
 // What changes before the status area is drawn again: the port closes once receive
@@ -179,8 +180,10 @@ platform::Key receiveLoop(Terminal& t) {
             dismissLineMessage(t.canvas(), t.rx, t.desc);
             return key;
         }
-        if (auto notice = t.io.serial.takeNotice())
+        if (auto notice = t.io.serial.takeNotice()) {
             showPortNotice(t.canvas(), t.rx, t.cursor, t.desc, *notice);
+            logPortNotice(t, *notice);
+        }
         bool busy = false;
         if (t.io.serial.waiting() > 0) {
             readOneRaw(t.io.serial, t.buffer);
@@ -208,13 +211,15 @@ void clearBuffer(Canvas c, platform::Console& console, ReceiveBuffer& buffer, Re
     if (platform::isYes(console.waitKey())) firstScreen(c, cursor, title);
 }
 
-void reorderBuffer(Canvas c, ReceiveBuffer& buffer) {
+platform::Result reorderBuffer(Canvas c, ReceiveBuffer& buffer) {
     for (int col = kPromptRowFirst; col <= kPromptRowLast; ++col)
         printAt(c.screen, kPromptRow, col, " ");
     menuColours(c);
     printAt(c.screen, kPromptRow, kReorderingColumn, kReordering);
-    if (buffer.textWrapped) unrollBuffer(buffer);
+    platform::Result scratch;
+    if (buffer.textWrapped) scratch = unrollBuffer(buffer);
     buffer.compact();
+    return scratch;
 }
 
 }  // namespace shell

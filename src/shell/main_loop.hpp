@@ -27,7 +27,8 @@ void readOneRaw(platform::SerialPort& serial, ReceiveBuffer& buffer);
 // F8: clear the buffer (and, on "S", the screen).
 void clearBuffer(Canvas c, platform::Console& console, ReceiveBuffer& buffer, ReceiveCursor& cursor,
                  std::string_view title);
-// Compact the buffer before review mode, with its message on row 24.
-void reorderBuffer(Canvas c, ReceiveBuffer& buffer);
+// Compact the buffer before review mode, with its message on row 24. The buffer loses
+// nothing either way; a failure is the scratch file's (a wrapped ring is copied there).
+platform::Result reorderBuffer(Canvas c, ReceiveBuffer& buffer);
 
 }  // namespace shell

@@ -47,6 +47,7 @@ void ReceiveLog::receiving(std::string_view label) {
     if (on_ && label == label_) return;
     const std::string_view word = on_ ? "SPEED" : "ON";
     label_ = label;
+    if (!on_) portLost_ = false;
     on_ = true;
     event(word);
 }
@@ -54,15 +55,31 @@ void ReceiveLog::receiving(std::string_view label) {
 void ReceiveLog::stopped() {
     if (!on_) return;
     on_ = false;
+    portLost_ = false;
     event("OFF");
+}
+
+void ReceiveLog::lost(std::string_view reason) {
+    if (!on_ || portLost_) return;
+    portLost_ = true;
+    event("LOST " + std::string(reason), false);
+}
+
+void ReceiveLog::back() {
+    if (!on_ || !portLost_) return;
+    portLost_ = false;
+    event("BACK", false);
 }
 
 void ReceiveLog::putFirst(char ch) {
     const platform::UtcMilliseconds now = clock_.utcNow();
     if (!lineOpen()) beginLine(now);
-    if (!lineOpen()) return;  // no room for the line's time: the character is lost too
+    // No room for the line's time, or for the character: it is lost.
+    if (!lineOpen() || !put(std::string_view(&ch, 1))) {
+        lose();
+        return;
+    }
     if (!pendingSince_) pendingSince_ = now;
-    put(std::string_view(&ch, 1));
 }
 
 void ReceiveLog::beginLine(platform::UtcMilliseconds now) {
@@ -78,7 +95,10 @@ void ReceiveLog::endLine() {
         return;
     }
     if (!lineOpen()) beginLine(clock_.utcNow());
-    closeLine();
+    if (lineOpen())
+        closeLine();
+    else
+        lose();
     // Written as soon as the loop has nothing more to show, so that a burst of lines
     // costs one write; a large burst is written on the way.
     lineEnded_ = true;
@@ -92,12 +112,12 @@ void ReceiveLog::closeLine() {
     pending_.lineOpen = false;
 }
 
-void ReceiveLog::event(std::string_view word) {
+void ReceiveLog::event(std::string_view word, bool withLabel) {
     const platform::UtcMilliseconds now = clock_.utcNow();
     brokenByEvent_ = brokenByEvent_ || lineOpen();
     closeLine();
     switchDay(now, false);
-    put(std::string(stampOf(now)) + "--- " + std::string(word) + label_ + "\n");
+    put(std::string(stampOf(now)) + "--- " + std::string(word) + (withLabel ? label_ : "") + "\n");
     write();
 }
 
@@ -124,26 +144,46 @@ std::string_view ReceiveLog::stampOf(platform::UtcMilliseconds now) {
 }
 
 bool ReceiveLog::put(std::string_view text) {
-    if (pending_.room() > text.size()) return pending_.append(text);
-    overflow();
+    if ((lost_ == 0 || putLost()) && pending_.room() > text.size()) return pending_.append(text);
+    // The kept text is full: what comes now is lost, and the line it broke is ended.
+    closeLine();
     return false;
 }
 
-void ReceiveLog::overflow() {
-    // The kept text is full: what comes now is lost, and the line it broke is ended.
+void ReceiveLog::lose() {
     closeLine();
+    if (lost_++ == 0) lostSince_ = clock_.utcNow();
+}
+
+bool ReceiveLog::putLost() {
+    // The time, the words and up to 20 digits. Most of the time while text is lost there
+    // is no room: that is known without building the line.
+    constexpr std::size_t kLongestLostLine = 62;
+    if (pending_.room() <= kLongestLostLine) return false;
+    // The loss ended any line it broke, so this line stands on its own.
+    pending_.append(logStamp(lostSince_) + "--- LOST " + std::to_string(lost_) + " characters\n");
+    lost_ = 0;
+    return true;
 }
 
 void ReceiveLog::write() {
     pendingSince_.reset();
     lineEnded_ = false;
-    if (pending_.empty() || dayFile_.empty()) return;
+    if (dayFile_.empty()) return;
+    if (lost_ > 0) putLost();
+    // What was lost is told as soon as the kept text has gone out and left room.
+    if (writeOut() && lost_ > 0 && putLost()) writeOut();
+}
+
+bool ReceiveLog::writeOut() {
+    if (pending_.empty()) return true;
     if (platform::Result written = file_.write(dayFile_, pending_); !written) {
         if (!failing_) failureToTell_ = systemWords(written);
         failing_ = true;
-        return;
+        return false;
     }
     failing_ = false;
+    return true;
 }
 
 std::optional<int> ReceiveLog::tick() {
@@ -197,6 +237,15 @@ void logReceiving(Terminal& t) {
 
 void logStopped(Terminal& t) {
     if (t.log) t.log->stopped();
+}
+
+void logPortNotice(Terminal& t, const platform::PortNotice& notice) {
+    if (!t.log) return;
+    if (notice.retrying)
+        t.log->lost(systemWords(notice.state));
+    else
+        t.log->back();  // a notice that is no loss: the port is up (again)
+    tellLogFailure(t);
 }
 
 void logFlush(Terminal& t) {

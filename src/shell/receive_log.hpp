@@ -1,9 +1,11 @@
 // The receive log: every character the text window shows, as a save writes it, in
 // day files "<program>-YYYY-MM-DD.log" (UTC), each line begun with the UTC time it
-// began, and a line of its own when reception starts, stops or changes speed. Text
+// began, and a line of its own when reception starts, stops or changes speed, and when
+// the port is lost and back again. Text
 // waits in a buffer and is written when the receive loop has shown a line end and
 // nothing more waits, or once it is a second old; what cannot be written is kept
-// (up to 1 MiB) and written first at the next line.
+// (up to 1 MiB) and written first at the next line. What does not fit there is
+// dropped, and a line "--- LOST <n> characters" stands where it was.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +17,7 @@
 #include "platform/clock.hpp"
 #include "platform/log_file.hpp"
 #include "platform/pending_text.hpp"
+#include "platform/serial.hpp"
 
 namespace shell {
 
@@ -38,6 +41,11 @@ class ReceiveLog {
     void receiving(std::string_view label);
     // Reception stops (F10, the end of the program): an "OFF" line, when it was on.
     void stopped();
+    // The port was lost while receiving and is being opened again: a "LOST" line with
+    // the reason, once until it is back.
+    void lost(std::string_view reason);
+    // The port is back after a loss: a "BACK" line.
+    void back();
 
     // A character as the text window shows it: 13 ends the line, 32 to 127 are
     // themselves, anything else is not logged.
@@ -51,7 +59,7 @@ class ReceiveLog {
             } else if (pending_.room() > 1) {
                 pending_.append(static_cast<char>(ch));
             } else {
-                overflow();
+                lose();
             }
         }
     }
@@ -88,14 +96,20 @@ class ReceiveLog {
     void putFirst(char ch);
     void endLine();
     void beginLine(platform::UtcMilliseconds now);
-    void event(std::string_view word);
+    // "--- <word>", and the speed's label unless it is a line about the port.
+    void event(std::string_view word, bool withLabel = true);
     void switchDay(platform::UtcMilliseconds now, bool forText);
-    // All of `text` while it leaves the closing line end room; else it is lost.
+    // All of `text` while it leaves the closing line end room, after the line that
+    // tells what was lost; else it is lost and the line it broke is ended.
     bool put(std::string_view text);
     std::string_view stampOf(platform::UtcMilliseconds now);
     void closeLine();
-    void overflow();
+    // A character shown is not kept: the line it broke is ended, and it is counted.
+    void lose();
+    // The line that tells how many characters were lost, when there is room for it.
+    bool putLost();
     void write();
+    bool writeOut();
 
     std::string program_;
     platform::Clock& clock_;
@@ -104,6 +118,7 @@ class ReceiveLog {
     std::size_t batchBytes_;  // written at a line end even while a burst goes on
     std::string label_;
     bool on_ = false;
+    bool portLost_ = false;  // a LOST line waits for its BACK
     // A speed or stop line ended the open line: its line break has been logged.
     bool brokenByEvent_ = false;
     bool failing_ = false;
@@ -115,6 +130,8 @@ class ReceiveLog {
     std::optional<platform::UtcMilliseconds> stampSecond_;
     std::string stamp_;
     std::optional<std::string> failureToTell_;
+    std::size_t lost_ = 0;  // characters lost since the kept text was full
+    platform::UtcMilliseconds lostSince_ = 0;
 };
 
 // "2026-12-21T14:03:07Z ": the time that begins every line of the log.
@@ -130,6 +147,8 @@ void logShown(Terminal& t, std::uint8_t ch);
 void logReceiving(Terminal& t);
 // Reception has stopped (F10, the end of the program).
 void logStopped(Terminal& t);
+// What the port told by itself: lost and retrying, or back.
+void logPortNotice(Terminal& t, const platform::PortNotice& notice);
 // A key leaves the receive loop: what is waiting is written before its action.
 void logFlush(Terminal& t);
 // The receive loop has nothing to do: wait, but not beyond the log's next write.

@@ -25,7 +25,6 @@ constexpr std::string_view kExitHint = " Esc= FINE !";
 constexpr std::string_view kCounterLabel = "Chrx=>";
 constexpr std::string_view kOffOnly = " Questa funzione e' utilizzabile solo nel modo OFF !!! ";
 constexpr std::string_view kBufferEmpty = " BUFFER VUOTO!!!! ";
-constexpr std::string_view kAnyKey = "dai un tasto per continuare";
 
 // The counter's label and the count right-aligned in five columns (as "%5d" prints
 // it), in `out`. It is drawn after every character received: one print, no snprintf.

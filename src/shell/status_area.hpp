@@ -21,6 +21,9 @@ void drawLegend(Canvas c, const TerminalDescription& desc);
 // The count (see Counter); in receive mode the receive cursor is then put back.
 void drawCounter(Canvas c, std::int16_t count, const ReceiveLine& rx, const ReceiveCursor& cursor);
 
+// What every message that waits for a key ends with.
+inline constexpr std::string_view kAnyKey = "dai un tasto per continuare";
+
 void showOffOnly(Canvas c, platform::Console& console);
 void showBufferEmpty(Canvas c, platform::Console& console);
 void waitAnyKey(platform::Screen& screen, platform::Console& console);

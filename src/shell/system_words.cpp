@@ -24,9 +24,12 @@ struct FailureWords {
 constexpr std::array kFailureWords = {
     FailureWords{Failure::System,                "{e}: {s}"},
     FailureWords{Failure::NotRegularFile,        "non e' un file regolare: {s}"},
+    FailureWords{Failure::SymbolicLink,          "e' un collegamento simbolico: {s}"},
+    FailureWords{Failure::FolderMissing,         "cartella inesistente: {s}"},
     FailureWords{Failure::FileNotOpen,           "file non aperto"},
     FailureWords{Failure::FileNotOpenForWriting, "file non aperto in scrittura: {s}"},
     FailureWords{Failure::FileNotFound,          "file non trovato"},
+    FailureWords{Failure::IsLink,                "{s}: e' un collegamento simbolico"},
     FailureWords{Failure::PrinterNotOpen,        "stampante non aperta: {s}"},
     FailureWords{Failure::PrinterNotReady,       "stampante non pronta: {s}"},
     FailureWords{Failure::CupsUnavailable,       "CUPS non disponibile: {d}"},
@@ -105,6 +108,25 @@ constexpr std::array kConnectWords = {
     ErrnoWords{EPERM, "accesso negato"},
 };
 
+// Why a file the user named could not be read or written, without the name (the
+// dialog has just shown it); a cause without words of its own is told by the system.
+constexpr std::array kFileWords = {
+    ErrnoWords{EACCES, "accesso negato"},
+    ErrnoWords{EPERM, "accesso negato"},
+    ErrnoWords{EROFS, "disco in sola lettura"},
+    ErrnoWords{ENOENT, "cartella inesistente"},
+    ErrnoWords{ENOTDIR, "percorso non valido"},
+    ErrnoWords{ELOOP, "percorso non valido"},
+    ErrnoWords{ENAMETOOLONG, "nome troppo lungo"},
+    ErrnoWords{EISDIR, "e' una cartella"},
+    ErrnoWords{ENOSPC, "disco pieno"},
+    ErrnoWords{EDQUOT, "spazio esaurito"},
+    ErrnoWords{EFBIG, "file troppo grande"},
+    ErrnoWords{EIO, "errore del disco"},
+    ErrnoWords{EMFILE, "troppi file aperti"},
+    ErrnoWords{ENFILE, "troppi file aperti"},
+};
+
 template <std::size_t N>
 std::string_view errnoWords(const std::array<ErrnoWords, N>& table, int err,
                             std::string_view otherwise) {
@@ -155,6 +177,16 @@ std::string fill(std::string_view words, const platform::Result& r) {
 std::string systemWords(const platform::Result& result) {
     if (result.ok()) return {};
     return fill(templateFor(result), result);
+}
+
+std::string fileWords(const platform::Result& result) {
+    if (result.kind == platform::Failure::System) {
+        const std::string_view words = errnoWords(kFileWords, result.err, {});
+        return words.empty() ? platform::systemReason(result.err) : std::string(words);
+    }
+    if (result.kind == platform::Failure::NotRegularFile) return "non e' un file regolare";
+    if (result.kind == platform::Failure::IsLink) return "e' un collegamento simbolico";
+    return systemWords(result);
 }
 
 std::string noticeWords(const platform::PortNotice& notice) {

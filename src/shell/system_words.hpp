@@ -13,6 +13,10 @@ namespace shell {
 // The words for a failure; empty for success.
 std::string systemWords(const platform::Result& result);
 
+// Why a file the user named could not be read or written, in a few words without its
+// name: "accesso negato", "cartella inesistente".
+std::string fileWords(const platform::Result& result);
+
 // What a port tells by itself: "host:2217: connessione rifiutata, riprovo"; empty
 // when all is well again.
 std::string noticeWords(const platform::PortNotice& notice);

@@ -1,5 +1,6 @@
-// F6: the file menu on the prompt line. Dir lists the saved files, Show file shows one
-// item per line with a pause every screenful, Print file sends the items to the printer.
+// F6: the file menu on the prompt line. Dir lists the saved files, Show file shows each
+// line of a file whole with a pause every screenful, Print file sends its lines to the
+// printer.
 // The received text is saved before the first action and put back on Esc.
 #include <cstdint>
 #include <string>
@@ -32,8 +33,8 @@ constexpr std::string_view kFileMenuKeys = "DdsSPp";
 constexpr int kTitleRow = 2, kTitleColumn = 10;
 constexpr int kListingRow = 4;
 constexpr int kMissingRow = 3;
-constexpr int kPauseAfter = 18;      // items shown before the first pause
-constexpr int kShownAfterPause = 8;  // so each later pause comes 10 items on
+constexpr int kPauseAfter = 18;      // lines shown before the first pause
+constexpr int kShownAfterPause = 8;  // so each later pause comes 10 lines on
 constexpr int kPauseErase = 28;
 constexpr int kPrinterFeed = 5;
 
@@ -116,9 +117,9 @@ void showFile(shell::Terminal& t) {
     auto& screen = t.io.screen;
     std::int16_t shownLines = 0;
     while (!file.atEnd()) {
-        const auto item = file.readItem();
-        if (!item) break;  // a read error ends the file
-        screen.print(*item);
+        const auto line = file.readLine();
+        if (!line) break;  // a read error ends the file
+        screen.print(*line);
         screen.newline();
         if (++shownLines >= kPauseAfter) {
             pause(t.canvas(), t.io.console);
@@ -147,9 +148,9 @@ void printFile(shell::Terminal& t) {
     // A printer that cannot start fails on the first line.
     platform::Result printed = printer.begin();
     while (printed && !file.atEnd()) {
-        const auto item = file.readItem();
-        if (!item) break;
-        printed = printer.printLine(*item);
+        const auto line = file.readLine();
+        if (!line) break;
+        printed = printer.printLine(*line);
     }
     if (!printed) showPrinterError(t.canvas(), t.io.console, shell::systemWords(printed));
     // The rest of the file is not printed, but the paper is still fed.

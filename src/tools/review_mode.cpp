@@ -10,6 +10,7 @@
 #include "shell/main_loop.hpp"
 #include "shell/screen_ops.hpp"
 #include "shell/status_area.hpp"
+#include "shell/system_words.hpp"
 #include "tools/tools.hpp"
 
 namespace tools {
@@ -74,7 +75,13 @@ class Review {
 
 void Review::enter() {
     b_.markStart = b_.markEnd = shell::kNoMark;
-    shell::reorderBuffer(t_.canvas(), b_);
+    if (auto scratch = shell::reorderBuffer(t_.canvas(), b_); !scratch) {
+        // The text is whole either way; the scratch file's trouble is told once.
+        t_.io.console.beep();
+        shell::showPromptMessage(t_.canvas(),
+                                 " " + scratch.subject + ": " + shell::fileWords(scratch) + " ");
+        shell::waitAnyKey(t_.io.screen, t_.io.console);
+    }
     s_.pageAnchor = static_cast<std::int16_t>(b_.textEnd - 1);
     s_.atTop = false;
     s_.atEnd = true;

@@ -9,6 +9,7 @@
 #include "platform/text_file.hpp"
 #include "shell/screen_ops.hpp"
 #include "shell/status_area.hpp"
+#include "shell/system_words.hpp"
 #include "tools/tools.hpp"
 
 namespace tools {
@@ -21,6 +22,7 @@ constexpr std::string_view kPromptMarked = " File destinazione [ MARCATO ] ? ";
 constexpr std::string_view kPrompt = " File destinazione ? ";
 constexpr std::string_view kOverwriteQuestion = "Il file ESISTE!!! scrivo sopra ? (S/N) ";
 constexpr std::string_view kWriteFailed = " Errore di scrittura, file non salvato !!! ";
+constexpr std::string_view kSaveRefused = " File non salvato: ";
 
 constexpr std::string_view kBanner = "----- Ombra Strumentale -----";
 constexpr std::string_view kRule = "-----------------------------";
@@ -118,6 +120,16 @@ platform::Result writeSavedFile(platform::TextFile& file, const std::string& spe
     return result;
 }
 
+// Why the file could not be made at all, as far as it fits before the key prompt.
+void showSaveRefused(shell::Canvas c, platform::Console& console, std::string_view reason) {
+    console.beep();
+    std::string text = std::string(kSaveRefused) + std::string(reason) + " ";
+    const std::size_t room = shell::kPromptWidth - shell::kAnyKey.size();
+    if (text.size() > room) text.resize(room);
+    shell::showPromptMessage(c, text);
+    shell::waitAnyKey(c.screen, console);
+}
+
 void showWriteFailed(shell::Canvas c, platform::Console& console) {
     console.beep();
     shell::clearPromptLine(c);
@@ -144,11 +156,9 @@ void saveToFile(shell::Terminal& t) {
         if (typed.empty()) return;
         const std::string name = typed + t.desc.extension;
 
-        // Any file that opens for reading exists; one that does not is created.
-        platform::TextFile probe;
-        if (probe.open(name, platform::FileMode::Read)) {
-            // Opened only to see that it exists.
-            (void)probe.close();
+        // Whatever stands at the name is asked about first, a link that leads nowhere
+        // too: the save replaces it.
+        if (platform::fileExists(name)) {
             shell::clearPromptLine(t.canvas());
             screen.locate(shell::kPromptRow, shell::kPromptColumn);
             screen.showCursor(true);
@@ -162,10 +172,12 @@ void saveToFile(shell::Terminal& t) {
             screen.print(static_cast<std::uint8_t>(answer.character()));
         }
 
+        // Written under a temporary name and put in place whole: a save that fails
+        // leaves no file, and the file it would have replaced as it was.
         platform::TextFile file;
-        if (!file.open(name, platform::FileMode::Write)) {
-            t.io.console.beep();
-            continue;
+        if (auto opened = file.open(name, platform::FileMode::Replace); !opened) {
+            showSaveRefused(t.canvas(), t.io.console, shell::fileWords(opened));
+            continue;  // the prompt again, for another name
         }
         const SavePoint before = savePointOf(buffer);
         const std::string body = takeBody(buffer);

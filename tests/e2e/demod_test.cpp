@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -236,7 +239,8 @@ TEST(RttyDemod, BadInputsAreToldInOneLine) {
     };
     const Case cases[] = {
         {"not audio", "--stdout notes.wav", 1, "rtty-demod: notes.wav: not a sound file"},
-        {"missing file", "--stdout nothing.wav", 1, "rtty-demod: nothing.wav: not a sound file"},
+        {"missing file", "--stdout nothing.wav", 1,
+         "rtty-demod: cannot open nothing.wav: No such file or directory"},
         {"rate of the file", "--stdout slow.wav", 1,
          "rtty-demod: slow.wav: unsupported sample rate 4000 Hz"},
         {"raw rate", "--stdout --raw 4000 -", 1, "rtty-demod: unsupported sample rate 4000 Hz"},
@@ -306,6 +310,45 @@ TEST(RttyDemod, StatusLineShowsTheLock) {
     EXPECT_NEAR(baud, 45.45, 0.5) << line;
     EXPECT_NEAR(shift, 170, 5) << line;
     EXPECT_EQ(c->row(2).find_first_not_of(' '), std::string::npos);  // one line only
+}
+
+// What the process is blocked in, from /proc: the number of the system call, or -1
+// while it runs.
+long blockedIn(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+    std::string first;
+    in >> first;
+    return !first.empty() && std::isdigit(static_cast<unsigned char>(first[0])) != 0
+               ? std::stol(first)
+               : -1;
+}
+
+bool isAWait(long call) {
+#ifdef SYS_poll
+    if (call == SYS_poll) return true;
+#endif
+    return call == SYS_read || call == SYS_openat || call == SYS_ppoll;
+}
+
+// A terminal stopped with Ctrl-S holds no write of the status line, and so not the
+// stop signal that follows either.
+TEST(RttyDemod, ATerminalStoppedByCtrlSDoesNotHoldTheStop) {
+    TempDir dir;
+    ASSERT_EQ(run(kSim + " --audio in.wav --ebn0 20").status, 0);
+    TmuxSession s("exec " + shellQuote(kDemod) + " --stdout --realtime " +
+                  shellQuote((dir.path() / "in.wav").string()) + " > /dev/null");
+    ASSERT_TRUE(s.started()) << s.error();
+    ASSERT_TRUE(s.waitForText("level")) << s.capture().text();
+    const pid_t pid = s.pid();
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(s.sendKeys({"C-s"}));
+    // Long enough for two updates of the status line, which a write would block in.
+    (void)pollUntil([&] { return blockedIn(pid) == SYS_write; }, 1500ms);
+    ASSERT_EQ(::kill(pid, SIGINT), 0);
+    const auto ended = s.waitExit(2s);
+    ASSERT_TRUE(s.sendKeys({"C-q"}));
+    ASSERT_TRUE(ended) << "still running 2 s after SIGINT";
+    EXPECT_EQ(ended->status, std::optional<int>(0));
 }
 
 // A program started in the background, stopped (SIGINT) at the end of the test; its
@@ -507,6 +550,7 @@ TEST(RttyDemod, ARecordingWaitsForTheTerminalAndFastPlaysItAtOnce) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         writeFile("text.txt", std::string(kText));
+        std::filesystem::remove("err.txt");  // the last case's
         const std::string link = (dir.path() / "com1").string();
         std::vector<std::string> argv{kDemod, "-q", "--fast", "--baud", "45.45", "--link", link};
         argv.insert(argv.end(), c.input.begin(), c.input.end());
@@ -550,6 +594,142 @@ TEST(RttyDemod, RealtimePacesEveryRecording) {
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         EXPECT_EQ(r.out, ita2("CQ CQ\r\n")) << r.err;
         EXPECT_GE(took.count(), seconds - 0.2);
+    }
+}
+
+// A /bin/sh command started with its standard output on `out` and its standard error in
+// err.txt; its pid.
+pid_t startWithOutput(const std::string& command, int out) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int err = ::open("err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(out, STDOUT_FILENO);
+        ::dup2(err, STDERR_FILENO);
+        ::execl("/bin/sh", "sh", "-c", ("exec " + command).c_str(), nullptr);
+        ::_exit(127);
+    }
+    return pid;
+}
+
+// The shell's form of how a process ended: its exit code, or 128 + the signal.
+int shellStatus(int wstatus) {
+    return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+}
+
+// A failed write on standard output ends the program with the reason and status 1; a
+// reader that went away (| head) is a quiet end, as a pipe's writer expects.
+TEST(RttyDemod, AFailedWriteIsToldAndAGoneReaderIsAQuietEnd) {
+    TempDir dir;
+    writeFile("text.txt", "CQ CQ DE IZ1ABC\n");
+    ASSERT_EQ(run(kSim + " --audio in.wav --rate 8000 --ebn0 20 text.txt").status, 0);
+    enum class Output { full, closedPipe };
+    struct Case {
+        const char* name;
+        std::string command;
+        Output output;
+        int status;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"rtty-demod on a full disk", kDemod + " --stdout -q in.wav", Output::full, 1,
+         "rtty-demod: cannot write the codes to standard output: No space left on device\n"},
+        {"rtty-demod, its reader gone", kDemod + " --stdout -q in.wav", Output::closedPipe, 0, ""},
+        {"rtty-sim --audio on a full disk", kSim + " --audio - text.txt", Output::full, 1,
+         "rtty-sim: cannot write the samples to standard output: No space left on device\n"},
+        {"rtty-sim --audio, its reader gone", kSim + " --audio - text.txt", Output::closedPipe,
+         128 + SIGPIPE, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int out = -1;
+        if (c.output == Output::full) {
+            out = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+        } else {
+            int ends[2];
+            ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+            ::close(ends[0]);  // nobody will read
+            out = ends[1];
+        }
+        ASSERT_GE(out, 0);
+        const pid_t pid = startWithOutput(c.command, out);
+        ::close(out);
+        int wstatus = 0;
+        ASSERT_EQ(::waitpid(pid, &wstatus, 0), pid);
+        EXPECT_EQ(shellStatus(wstatus), c.status);
+        EXPECT_EQ(slurp("err.txt"), c.err);
+    }
+}
+
+// A stop signal ends every wait within a fraction of a second, reads included: a sound
+// file or raw samples on a FIFO whose writer stalls (libsndfile retries a read after
+// EINTR), a FIFO nobody opened yet, the wait for the terminal.
+TEST(RttyDemod, AStopSignalEndsEveryWait) {
+    TempDir dir;
+    writeFile("text.txt", std::string(kText));
+    ASSERT_EQ(run(kSim + " --audio in.wav --rate 8000 --ebn0 20 text.txt").status, 0);
+    writeFile("in.raw", rawAudio(kText, 45.45));
+    const std::string wav = slurp("in.wav");
+    const std::string raw = slurp("in.raw");
+    const std::string fifo = (dir.path() / "audio").string();
+    const std::string link = (dir.path() / "com1").string();
+    struct Case {
+        const char* name;
+        std::string command;
+        std::optional<std::string> fed;  // what the stalled writer wrote; none: no writer
+        int signal;
+        int status;  // how it ends, in the shell's form
+    };
+    const Case cases[] = {
+        {"sound file, its writer stalled in the header", kDemod + " --stdout -q " + fifo,
+         wav.substr(0, 20), SIGTERM, 0},
+        {"sound file, its writer stalled after a second", kDemod + " --stdout -q " + fifo,
+         wav.substr(0, 20000), SIGINT, 0},
+        {"sound file on standard input, stalled", kDemod + " --stdout -q - < " + fifo,
+         wav.substr(0, 20000), SIGHUP, 0},
+        {"sound file, no writer yet", kDemod + " --stdout -q " + fifo, std::nullopt, SIGTERM, 0},
+        {"raw samples, stalled", kDemod + " --stdout -q --raw 8000 " + fifo, raw.substr(0, 5000),
+         SIGINT, 0},
+        {"a recording waiting for the terminal", kDemod + " -q --link " + link + " in.wav",
+         std::nullopt, SIGTERM, 0},
+        {"rtty-sim waiting for the terminal", kSim + " --link " + link, std::nullopt, SIGINT, 0},
+        {"rtty-sim reading its text, stalled", kSim + " --link " + link + " " + fifo,
+         std::string("CQ CQ"), SIGTERM, 128 + SIGTERM},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        int writer = -1;  // read and write: opening it does not wait for the reader
+        if (c.fed) {
+            writer = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+            ASSERT_GE(writer, 0);
+            ASSERT_EQ(::write(writer, c.fed->data(), c.fed->size()),
+                      static_cast<ssize_t>(c.fed->size()));
+        }
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        const pid_t pid = startWithOutput(c.command, null);
+        ::close(null);
+        // Blocked where it waits, the writer's bytes taken in.
+        int unread = 0;
+        EXPECT_TRUE(pollUntil([&] {
+            return (writer < 0 || (::ioctl(writer, FIONREAD, &unread) == 0 && unread == 0)) &&
+                   isAWait(blockedIn(pid));
+        })) << unread
+            << " bytes unread; " << slurp("err.txt");
+        ::kill(pid, c.signal);
+        int wstatus = 0;
+        const bool ended = pollUntil([&] { return ::waitpid(pid, &wstatus, WNOHANG) == pid; },
+                                     std::chrono::milliseconds(2000));
+        if (!ended) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &wstatus, 0);
+        }
+        EXPECT_TRUE(ended) << "still running 2 s after the signal";
+        if (ended) {
+            EXPECT_EQ(shellStatus(wstatus), c.status) << slurp("err.txt");
+        }
+        EXPECT_FALSE(exists(link));
+        if (writer >= 0) ::close(writer);
+        ::unlink(fifo.c_str());
     }
 }
 

@@ -33,7 +33,7 @@ std::string firstSaveBody(const std::string& sent) {
     return body;
 }
 
-enum class Fault { FullDisk, FileSizeLimit, DeviceFull };
+enum class Fault { FullDisk, FileSizeLimit };
 
 struct SaveCase {
     const char* name;
@@ -97,10 +97,6 @@ TEST_P(SaveFaults, FailureIsShownAndTheSameTextSavesElsewhere) {
         case Fault::FileSizeLimit:
             target = "log";
             break;
-        case Fault::DeviceFull:
-            fs::create_symlink("/dev/full", dir / "log.asc");
-            target = "log";
-            break;
     }
 
     ASSERT_TRUE(s.waitFor(showsStatus)) << s.capture().text();
@@ -122,9 +118,13 @@ TEST_P(SaveFaults, FailureIsShownAndTheSameTextSavesElsewhere) {
     });
     ASSERT_TRUE(shown) << s.capture().text();
 
-    // The key ends the message; the legend comes back.
+    // The key ends the message; the legend comes back. Nothing was left of the save,
+    // not even a temporary.
     ASSERT_TRUE(s.sendKeys({"x"}));
     ASSERT_TRUE(s.waitForText("F1-F2=Speed   F5=Edit")) << s.capture().text();
+    const fs::path folder = (dir / target).parent_path();
+    for (const auto& entry : fs::directory_iterator(folder))
+        EXPECT_FALSE(entry.path().filename().string().starts_with("log")) << entry.path();
 
     if (fault == Fault::FileSizeLimit) {
         const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
@@ -146,9 +146,47 @@ TEST_P(SaveFaults, FailureIsShownAndTheSameTextSavesElsewhere) {
 
 INSTANTIATE_TEST_SUITE_P(Faults, SaveFaults,
                          ::testing::Values(SaveCase{"FullDisk", Fault::FullDisk},
-                                           SaveCase{"FileSizeLimit", Fault::FileSizeLimit},
-                                           SaveCase{"DeviceFull", Fault::DeviceFull}),
+                                           SaveCase{"FileSizeLimit", Fault::FileSizeLimit}),
                          [](const auto& tc) { return std::string(tc.param.name); });
+
+// A link to a device at the name is a file there: the save asks, then puts the saved
+// file in the link's place, and nothing is written to the device.
+TEST(SaveOverALink, ReplacesTheLinkWithTheSavedFile) {
+    Line line;
+    ASSERT_TRUE(line.ok());
+    SessionOptions options;
+    options.environment = {{"RTTY_COM1", line.slave()}};
+    TmuxSession s("exec " + shellQuote(kIa5term), options);
+    ASSERT_TRUE(s.started()) << s.error();
+    const fs::path dir = s.directory();
+    fs::create_symlink("/dev/full", dir / "log.asc");
+
+    ASSERT_TRUE(s.waitFor(showsStatus)) << s.capture().text();
+    ASSERT_TRUE(testing_support::enterReceiveMode(s, line));
+    const std::string sent = receivedText();
+    ASSERT_TRUE(line.write(sent));
+    const std::string counter = counterText(static_cast<long>(sent.size()));
+    ASSERT_TRUE(s.waitFor([&](const Capture& c) { return c.row(22, 65, 75) == counter; }))
+        << s.capture().text();
+
+    ASSERT_TRUE(s.sendKeys({"F7"}));
+    ASSERT_TRUE(s.waitForText(" File destinazione ? ")) << s.capture().text();
+    ASSERT_TRUE(s.sendText("log"));
+    ASSERT_TRUE(s.sendKeys({"Enter"}));
+    ASSERT_TRUE(s.waitForText("Il file ESISTE!!! scrivo sopra ? (S/N) ")) << s.capture().text();
+    ASSERT_TRUE(s.sendKeys({"S"}));
+    // Read only once the link is gone: the device it leads to never ends.
+    std::string file;
+    ASSERT_TRUE(pollUntil([&] {
+        if (!fs::is_regular_file(fs::symlink_status(dir / "log.asc"))) return false;
+        file = readFile(dir / "log.asc");
+        return file.ends_with(" -----FINE----\r\n \r\n");
+    })) << s.capture().text();
+    const auto body = savedBody(file);
+    ASSERT_TRUE(body) << file.substr(0, 200);
+    EXPECT_EQ(*body, firstSaveBody(sent));
+    EXPECT_TRUE(fs::is_character_file("/dev/full"));
+}
 
 }  // namespace
 }  // namespace e2e::faults

@@ -13,6 +13,7 @@
 
 #include "faults_support.hpp"
 #include "platform/posix/network_port.hpp"
+#include "support/files.hpp"
 #include "support/pty_pair.hpp"
 #include "support/refusing_port.hpp"
 #include "support/ser2net_server.hpp"
@@ -141,7 +142,9 @@ TEST(NetworkCom1, ServerKilledMidReceptionKeepsTheTextAndReconnects) {
     ASSERT_TRUE(server->ok()) << server->log();
     const std::string address = server->address();
     const unsigned number = server->port();
-    TmuxSession s("exec " + shellQuote(kBaud), withPort("rfc2217://" + address));
+    SessionOptions options = withPort("rfc2217://" + address);
+    options.environment.emplace_back("RTTY_LOG", ".");
+    TmuxSession s("exec " + shellQuote(kBaud), options);
     ASSERT_TRUE(s.started()) << s.error();
     ASSERT_TRUE(s.waitFor(showsStatus));
     ASSERT_TRUE(s.sendKeys({"F1", "F10"}));
@@ -182,6 +185,22 @@ TEST(NetworkCom1, ServerKilledMidReceptionKeepsTheTextAndReconnects) {
         return c.row(2, 1, 4) == "RYRY" && c.row(3, 1, 2) == "AA" &&
                c.row(22, 65, 75) == counterText(8);
     })) << s.capture().text();
+
+    // The receive log tells the gap: lost with the reason, then back, before the text
+    // that followed.
+    ASSERT_TRUE(s.sendKeys({"F10"}));
+    std::string log;
+    ASSERT_TRUE(pollUntil([&] {
+        for (const auto& entry : std::filesystem::directory_iterator(s.directory()))
+            if (entry.path().extension() == ".log") log = testing_support::readFile(entry.path());
+        return log.find("--- OFF") != std::string::npos;
+    })) << log;
+    const auto lost = log.find(" --- LOST " + address + ": connessione chiusa dal server\n");
+    const auto back = log.find(" --- BACK\n");
+    ASSERT_NE(lost, std::string::npos) << log;
+    ASSERT_NE(back, std::string::npos) << log;
+    EXPECT_LT(log.find(" RYRY\n"), lost) << log;
+    EXPECT_LT(back, log.find(" AA\n")) << log;
 }
 
 // What the user is told at the open, each told as a local port's failure is.

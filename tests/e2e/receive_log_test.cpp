@@ -1,16 +1,18 @@
 // The receive log of the real programs: a reception from the simulator read back
-// line by line, with its times and the lines of F1-F4 and F10, and a SIGTERM in the
-// middle of a line.
+// line by line, with its times and the lines of F1-F4 and F10, a SIGTERM in the
+// middle of a line, and what a SIGTERM leaves when the day file was refused.
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
 #include <ctime>
+#include <memory>
 #include <regex>
 
 #include "faults_support.hpp"
 #include "support/e2e_start.hpp"
 #include "support/files.hpp"
+#include "support/temp_dir.hpp"
 
 namespace e2e {
 namespace {
@@ -149,6 +151,64 @@ TEST(ReceiveLog, SimulatorReceptionReadBackLineByLineWithTimesAndSpeeds) {
     EXPECT_GE(received.size(), 2 * text.size()) << "two rounds of the text";
 }
 
+// The demodulator ends in the middle of reception and starts again on the same link:
+// the gap in the log has its explanation, a LOST line with the reason and a BACK line,
+// each with its time, between the text before and the text after.
+TEST(ReceiveLog, DemodulatorEndedAndStartedAgainLeavesLostAndBackLines) {
+    SessionOptions options;
+    options.environment = {{"RTTY_COM1", "com1"}, {"RTTY_LOG", "."}};
+    TmuxSession s("exec " + shellQuote(kBaud), options);
+    ASSERT_TRUE(s.started()) << s.error();
+    const fs::path dir = s.directory();
+    std::ofstream(dir / "testo.txt") << "CQ DE IZ0ABC\n";
+    auto sim = std::make_unique<Simulator>(dir / "testo.txt", dir / "com1");
+    ASSERT_TRUE(sim->started());
+    ASSERT_TRUE(pollUntil([&] { return fs::exists(dir / "com1"); }));
+    ASSERT_TRUE(s.waitFor(showsStatus)) << s.capture().text();
+    const std::time_t begin = utcNow();
+    ASSERT_TRUE(s.sendKeys({"F4", "F10"}));
+    ASSERT_TRUE(s.waitForText("CQ DE IZ0ABC", 10s)) << s.capture().text();
+    sim.reset();
+    ASSERT_TRUE(s.waitForText("com1: linea chiusa, riprovo")) << s.capture().text();
+    const std::time_t lostBy = utcNow();
+    sim = std::make_unique<Simulator>(dir / "testo.txt", dir / "com1");
+    ASSERT_TRUE(sim->started());
+    ASSERT_TRUE(s.waitFor(
+        [](const Capture& c) { return c.row(24).find("F1-F4=Speed") != std::string::npos; }, 30s))
+        << s.capture().text();
+    const std::time_t backBy = utcNow();
+    const std::string file = dayFile(dir, "baud");
+    // Text after the return: a line of the new round written to the file.
+    ASSERT_TRUE(pollUntil(
+        [&] {
+            const std::string text = readFile(file);
+            const auto back = text.find("--- BACK\n");
+            return back != std::string::npos &&
+                   text.find("CQ DE IZ0ABC\n", back) != std::string::npos;
+        },
+        30s))
+        << readFile(file);
+    ASSERT_TRUE(s.sendKeys({"F10"}));
+    ASSERT_TRUE(pollUntil([&] { return readFile(file).find("--- OFF") != std::string::npos; }));
+
+    std::vector<std::string> events;
+    std::time_t lostAt = -1, backAt = -1;
+    for (const std::string& line : linesOf(readFile(file))) {
+        const std::string body = line.substr(21);
+        if (!body.starts_with("--- ")) continue;
+        events.push_back(body);
+        if (body.starts_with("--- LOST")) lostAt = stampTime(line);
+        if (body == "--- BACK") backAt = stampTime(line);
+    }
+    EXPECT_EQ(events, (std::vector<std::string>{"--- ON 75.00 Baudot -100 wpm",
+                                                "--- LOST com1: linea chiusa", "--- BACK",
+                                                "--- OFF 75.00 Baudot -100 wpm"}));
+    EXPECT_GE(lostAt, begin);
+    EXPECT_LE(lostAt, lostBy);
+    EXPECT_GE(backAt, lostAt);
+    EXPECT_LE(backAt, backBy);
+}
+
 TEST(ReceiveLog, SigtermInTheMiddleOfALineLeavesItInTheFile) {
     testing_support::PtyPair line;
     e2e::SessionOptions options;
@@ -168,6 +228,61 @@ TEST(ReceiveLog, SigtermInTheMiddleOfALineLeavesItInTheFile) {
     EXPECT_EQ(lines[2].substr(21), "MEZZA RI");
     EXPECT_TRUE(readFile(dayFile(s->directory(), "ia5term")).ends_with("MEZZA RI\n"))
         << "the line it broke is ended";
+}
+
+// A day file refused (a FIFO someone reads, a dangling link, a link to a file
+// outside) is told, and a SIGTERM in the middle of a line writes the kept text
+// nowhere: neither into the FIFO nor through the links.
+TEST(ReceiveLog, SigtermWritesNothingWhereTheDayFileWasRefused) {
+    enum class Stands { ReadFifo, DanglingLink, LinkOutside };
+    struct Case {
+        const char* name;
+        Stands stands;
+        const char* told;
+    };
+    for (const Case& c :
+         {Case{"a FIFO with a reader", Stands::ReadFifo, "non e' un file regolare"},
+          Case{"a dangling link", Stands::DanglingLink, "e' un collegamento simbolico"},
+          Case{"a link to a file outside", Stands::LinkOutside, "e' un collegamento simbolico"}}) {
+        SCOPED_TRACE(c.name);
+        testing_support::TempDir work;
+        const fs::path folder = work.path() / "log", outside = work.path() / "outside";
+        fs::create_directory(folder);
+        fs::create_directory(outside);
+        const std::string day = dayFile(folder, "ia5term");
+        int reader = -1;
+        if (c.stands == Stands::ReadFifo) {
+            ASSERT_EQ(::mkfifo(day.c_str(), 0600), 0);
+            reader = ::open(day.c_str(), O_RDONLY | O_NONBLOCK);
+            ASSERT_GE(reader, 0);
+        } else if (c.stands == Stands::DanglingLink) {
+            fs::create_symlink(outside / "made.log", day);
+        } else {
+            ASSERT_TRUE(testing_support::writeFile(outside / "made.log", "not the log's\n"));
+            fs::create_symlink(outside / "made.log", day);
+        }
+        testing_support::PtyPair line;
+        e2e::SessionOptions options;
+        options.workingDirectory = work.path().string();
+        options.environment = {{"RTTY_LOG", folder.string()}};
+        const auto s =
+            testing_support::startReceiving(line, "exec " + shellQuote(kIa5term), options);
+        ASSERT_TRUE(s);
+        ASSERT_TRUE(s->waitForText(c.told)) << s->capture().text();
+        ASSERT_TRUE(line.write("PRIMA RIGA\r\nMEZZA RI"));
+        ASSERT_TRUE(s->waitForText("MEZZA RI")) << s->capture().text();
+        ASSERT_EQ(::kill(s->pid(), SIGTERM), 0);
+        ASSERT_TRUE(s->waitExit());
+        if (c.stands == Stands::ReadFifo) {
+            char buf[64];
+            EXPECT_LE(::read(reader, buf, sizeof buf), 0) << "nothing written into the FIFO";
+            ::close(reader);
+        } else if (c.stands == Stands::DanglingLink) {
+            EXPECT_FALSE(fs::exists(outside / "made.log")) << "no file made outside";
+        } else {
+            EXPECT_EQ(readFile(outside / "made.log"), "not the log's\n");
+        }
+    }
 }
 
 }  // namespace

@@ -84,7 +84,7 @@ TEST(BaudTools, ReceiveSaveMarkSaveTheRegionAndShowIt) {
     EXPECT_EQ(bodyAndTrailer(readFile(s.directory() + "/due.tty")),
               "SECOND\r\n\r\n -----FINE----\r\n \r\n");
 
-    // F6, S: the marked save shown back, without the blanks around its lines.
+    // F6, S: the marked save shown back, each line as it stands.
     ASSERT_TRUE(s.sendKeys({"F6"}));
     ASSERT_TRUE(s.waitForText("<D>ir"));
     ASSERT_TRUE(s.sendKeys({"s"}));
@@ -94,8 +94,8 @@ TEST(BaudTools, ReceiveSaveMarkSaveTheRegionAndShowIt) {
     auto shown = s.waitFor(rowIs(6, 1, "SECOND"));
     ASSERT_TRUE(shown) << s.capture().text();
     EXPECT_EQ(shown->row(1, 1, 29), "----- Ombra Strumentale -----");
-    EXPECT_EQ(shown->row(2, 1, 22), "50.00 Baudot - 66 wpm ");
-    EXPECT_EQ(shown->row(8, 1, 13), "-----FINE----");
+    EXPECT_EQ(shown->row(2, 1, 22), " 50.00 Baudot - 66 wpm");
+    EXPECT_EQ(shown->row(8, 1, 14), " -----FINE----");
 
     // Esc leaves the menu and gives the received text back, title included.
     ASSERT_TRUE(s.sendKeys({"Escape"}));

@@ -28,12 +28,15 @@ class AudioSource {
     virtual bool isRecording() const { return false; }
 };
 
+// The program opens the input (a file, a FIFO, standard input) and hands over its
+// descriptor, which the source then owns; `name` names it in the reasons.
+
 // A sound file of any format libsndfile reads; channel counts from 1.
-std::unique_ptr<AudioSource> openSoundFile(const std::string& path, int channel,
+std::unique_ptr<AudioSource> openSoundFile(int fd, const std::string& name, int channel,
                                            std::string& error);
 
-// Signed 16-bit little-endian mono samples at rate from path ("-": standard input).
-std::unique_ptr<AudioSource> openRaw(const std::string& path, double rate, std::string& error);
+// Signed 16-bit little-endian mono samples at rate.
+std::unique_ptr<AudioSource> openRaw(int fd, double rate, std::string& error);
 
 // Capture from an ALSA device ("default" reaches PipeWire or PulseAudio on desktops).
 std::unique_ptr<AudioSource> openCapture(const std::string& device, double rate,

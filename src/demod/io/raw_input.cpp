@@ -1,5 +1,4 @@
 // Raw signed 16-bit little-endian mono samples, as rtl_fm and the like write them.
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,10 +14,8 @@ namespace {
 
 class RawInput final : public AudioSource {
   public:
-    RawInput(int fd, bool owned, double rate) : fd_(fd), owned_(owned), rate_(rate) {}
-    ~RawInput() override {
-        if (owned_) ::close(fd_);
-    }
+    RawInput(int fd, double rate) : fd_(fd), rate_(rate) {}
+    ~RawInput() override { ::close(fd_); }
     RawInput(const RawInput&) = delete;
     RawInput& operator=(const RawInput&) = delete;
 
@@ -55,7 +52,6 @@ class RawInput final : public AudioSource {
 
   private:
     int fd_;
-    bool owned_;
     double rate_;
     std::vector<std::uint8_t> bytes_;
     bool pending_ = false;
@@ -64,19 +60,14 @@ class RawInput final : public AudioSource {
 
 }  // namespace
 
-std::unique_ptr<AudioSource> openRaw(const std::string& path, double rate, std::string& error) {
+std::unique_ptr<AudioSource> openRaw(int fd, double rate, std::string& error) {
     if (rate < kLowestRate || rate > kHighestRate) {
         error = "unsupported sample rate " + std::to_string(static_cast<long>(rate)) +
                 " Hz (8000 to 192000)";
+        ::close(fd);
         return nullptr;
     }
-    if (path == "-") return std::make_unique<RawInput>(STDIN_FILENO, false, rate);
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        error = path + ": " + platform::systemReason(errno);
-        return nullptr;
-    }
-    return std::make_unique<RawInput>(fd, true, rate);
+    return std::make_unique<RawInput>(fd, rate);
 }
 
 }  // namespace demod::io

@@ -1,5 +1,6 @@
 // Sound files through libsndfile: WAV, FLAC, Ogg and the rest it reads.
 #include <sndfile.h>
+#include <unistd.h>
 
 #include <vector>
 
@@ -42,11 +43,12 @@ class SoundFile final : public AudioSource {
 
 }  // namespace
 
-std::unique_ptr<AudioSource> openSoundFile(const std::string& path, int channel,
+std::unique_ptr<AudioSource> openSoundFile(int fd, const std::string& path, int channel,
                                            std::string& error) {
     SF_INFO info{};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    SNDFILE* file = sf_open_fd(fd, SFM_READ, &info, SF_TRUE);
     if (!file) {
+        ::close(fd);
         error = path + ": not a sound file that can be read (" + sf_strerror(nullptr) + ")";
         return nullptr;
     }

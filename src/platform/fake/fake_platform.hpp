@@ -75,6 +75,14 @@ class FakeSerial : public SerialPort {
 
     // Bytes arriving on the line: kept while the port is open, lost while it is closed.
     void arrive(const std::string& data);
+    // What the port tells by itself, one notice a call, in order.
+    std::optional<PortNotice> takeNotice() override {
+        if (notices.empty()) return std::nullopt;
+        PortNotice first = std::move(notices.front());
+        notices.pop_front();
+        return first;
+    }
+    std::deque<PortNotice> notices;
 
     static constexpr const char* kName = "/dev/ttyS0";  // the device its failures name
     std::optional<Result> failOpen;                     // the failure of every open while set

@@ -1,7 +1,11 @@
 // The receive log's files in a folder of the user's choice, appended to with
-// write(2) and never truncated. The file last written stays open. What is pending
-// when the program ends by a signal or a crash is written by the cleanup registry.
+// write(2) and never truncated. The file last written stays open while it is the one
+// at its path. A link or anything but a regular file in a day file's place is refused,
+// never written through. What is pending when the program ends by a signal or a crash
+// is written by the cleanup registry.
 #pragma once
+
+#include <sys/types.h>
 
 #include <string>
 
@@ -20,11 +24,16 @@ class LogFolder : public LogFile {
     void keepOnExit(PendingText* pending) override;
 
   private:
+    Result open(std::string_view name, const std::string& path);
+    // The open file is still the one at `path`: neither moved, removed nor replaced.
+    bool stillAt(const std::string& path) const;
     void close();
 
     std::string folder_;
     std::string openName_;
     int fd_ = -1;
+    dev_t openDevice_ = 0;
+    ino_t openInode_ = 0;
 };
 
 }  // namespace platform::posix

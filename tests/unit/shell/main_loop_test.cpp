@@ -3,9 +3,11 @@
 #include "shell/main_loop.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "platform/fake/fake_platform.hpp"
@@ -295,7 +297,7 @@ TEST_F(MainLoop, ReorderOfAWrappedRingWritesTheScratchFile) {
     t.buffer.textWrapped = true;
     std::string ring;
     for (int i = 0; i <= kBufferLast; ++i) ring += static_cast<char>('a' + i % 26);
-    reorderBuffer(t.canvas(), t.buffer);
+    EXPECT_TRUE(reorderBuffer(t.canvas(), t.buffer));
     EXPECT_EQ(std::filesystem::file_size("RTTY.tmp"), 5001u);
     EXPECT_EQ(testing_support::readFile("RTTY.tmp"), ring);  // the ring as it was, cell by cell
     EXPECT_EQ(fake.screen.rowText(24, 4, 27), " Riordino il buffer !!! ");
@@ -303,15 +305,45 @@ TEST_F(MainLoop, ReorderOfAWrappedRingWritesTheScratchFile) {
     EXPECT_EQ(t.buffer.at(0), 'a' + 100 % 26);
 }
 
+// Whatever stands in the scratch file's place, the reorder loses nothing; a link is
+// never followed (the file it leads to stays as it was) and the refusal is returned.
 TEST_F(MainLoop, ReorderWithoutAScratchFileLosesNothing) {
     EXPECT_EQ(run(), -1);
-    std::filesystem::create_directory("RTTY.tmp");
-    for (int i = 0; i <= kBufferLast; ++i) t.buffer.cells[i] = 'a' + i % 26;
-    t.buffer.textEnd = 100;
-    t.buffer.textWrapped = true;
-    reorderBuffer(t.canvas(), t.buffer);
-    EXPECT_EQ(t.buffer.textEnd, kBufferLast + 1);
-    for (int k = 0; k <= kBufferLast; ++k) ASSERT_EQ(t.buffer.at(k), 'a' + (100 + k) % 5001 % 26);
+    namespace fs = std::filesystem;
+    fs::create_directory("outside");
+    struct Case {
+        const char* name;
+        std::function<void()> place;
+        std::string words;
+    };
+    const Case cases[] = {
+        {"Folder", [] { fs::create_directory("RTTY.tmp"); }, "e' una cartella"},
+        {"DanglingLink", [] { fs::create_symlink("outside/none", "RTTY.tmp"); },
+         "e' un collegamento simbolico"},
+        {"LinkToAFile",
+         [] {
+             ASSERT_TRUE(testing_support::writeFile("outside/kept", "kept"));
+             fs::create_symlink("outside/kept", "RTTY.tmp");
+         },
+         "e' un collegamento simbolico"},
+        {"Fifo", [] { ASSERT_EQ(::mkfifo("RTTY.tmp", 0600), 0); }, "non e' un file regolare"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all("RTTY.tmp");
+        c.place();
+        for (int i = 0; i <= kBufferLast; ++i) t.buffer.cells[i] = 'a' + i % 26;
+        t.buffer.textEnd = 100;
+        t.buffer.textWrapped = true;
+        const platform::Result scratch = reorderBuffer(t.canvas(), t.buffer);
+        EXPECT_EQ(fileWords(scratch), c.words);
+        EXPECT_EQ(scratch.subject, "RTTY.tmp");
+        EXPECT_EQ(t.buffer.textEnd, kBufferLast + 1);
+        for (int k = 0; k <= kBufferLast; ++k)
+            ASSERT_EQ(t.buffer.at(k), 'a' + (100 + k) % 5001 % 26);
+    }
+    EXPECT_FALSE(fs::exists("outside/none"));
+    EXPECT_EQ(testing_support::readFile("outside/kept"), "kept");
 }
 
 TEST_F(MainLoop, SaveAndRestoreTextWindow) {

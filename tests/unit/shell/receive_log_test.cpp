@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/fake/fake_platform.hpp"
@@ -98,6 +100,38 @@ TEST_F(ReceiveLogCore, StartSpeedAndStopOnLinesOfTheirOwn) {
                            on + "RYRY\n" +                      //
                            speed + "--- SPEED 75.00 Baudot -100 wpm\n" + again + "QRZ\n" +  //
                            again + "--- OFF 75.00 Baudot -100 wpm\n");
+}
+
+// A port lost mid-line and back: the line is ended, the loss has a line with its reason
+// (once, however often the retries fail), the return a line, each with its time.
+TEST_F(ReceiveLogCore, PortLostAndBackOnLinesOfTheirOwn) {
+    log.lost("/tmp/com1: linea chiusa");  // not receiving: nothing
+    log.back();
+    log.receiving(kLabel);
+    const std::string on = stamp();
+    show("RYR");
+    clock.utc += 2000;
+    log.lost("/tmp/com1: linea chiusa");
+    const std::string lost = stamp();
+    clock.utc += 1000;
+    log.lost("/tmp/com1: dispositivo inesistente");  // a retry that failed: told already
+    clock.utc += 30000;
+    log.back();
+    const std::string back = stamp();
+    log.back();  // back already: nothing
+    show("Y\r");
+    clock.utc += 1000;
+    log.lost("host:2217: connessione chiusa dal server");
+    const std::string again = stamp();
+    log.stopped();  // OFF while lost: no BACK follows
+    log.receiving(kLabel);
+    log.back();
+    EXPECT_EQ(today(), on + "--- ON 45.45 Baudot - 60 wpm\n" + on + "RYR\n" +               //
+                           lost + "--- LOST /tmp/com1: linea chiusa\n" +                    //
+                           back + "--- BACK\n" + back + "Y\n" +                             //
+                           again + "--- LOST host:2217: connessione chiusa dal server\n" +  //
+                           again + "--- OFF 45.45 Baudot - 60 wpm\n" +                      //
+                           again + "--- ON 45.45 Baudot - 60 wpm\n");
 }
 
 TEST_F(ReceiveLogCore, WrittenAfterALineEndOrWhenASecondOldNeverPerCharacter) {
@@ -230,11 +264,13 @@ TEST(ReceiveLogKept, AtMostItsBufferThenTheBrokenLineEndsAndTheTextGoesOn) {
     // The stamp (21 bytes) and the first 43 characters fill the 64 bytes; the rest is lost.
     EXPECT_EQ(log.takeFailure(), "No space left on device");
     folder.failure.reset();
-    // Still full until the next line end writes it out: this line is lost too.
+    // Still full until the next line end writes it out: this line is lost too. What
+    // was lost (23 letters, 4 more and two line ends) is told where it was.
     receive("LOST\r");
     receive("BACK\r");
-    EXPECT_EQ(folder.files["ia5term-2026-12-20.log"],
-              s + "--- ON Ascii 110-N-8-2\n" + s + first + "ABC\n" + s + "BACK\n");
+    EXPECT_EQ(folder.files["ia5term-2026-12-20.log"], s + "--- ON Ascii 110-N-8-2\n" + s + first +
+                                                          "ABC\n" + s + "--- LOST 29 characters\n" +
+                                                          s + "BACK\n");
 }
 
 }  // namespace
@@ -260,8 +296,72 @@ TEST(ReceiveLogKept, NoLineWithoutItsTimeWhenTheTimeNoLongerFits) {
     folder.failure.reset();
     receive("LOST\r");  // still full when it comes; its line end writes the rest
     receive("BACK\r");
-    EXPECT_EQ(folder.files["ia5term-2026-12-20.log"],
-              s + "--- ON Ascii 110-N-8-2\n" + s + forty + "\n" + s + "BACK\n");
+    EXPECT_EQ(folder.files["ia5term-2026-12-20.log"], s + "--- ON Ascii 110-N-8-2\n" + s + forty +
+                                                          "\n" + s + "--- LOST 8 characters\n" + s +
+                                                          "BACK\n");
+}
+
+// A long failure: the log keeps its 1 MiB, and the line that tells the loss stands
+// between the kept text and what came after, with the time the loss began and the
+// count of the characters the window showed that the file lacks (a line end is one).
+TEST(ReceiveLogKept, TextDroppedBeyondTheBufferLeavesALostLineWhereItWas) {
+    platform::fake::FakeClock clock;
+    platform::fake::FakeLogFile folder;
+    ReceiveLog log("baud", clock, folder);
+    const auto show = [&](const std::string& text) {
+        for (char ch : text) log.shown(static_cast<std::uint8_t>(ch));
+        log.tick();
+    };
+    log.receiving(kLabel);
+    folder.failure = platform::Result::systemFailure(ENOSPC);
+    std::string sent;
+    std::vector<std::pair<std::size_t, platform::UtcMilliseconds>> lineTimes;  // offset, time
+    for (int i = 0; sent.size() < kLogKeptBytes + kLogKeptBytes / 4; ++i) {
+        const std::string line =
+            "ZCZC " + std::to_string(i) + " GALE WARNING SEA AREA " + std::to_string(i % 17) + "\r";
+        lineTimes.emplace_back(sent.size(), clock.utc);
+        show(line);
+        sent += line;
+        clock.utc += 20;
+    }
+    folder.failure.reset();
+    // The buffer is still full when this comes: lost too, and its line end writes out
+    // what was kept.
+    show("NNNN\r");
+    sent += "NNNN\r";
+    show("BACK\r");
+    log.stopped();
+
+    std::istringstream in(folder.files[log.fileName(clock.utc)]);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[0].substr(21), "--- ON" + std::string(kLabel));
+    EXPECT_EQ(lines[lines.size() - 2].substr(21), "BACK");
+    EXPECT_EQ(lines.back().substr(21), "--- OFF" + std::string(kLabel));
+    const std::string& lost = lines[lines.size() - 3];
+    ASSERT_TRUE(lost.substr(21).starts_with("--- LOST ")) << lost;
+    ASSERT_TRUE(lost.ends_with(" characters")) << lost;
+    const std::size_t count = std::stoul(lost.substr(30));
+
+    // The kept lines are what was sent, in order, the last of them broken by the loss,
+    // and they filled the buffer.
+    std::string kept;
+    std::size_t keptBytes = 0;
+    for (std::size_t i = 1; i + 3 < lines.size(); ++i) {
+        kept += lines[i].substr(21) + "\r";
+        keptBytes += lines[i].size() + 1;
+    }
+    kept.pop_back();
+    if (sent[kept.size()] == '\r') kept += '\r';
+    EXPECT_TRUE(sent.starts_with(kept));
+    EXPECT_LE(keptBytes, kLogKeptBytes + 1) << "the text and the line end it was broken with";
+    EXPECT_GT(keptBytes, kLogKeptBytes - 64);
+    EXPECT_EQ(kept.size() + count, sent.size()) << "every character sent is kept or counted";
+    // Its time is the time of the line whose character was the first lost.
+    auto first = lineTimes.begin();
+    while (std::next(first) != lineTimes.end() && std::next(first)->first <= kept.size()) ++first;
+    EXPECT_EQ(lost.substr(0, 21), logStamp(first->second));
 }
 
 TEST(ReceiveLogKept, ALongBurstIsWrittenOnTheWayBeforeTheBufferFills) {

@@ -118,6 +118,40 @@ TEST_F(TerminalLog, ReceptionAcrossUtcMidnightAsTheWindowShowsIt) {
               "2026-12-21T00:00:00Z --- OFF Ascii 300-E-7-2\n");
 }
 
+// What the port tells by itself reaches the log as the receive loop takes it: lost
+// and retrying (the reason in the screen's words, without the retrying), then back.
+TEST_F(TerminalLog, PortLostAndBackAsThePortTellsIt) {
+    using platform::Failure;
+    using platform::PortNotice;
+    using platform::Result;
+    fake.console.key(functionKey(10));
+    fake.console.bytes("BEFORE\r\n");
+    fake.console.then([&] {
+        fake.clock.utc += 2000;
+        fake.serial.notices.push_back(
+            PortNotice{Result::failure(Failure::LineClosed, "/tmp/com1"), true});
+    });
+    fake.console.then([&] {
+        fake.clock.utc += 1000;
+        fake.serial.notices.push_back(
+            PortNotice{Result::errnoFailure(Failure::DeviceOpen, ENOENT, "/tmp/com1"), true});
+    });
+    fake.console.then([&] {
+        fake.clock.utc += 4000;
+        fake.serial.notices.push_back(PortNotice{});
+    });
+    fake.console.bytes("AFTER\r\n");
+    fake.console.key(functionKey(10));
+    run();
+    EXPECT_EQ(file("ia5term-2026-12-20.log"),
+              "2026-12-20T14:05:09Z --- ON Ascii 110-N-8-2\n"
+              "2026-12-20T14:05:09Z BEFORE\n"
+              "2026-12-20T14:05:11Z --- LOST /tmp/com1: linea chiusa\n"
+              "2026-12-20T14:05:16Z --- BACK\n"
+              "2026-12-20T14:05:16Z AFTER\n"
+              "2026-12-20T14:05:16Z --- OFF Ascii 110-N-8-2\n");
+}
+
 TEST_F(TerminalLog, LinesBrokenWhereTheWindowBreaksThem) {
     const std::string full(78, 'A');
     fake.console.key(functionKey(10));
@@ -186,6 +220,42 @@ TEST_F(TerminalLog, PortThatCannotOpenWritesNothing) {
     run();
     EXPECT_TRUE(fake.logFolder.files.empty());
     EXPECT_EQ(fake.logFolder.writes, 0);
+}
+
+// The log's folder removed during a run: told once on the prompt line, the text kept,
+// and written into a new day file when the folder is made again.
+TEST_F(TerminalLog, FolderRemovedAndMadeAgainDuringARunGetsTheTextThere) {
+    const auto folder = dir.path() / "log";
+    std::filesystem::create_directory(folder);
+    platform::posix::LogFolder files(folder.string());
+    platform::Platform onDisk = withLog(fake.io, files);
+    Terminal logged{onDisk, desc};
+    const auto dayFile = folder / "ia5term-2026-12-20.log";
+    fake.console.key(functionKey(10));
+    fake.console.bytes("BEFORE\r\n");
+    fake.console.then([&] {
+        EXPECT_EQ(withoutStamps(readFile(dayFile)),
+                  (std::vector<std::string>{"--- ON Ascii 110-N-8-2", "BEFORE"}));
+        std::filesystem::remove_all(folder);
+    });
+    fake.console.bytes("WHILE GONE\r\n");
+    fake.console.then([&] {
+        const std::string prompt = fake.screen.rowText(24, 5, 78);
+        EXPECT_TRUE(prompt.starts_with(" LOG cartella inesistente: " + folder.string() + " "))
+            << prompt;
+    });
+    fake.console.key(functionKey(9));  // the key that takes the message away
+    fake.console.bytes("STILL GONE\r\n");
+    fake.console.then([&] {
+        EXPECT_EQ(fake.screen.rowText(24, 5, 9), "F1-F2") << "told once";
+        std::filesystem::create_directory(folder);
+    });
+    fake.console.bytes("BACK\r\n");
+    fake.console.key(functionKey(10));
+    testing_support::runTerminalToScriptEnd(logged);
+    EXPECT_EQ(
+        withoutStamps(readFile(dayFile)),
+        (std::vector<std::string>{"WHILE GONE", "STILL GONE", "BACK", "--- OFF Ascii 110-N-8-2"}));
 }
 
 // A small tmpfs, filled to its last byte by one file, unmounted with the test.

@@ -166,22 +166,21 @@ TEST_P(PauseCases, ShowFilePausesAfter18ThenEvery10Items) {
 
 INSTANTIATE_TEST_SUITE_P(FileMenu, PauseCases, ::testing::ValuesIn(kPauseCases), CaseName{});
 
-TEST_F(FileMenuTest, ShowFileShowsASavedFileItemByItem) {
+TEST_F(FileMenuTest, ShowFileShowsASavedFileLineByLine) {
     receive("RYRY\nONE, TWO");
     keys("log\r");
     ASSERT_TRUE(run(tools::saveToFile));
     keys("slog\r");
     ASSERT_FALSE(run(tools::fileMenu));
     const std::vector<std::string> expected = {"----- Ombra Strumentale -----",
-                                               "50.00 Baudot - 66 wpm",
-                                               "12-20-2026   14:05:09",
+                                               " 50.00 Baudot - 66 wpm",
+                                               " 12-20-2026   14:05:09",
                                                "-----------------------------",
                                                "",
                                                "RYRY",
-                                               "ONE",
-                                               "TWO",
+                                               "ONE, TWO",
                                                "",
-                                               "-----FINE----",
+                                               " -----FINE----",
                                                ""};
     for (int r = 1; r <= 20; ++r)
         EXPECT_EQ(textRow(r), r <= static_cast<int>(expected.size()) ? expected[r - 1] : "") << r;
@@ -246,13 +245,36 @@ TEST_F(FileMenuTest, EscAfterShowFilePutsTheReceivedTextAndTitleBack) {
     EXPECT_FALSE(t.window.saved);
 }
 
-TEST_F(FileMenuTest, PrintFileSendsTheItemsThenFiveEmptyLines) {
+// Each line of the file shown and printed whole, as it stands: commas, double quotes
+// and blanks kept, an empty line as an empty line, whatever ends it (CR LF, CR, LF).
+TEST_F(FileMenuTest, ShowAndPrintKeepEachLineAsItStands) {
+    const std::vector<std::string> lines = {
+        "MAR LIGURE: VENTI DA NORD-OVEST FORZA 4-5, MARE MOSSO.",
+        "\"QUOTED\" TEXT, AND MORE",
+        "   INDENTED, WITH A COMMA ,",
+        "",
+        "\"OPEN QUOTE, NEVER CLOSED",
+        "LAST, WITHOUT A LINE END"};
+    writeFile("bulletin.tty", lines[0] + "\r\n" + lines[1] + "\r" + lines[2] + "\n" + lines[3] +
+                                  "\r\n" + lines[4] + "\r\n" + lines[5]);
+    keys("sbulletin\r");
+    keys("pbulletin\r");
+    ASSERT_FALSE(run(tools::fileMenu));
+    EXPECT_EQ(std::vector<std::string>(fp.printer.lines.begin(), fp.printer.lines.begin() + 6),
+              lines);
+    keys("sbulletin\r");
+    ASSERT_FALSE(run(tools::fileMenu));
+    for (int r = 1; r <= 6; ++r)
+        EXPECT_EQ(row(r), lines[r - 1] + std::string(80 - lines[r - 1].size(), ' ')) << r;
+}
+
+TEST_F(FileMenuTest, PrintFileSendsTheLinesThenFiveEmptyLines) {
     writeFile("msg.tty", "ONE\r\nTWO, THREE\r\n");
     writeFile("empty.tty", "");
     keys("pmsg\r");
     keys("Pempty\r");
     ASSERT_FALSE(run(tools::fileMenu));
-    EXPECT_EQ(fp.printer.lines, (std::vector<std::string>{"ONE", "TWO", "THREE", "", "", "", "", "",
+    EXPECT_EQ(fp.printer.lines, (std::vector<std::string>{"ONE", "TWO, THREE", "", "", "", "", "",
                                                           "", "", "", "", ""}));
     EXPECT_EQ(fp.printer.jobs, 2);
     EXPECT_EQ(fp.console.beeps, 0);

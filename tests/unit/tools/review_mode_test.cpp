@@ -355,3 +355,29 @@ TEST_F(ReviewTest, BufferEmptiedByTheReorderStaysInReviewUntilEsc) {
 
 }  // namespace
 }  // namespace tools_test
+
+namespace tools_test {
+namespace {
+
+// A link in the scratch file's place: the review says so and waits for a key, then
+// shows the text, which is whole.
+TEST_F(ReviewTest, ScratchFileRefusedIsToldAndTheTextIsWhole) {
+    std::filesystem::create_symlink("elsewhere", "RTTY.tmp");
+    receive(numberedLines(1300));  // 5200 cells: the text wraps
+    ASSERT_TRUE(t.buffer.textWrapped);
+    std::vector<std::string> shown;
+    fp.console.onWaitKey = [&] { shown.push_back(row(24, 5, 71)); };
+    keys("x");
+    review({});
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], " RTTY.tmp: e' un collegamento simbolico dai un tasto per continuare");
+    EXPECT_EQ(fp.console.beeps, 1);
+    EXPECT_FALSE(std::filesystem::exists("elsewhere"));
+    std::string last;
+    for (int i = t.buffer.textEnd - 6; i < t.buffer.textEnd; ++i)
+        last += static_cast<char>(t.buffer.at(i));
+    EXPECT_EQ(last, "L1300\r");
+}
+
+}  // namespace
+}  // namespace tools_test

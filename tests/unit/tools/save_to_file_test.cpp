@@ -1,5 +1,6 @@
 // The save to file: which cells go into the body and how the save point moves, the
 // file's exact bytes, the dialogue, and a save that cannot be written.
+#include <sys/mount.h>
 #include <sys/resource.h>
 
 #include <csignal>
@@ -231,7 +232,7 @@ TEST_P(LogCases, SavesInARowHoldEveryCharacterOnce) {
     for (std::size_t i = 0; i < c.pieces.size(); ++i) {
         receive(c.pieces[i]);
         received += withCrLf(c.pieces[i]);
-        if (i == 0 && c.reorderFirst) shell::reorderBuffer(t.canvas(), t.buffer);
+        if (i == 0 && c.reorderFirst) EXPECT_TRUE(shell::reorderBuffer(t.canvas(), t.buffer));
         const std::string name = "log" + std::to_string(i);
         save(name);
         saved += bodyOf(name + ".tty");
@@ -265,7 +266,7 @@ TEST_F(SaveTest, FirstSaveAfterAWrapHoldsTheRingOldestFirst) {
 TEST_F(SaveTest, CharacterAfterAFullReorderIsSaved) {
     const std::string full = lines('a', 6000);
     receive(full);
-    shell::reorderBuffer(t.canvas(), t.buffer);
+    EXPECT_TRUE(shell::reorderBuffer(t.canvas(), t.buffer));
     ASSERT_EQ(t.buffer.textEnd, kBufferLast + 1);
     receive("Z");
     save("after");
@@ -328,21 +329,94 @@ TEST_F(SaveTest, AnyAnswerButYesLeavesAnExistingFileUntouched) {
 
 TEST_F(SaveTest, YesOverwritesAndIsShownAfterTheQuestion) {
     writeFile("log.tty", "old");
+    std::filesystem::permissions("log.tty", std::filesystem::perms(0640));
     receive("AB");
     keys("log\rs");
     ASSERT_TRUE(run(tools::saveToFile));
     EXPECT_EQ(row(24, 5, 44), "Il file ESISTE!!! scrivo sopra ? (S/N) s");
     EXPECT_EQ(bodyOf("log.tty"), "AB");
+    // The new file keeps the old one's permissions.
+    EXPECT_EQ(std::filesystem::status("log.tty").permissions(), std::filesystem::perms(0640));
 }
 
-TEST_F(SaveTest, NameThatCannotBeCreatedBeepsAndAsksAgain) {
-    receive("AB");
-    keys("nodir/log\r\r");
-    ASSERT_TRUE(run(tools::saveToFile));
-    EXPECT_TRUE(fp.console.scriptDone());
-    EXPECT_EQ(fp.console.beeps, 1);
-    EXPECT_EQ(row(24, 5, 29), " File destinazione ? .tty");
-    EXPECT_EQ(t.buffer.saveFrom, 0);
+// A link at the name counts as a file there, even one that leads nowhere: the save
+// asks first, then puts its file in the link's place and writes nothing through it.
+TEST_F(SaveTest, LinkAtTheNameIsAskedAboutAndReplaced) {
+    std::filesystem::create_directory("outside");
+    writeFile("outside/kept", "outside");
+    struct Case {
+        const char* name;
+        const char* leadsTo;
+    };
+    for (const Case& c : {Case{"dangling", "outside/none"}, Case{"linked", "outside/kept"}}) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::create_symlink(c.leadsTo, std::string(c.name) + ".tty");
+        receive("AB");
+        keys(std::string(c.name) + "\rs");
+        ASSERT_TRUE(run(tools::saveToFile));
+        EXPECT_EQ(row(24, 5, 44), "Il file ESISTE!!! scrivo sopra ? (S/N) s");
+        EXPECT_FALSE(std::filesystem::is_symlink(std::string(c.name) + ".tty"));
+        EXPECT_EQ(bodyOf(std::string(c.name) + ".tty"), "AB");
+    }
+    EXPECT_FALSE(std::filesystem::exists("outside/none"));
+    EXPECT_EQ(readFile("outside/kept"), "outside");
+}
+
+// A read-only tmpfs, unmounted with the test.
+class ReadOnlyDisk {
+  public:
+    bool mount(const std::filesystem::path& at) {
+        std::filesystem::create_directory(at);
+        if (::mount("tmpfs", at.c_str(), "tmpfs", MS_RDONLY, "size=16k") != 0) return false;
+        at_ = at;
+        return true;
+    }
+    ~ReadOnlyDisk() {
+        if (!at_.empty()) ::umount2(at_.c_str(), MNT_DETACH);
+    }
+
+  private:
+    std::filesystem::path at_;
+};
+
+// A name the save cannot make a file of: the reason and the key prompt, then the
+// prompt comes back (an empty answer leaves), nothing is saved and nothing is left.
+TEST_F(SaveTest, NameThatCannotBeMadeSaysWhyAndAsksAgain) {
+    struct Case {
+        const char* typed;
+        const char* reason;
+    };
+    std::filesystem::create_directory("folder.tty");
+    ReadOnlyDisk readOnly;
+    const bool haveReadOnly = readOnly.mount(dir.path() / "ro");
+    for (const Case& c :
+         {Case{"nodir/log", "cartella inesistente"}, Case{"folder", "e' una cartella"},
+          Case{"ro/log", "disco in sola lettura"}}) {
+        SCOPED_TRACE(c.typed);
+        if (std::string_view(c.typed).starts_with("ro/") && !haveReadOnly) continue;
+        receive("AB");
+        std::vector<std::string> shown;  // the prompt line at every wait for a key
+        fp.console.onWaitKey = [&] { shown.push_back(row(24, 5, 77)); };
+        const int beeps = fp.console.beeps;
+        keys(std::string(c.typed) + "\rx\r");
+        ASSERT_TRUE(run(tools::saveToFile));
+        EXPECT_TRUE(fp.console.scriptDone());
+        fp.console.onWaitKey = nullptr;
+        const std::string message =
+            " File non salvato: " + std::string(c.reason) + " dai un tasto per continuare";
+        EXPECT_NE(
+            std::find(shown.begin(), shown.end(), message + std::string(73 - message.size(), ' ')),
+            shown.end());
+        EXPECT_EQ(fp.console.beeps, beeps + 1);
+        EXPECT_EQ(row(24, 5, 29), " File destinazione ? .tty");
+        EXPECT_EQ(t.buffer.saveFrom, 0);
+        EXPECT_TRUE(std::filesystem::is_directory("folder.tty"));
+    }
+    // No temporary was left behind where the folder could be written.
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        const std::string name = entry.path().filename();
+        EXPECT_TRUE(name == "folder.tty" || name == "ro" || name == "ttycol.val") << name;
+    }
 }
 
 TEST_F(SaveTest, TypedNameKeepsItsDirectoryAndBlanks) {
@@ -418,6 +492,8 @@ TEST_P(FailedSaveCases, LeaveTheSavePointForASaveElsewhere) {
     EXPECT_EQ(fp.console.beeps, beepsBefore + 1);
     EXPECT_EQ(row(24, 5, 74),
               " Errore di scrittura, file non salvato !!! dai un tasto per continuare");
+    // No file is left, not even half of one, and no temporary.
+    EXPECT_TRUE(platform::matchDirectory("full*").empty());
     EXPECT_EQ(t.buffer.saveFrom, before.saveFrom);
     EXPECT_EQ(t.buffer.wrapCount, before.wrapCount);
     EXPECT_EQ(t.buffer.textWrapped, before.textWrapped);
@@ -429,6 +505,23 @@ TEST_P(FailedSaveCases, LeaveTheSavePointForASaveElsewhere) {
     EXPECT_EQ(t.buffer.markStart, kNoMark);
     EXPECT_EQ(t.buffer.wrapCount, 0);
     EXPECT_FALSE(t.buffer.textWrapped);
+}
+
+// An overwrite that cannot be written whole leaves the old file as it was.
+TEST_F(SaveTest, FailedOverwriteKeepsTheOldFile) {
+    const std::string old = "----- an earlier save -----\r\n" + std::string(200, 'o');
+    writeFile("log.tty", old);
+    receive(lines('a', 400));
+    {
+        FileSizeLimit limit(64);
+        keys("log\rsx");
+        ASSERT_TRUE(run(tools::saveToFile));
+    }
+    EXPECT_EQ(row(24, 5, 74),
+              " Errore di scrittura, file non salvato !!! dai un tasto per continuare");
+    EXPECT_EQ(readFile("log.tty"), old);
+    const std::vector<platform::DirectoryEntry> onlyTheOldFile = {{"log", "tty", false}};
+    EXPECT_EQ(platform::matchDirectory("log*"), onlyTheOldFile);
 }
 
 INSTANTIATE_TEST_SUITE_P(Save, FailedSaveCases, ::testing::ValuesIn(kFailedSaveCases), CaseName{});
