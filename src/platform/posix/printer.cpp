@@ -15,6 +15,7 @@
 #include <cstdlib>
 
 #include "platform/cp437.hpp"
+#include "platform/posix/clock.hpp"
 #include "platform/posix/fd_io.hpp"
 
 namespace platform::posix {
@@ -36,6 +37,7 @@ struct CupsApi {
     decltype(&::httpClose) close;
     decltype(&::cupsGetNamedDest) getNamedDest;
     decltype(&::cupsFreeDests) freeDests;
+    decltype(&::cupsLastError) lastError;
     decltype(&::cupsLastErrorString) lastErrorString;
     decltype(&::cupsCreateJob) createJob;
     decltype(&::cupsStartDocument) startDocument;
@@ -76,6 +78,7 @@ const CupsApi* loadCups(Result& why) {
         !resolve(library, "httpClose", found.close) ||
         !resolve(library, "cupsGetNamedDest", found.getNamedDest) ||
         !resolve(library, "cupsFreeDests", found.freeDests) ||
+        !resolve(library, "cupsLastError", found.lastError) ||
         !resolve(library, "cupsLastErrorString", found.lastErrorString) ||
         !resolve(library, "cupsCreateJob", found.createJob) ||
         !resolve(library, "cupsStartDocument", found.startDocument) ||
@@ -105,10 +108,26 @@ Result silence(const CupsApi& cups, std::chrono::milliseconds timeout) {
         std::to_string(std::chrono::ceil<std::chrono::seconds>(timeout).count()));
 }
 
+// What the scheduler refused, by its IPP status; what it said goes along in `detail`.
+Result refusal(const CupsApi& cups) {
+    const ipp_status_t status = cups.lastError();
+    const Failure kind = status == IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS ? Failure::CupsNotAccepting
+                         : status == IPP_STATUS_ERROR_NOT_FOUND        ? Failure::CupsNoSuchPrinter
+                         : status == IPP_STATUS_ERROR_FORBIDDEN ||
+                                 status == IPP_STATUS_ERROR_NOT_AUTHORIZED ||
+                                 status == IPP_STATUS_ERROR_NOT_AUTHENTICATED
+                             ? Failure::CupsForbidden
+                             : Failure::CupsRefused;
+    Result r = Result::failure(kind, cups.server(), cups.lastErrorString());
+    r.err = static_cast<int>(status);
+    return r;
+}
+
 }  // namespace
 
-DevicePrinter::DevicePrinter(std::string path, std::chrono::milliseconds stall)
-    : path_(std::move(path)), stall_(stall) {}
+DevicePrinter::DevicePrinter(std::string path, std::chrono::milliseconds stall,
+                             std::function<Moment()> now)
+    : path_(std::move(path)), stall_(stall), now_(now ? std::move(now) : monotonicNow) {}
 
 // Nobody is left to be told of a failed close.
 DevicePrinter::~DevicePrinter() { (void)closeDevice(); }
@@ -143,8 +162,7 @@ Result DevicePrinter::printLine(std::string_view line) {
     std::string data(line);
     data += kLineEnd;
 
-    using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + (failed_ ? std::chrono::milliseconds(0) : stall_);
+    const Moment deadline = now_() + (failed_ ? std::chrono::milliseconds(0) : stall_);
     std::size_t done = 0;
     for (;;) {
         const int err = writeOn(fd_, data.data(), data.size(), done);
@@ -154,8 +172,7 @@ Result DevicePrinter::printLine(std::string_view line) {
             return Result::systemFailure(err, path_);
         }
         // The device is full: wait for room, but not beyond the deadline.
-        const auto left =
-            std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        const auto left = (deadline - now_()).count();
         pollfd p{fd_, POLLOUT, 0};
         const int ready = left > 0 ? ::poll(&p, 1, static_cast<int>(left)) : 0;
         if (ready < 0 && errno == EINTR) continue;
@@ -233,10 +250,7 @@ Result CupsPrinter::submit() {
     const CupsApi* cups = loadCups(why);
     if (cups == nullptr) return why;
     // Why an exchange failed: the scheduler's silence, or what libcups reports.
-    const auto failure = [&] {
-        return timedOut_ ? silence(*cups, timeout_)
-                         : Result::failure(Failure::CupsRefused, {}, cups->lastErrorString());
-    };
+    const auto failure = [&] { return timedOut_ ? silence(*cups, timeout_) : refusal(*cups); };
     const char* dest = destination_.c_str();
     const int job = cups->createJob(http_, dest, kJobTitle, 0, nullptr);
     if (job == 0) return failure();
