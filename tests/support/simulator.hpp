@@ -25,8 +25,8 @@ class Simulator {
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        if (posix_spawn(&pid_, program.c_str(), &actions, nullptr,
-                        const_cast<char**>(argv.data()), environ) != 0)
+        if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, const_cast<char**>(argv.data()),
+                        environ) != 0)
             pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
     }
