@@ -120,8 +120,11 @@ TEST(DeviceGone, ProgramKeepsTheTextTellsItAndReopensTheDeviceByItself) {
         ASSERT_TRUE(next.ok());
         ASSERT_TRUE(repoint(port, next.slave()));
         ASSERT_TRUE(s.sendKeys({"F10"}));
-        ASSERT_TRUE(pollUntil([&] { return next.ready(); })) << "cycle " << cycle << "\n"
-                                                             << s.capture().text();
+        // Opened and set up (the rate comes last): a device lost during the open would
+        // fail it and leave receive mode OFF, and the F10 below would turn it ON.
+        ASSERT_TRUE(pollUntil([&] { return next.ready() && next.rate() == 50; }))
+            << "cycle " << cycle << "\n"
+            << s.capture().text();
         next.hangUp();
         ASSERT_TRUE(s.sendKeys({"F10"}));
         ASSERT_TRUE(s.waitFor([](const Capture& c) { return receiveMode(c, "OFF "); }))
