@@ -66,6 +66,8 @@ constexpr std::array kFailureWords = {
                                         "{s}: cannot open: {e}"},
     FailureWords{Failure::OwnTerminal,           "{s}: e' il terminale del programma",
                                         "{s}: it is the program's own terminal"},
+    FailureWords{Failure::TerminalInUse,         "{s}: e' il terminale di un'altra sessione",
+                                        "{s}: it is another session's terminal"},
     FailureWords{Failure::InUse,                 "{s}: porta in uso da un altro programma",
                                         "{s}: port in use by another program"},
     FailureWords{Failure::Gone,                  "{s}: dispositivo scollegato",
