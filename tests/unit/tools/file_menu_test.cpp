@@ -24,11 +24,6 @@ std::string itemText(int k) { return "I" + std::string(k < 10 ? "0" : "") + std:
 
 class FileMenuTest : public ToolTest {
   public:
-    std::string textRow(int r) const {
-        std::string s = row(r);
-        s.erase(s.find_last_not_of(' ') + 1);
-        return s;
-    }
     bool atMenu() const { return row(24, 5, 67) == kMenuLine; }
 };
 
@@ -133,6 +128,7 @@ struct PauseCase {
     int lastShown;
     int lastRow;  // the row of the last item shown
 };
+void PrintTo(const PauseCase& c, std::ostream* os) { *os << c.name; }
 
 const PauseCase kPauseCases[] = {
     {"SeventeenItemsNeverPause", 17, 0, false, 1, 17, 17},
@@ -165,7 +161,8 @@ TEST_P(PauseCases, ShowFilePausesAfter18ThenEvery10Items) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(FileMenu, PauseCases, ::testing::ValuesIn(kPauseCases), CaseName{});
+INSTANTIATE_TEST_SUITE_P(FileMenu, PauseCases, ::testing::ValuesIn(kPauseCases),
+                         testing_support::CaseName{});
 
 TEST_F(FileMenuTest, ShowFileShowsASavedFileLineByLine) {
     receive("RYRY\nONE, TWO");
@@ -338,6 +335,7 @@ struct PrinterFailure {
     bool failEnd;
     std::vector<std::string> attempts;
 };
+void PrintTo(const PrinterFailure& c, std::ostream* os) { *os << c.name; }
 
 const std::vector<std::string> kFeed(5, "");
 std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
@@ -419,7 +417,7 @@ TEST_F(FileMenuTest, APrinterReasonIsFittedToThePromptLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FileMenu, PrinterFailures, ::testing::ValuesIn(kPrinterFailures),
-                         CaseName{});
+                         testing_support::CaseName{});
 
 }  // namespace
 }  // namespace tools_test
