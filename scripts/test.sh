@@ -16,7 +16,7 @@ jobs=$(nproc)
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRTTY_WERROR=ON >/dev/null
 cmake --build build -j"$jobs"
-scripts/tidy.sh build "$jobs"
+scripts/tidy.sh "$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
 # Sanitizers (clang): a report stops the program (-fno-sanitize-recover=all) and a leak

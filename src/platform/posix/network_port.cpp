@@ -99,7 +99,7 @@ Result NetworkSerial::open(std::string_view settingsText) {
     link_.open(*settings, targets_.size(), now());
     watch();
     serviceUntil([&] { return link_.openOutcome().has_value(); });
-    const Result outcome = *link_.openOutcome();
+    Result outcome = *link_.openOutcome();
     if (!outcome) close();
     return outcome;
 }
