@@ -28,6 +28,7 @@
 #include "pty_child.hpp"
 #include "session.hpp"
 #include "sim/pty_line.hpp"
+#include "support/hostile_server.hpp"
 #include "support/ser2net_server.hpp"
 
 namespace {
@@ -60,8 +61,9 @@ Options:
   --starts N        start-ups timed (default 20)
   --runs N          throughput runs of each load, in turn between the programs; the
                     median is reported (default 5)
-  --only NAME       run only the part of baud, ia5term, picocom or network (baud with
-                    COM1 through a private ser2net on the loopback, RFC 2217)
+  --only NAME       run only the part of baud, ia5term, picocom, network (baud with
+                    COM1 through a private ser2net on the loopback, RFC 2217) or
+                    hostile (baud with COM1 on servers that flood it)
   --record DIR      keep what each program wrote to its terminal in DIR/NAME.out
   --run-under CMD   start each program under CMD (words split at blanks), e.g. a
                     profiler, and stop them with SIGINT (on which perf stat reports);
@@ -759,6 +761,81 @@ void printNetwork(const Options& o, const NetworkFigures& f) {
     row("latency, chardelay: false", spread(f.latencyWithoutDelay));
 }
 
+// baud with COM1 on a hostile server (tests/support/hostile_server.hpp) for `runSeconds`:
+// its peak memory, its CPU, and how long a key takes to show its effect meanwhile (F9,
+// until the legend shows the other shift).
+struct HostileFigures {
+    double peakMiB = 0;
+    double corePercent = 0;
+    Spread keyLatency;
+    int keys = 0;
+    int connections = 0;
+    double sentMiB = 0;
+};
+
+HostileFigures runHostile(const Options& o, const fs::path& folder,
+                          testing_support::HostileServer::Kind kind, int runSeconds) {
+    constexpr std::string_view kF9 = "\x1b[20~";
+    // F9 swaps the legend's "F9=NUM/LET" and "F9=LET/NUM": either way "LET" is written
+    // anew (curses skips the "/" that stays, and the scanner the cursor moves).
+    constexpr std::string_view kSwapped = "LET";
+    // The line baud opens: 150 baud 5N1.
+    testing_support::HostileServer server(kind, {150, 5, 1, 1});
+    if (!server.ok()) fail("the hostile server did not start");
+    auto child = launch(commandOf(o, (fs::path(o.bin) / "baud").string()),
+                        {folder, "rfc2217://" + server.address()}, stopSignalOf(o));
+    bench::Session s(*child);
+    if (!o.record.empty())
+        s.recordTo(
+            (fs::path(o.record) / ("hostile-" + std::to_string(static_cast<int>(kind)) + ".out"))
+                .string());
+    s.settle(50ms, 2s);
+    const auto cpu0 = child->cpuTime();
+    const auto t0 = Clock::now();
+    child->type(kF10);
+    std::vector<double> latencies;
+    while (Clock::now() - t0 < std::chrono::seconds(runSeconds)) {
+        s.pumpFor(250ms);
+        const int handle = s.scanner().watch(kSwapped);
+        const auto typed = Clock::now();
+        child->type(kF9);
+        if (!s.pump(typed + 60s, [&] { return s.scanner().seen(handle).has_value(); }))
+            fail("baud on a hostile server never showed the effect of a key (" +
+                 std::to_string(s.scanner().shown()) + " characters shown)");
+        latencies.push_back(ms(*s.scanner().seen(handle) - typed));
+    }
+    HostileFigures f;
+    f.corePercent = 100.0 * seconds(child->cpuTime() - cpu0) / seconds(Clock::now() - t0);
+    f.peakMiB = static_cast<double>(child->peakResidentKiB()) / 1024.0;
+    f.keys = static_cast<int>(latencies.size());
+    f.keyLatency = spreadOf(latencies);
+    f.connections = server.connections();
+    f.sentMiB = static_cast<double>(server.sent()) / kMiB;
+    child->stop();
+    return f;
+}
+
+void printHostile(const Options& o, const fs::path& folder) {
+    using Kind = testing_support::HostileServer::Kind;
+    constexpr int kSeconds = 20;
+    std::printf("baud, COM1 on a hostile server for %d s (rfc2217:// on 127.0.0.1)\n", kSeconds);
+    struct Flood {
+        Kind kind;
+        const char* what;
+    };
+    for (const auto& flood : {Flood{Kind::FloodNegotiations, "negotiations, nothing read"},
+                              Flood{Kind::StreamOnReconnection, "text before the set-up"}}) {
+        const HostileFigures f = runHostile(o, folder, flood.kind, kSeconds);
+        std::printf(
+            "  %-28s peak memory %.2f MiB, CPU %.1f %% of a core, %d connections, "
+            "%.1f MiB sent\n",
+            flood.what, f.peakMiB, f.corePercent, f.connections, f.sentMiB);
+        std::printf("  %-28s key (F9) to the legend: median %.2f, p90 %.2f, max %.2f ms (%d)\n", "",
+                    f.keyLatency.median, f.keyLatency.p90, f.keyLatency.max, f.keys);
+        std::fflush(stdout);
+    }
+}
+
 void printBaud(const Options& o, const BaudFigures& f) {
     const auto row = [](const char* what, const std::string& measured, const std::string& goal) {
         std::printf("  %-44s %-52s %s\n", what, measured.c_str(), goal.c_str());
@@ -911,6 +988,12 @@ int main(int argc, char** argv) {
     if (o.part("network")) {
         fs::create_directories(work / "network");
         printNetwork(o, runNetwork(o, work / "network"));
+        std::printf("\n");
+        std::fflush(stdout);
+    }
+    if (o.part("hostile")) {
+        fs::create_directories(work / "hostile");
+        printHostile(o, work / "hostile");
         std::printf("\n");
         std::fflush(stdout);
     }

@@ -17,6 +17,18 @@ def chunk(data, limit):
     return out
 
 
+# The network link's server bytes: runs of up to 61 after the operation 0x78.
+def link_receive(data):
+    out = b""
+    for i in range(0, len(data), 61):
+        out += bytes([0x78]) + data[i:i + 61]
+    return out
+
+
+LINE_REPLIES = bytes([255, 250, 44, 101, 0, 0, 0, 110, 255, 240, 255, 250, 44, 102, 8, 255, 240,
+                      255, 250, 44, 103, 1, 255, 240, 255, 250, 44, 104, 2, 255, 240])
+
+
 # Receive targets: chunks up to 128 bytes, repeats from 0x80, keys from 0xC0.
 RECEIVE_KEYS = ["F1", "F2", "F3", "F4", "F9", "F10", "F8 S", "F8 n", "Esc N", "Esc s",
                 "F5", "F6", "F7", "x", "Enter", "F11", "Alt", "Home"]
@@ -123,6 +135,19 @@ seeds = {
                                          65, 255, 250, 1, 2, 255, 251, 3, 66]),
         "script": bytes([0, 5, 1, 2, 255, 4, 5, 1, 44, 2, 44, 5, 101, 0, 0, 1, 44, 3, 7, 255,
                          9, 0]),
+    },
+    # A script of the socket, the server and the clock (see network_link.cpp): two
+    # header bytes (the protocol, the addresses), then operations.
+    "network_link": {
+        "set_up_then_flood": bytes([0, 0, 5]) + link_receive(bytes([255, 253, 44]) + LINE_REPLIES)
+        + link_receive(bytes([255, 251, 1, 255, 252, 1]) * 1400) + bytes([0x83, 25, 4, 200, 0x83, 25]),
+        "stream_before_set_up": bytes([0, 0, 5]) + link_receive(b"NOISE 0123456789 " * 40)
+        + bytes([0x83, 5]) + link_receive(b"NOISE " * 40) + bytes([0x83, 20]),
+        "raw_held_then_closed": bytes([1, 0, 5]) + link_receive(b"Port already in use\r\n")
+        + bytes([0x85, 0x83, 10, 0x83, 10]),
+        "addresses_time_out": bytes([0, 2, 0x83, 30, 0x83, 30, 0x45, 0x83, 1, 5])
+        + link_receive(bytes([255, 253, 44]) + LINE_REPLIES) + bytes([7, 158, 0, 4, 50])
+        + link_receive(LINE_REPLIES) + bytes([6, 40, 5, 0x83, 5, 0x83, 50]),
     },
 }
 

@@ -15,7 +15,7 @@ shift || true
 build=${BUILD_DIR:-$root/build-fuzz}
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-    targets=(receive_baudot receive_ascii read_item colour_file serial_settings telnet_stream keys_baud keys_ia5term demod_audio)
+    targets=(receive_baudot receive_ascii read_item colour_file serial_settings telnet_stream network_link keys_baud keys_ia5term demod_audio)
 fi
 
 cmake -S . -B "$build" -DRTTY_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -2,6 +2,7 @@
 // the receive log.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -14,6 +15,10 @@ struct DateTime {
 
 std::string formatDate(const DateTime& t);  // MM-DD-YYYY
 std::string formatTime(const DateTime& t);  // HH:MM:SS
+
+// A moment of the monotonic clock, from any origin: what the deadlines and pauses of
+// the platform are reckoned in.
+using Moment = std::chrono::milliseconds;
 
 // Milliseconds since 1970-01-01T00:00:00Z, leap seconds not counted.
 using UtcMilliseconds = std::int64_t;

@@ -63,6 +63,7 @@ enum class Failure : std::uint8_t {
     NoComPort,
     FixedRate,
     ServerText,  // `detail`: what the server said before it closed
+    NotReading,  // the server sends while it reads nothing of what it is sent
 
     // The terminal the program runs on; `detail` is TERM.
     NoTerminal,

@@ -63,6 +63,7 @@ constexpr std::array kFailureWords = {
     FailureWords{Failure::NoComPort,             "{s}: il server non offre RFC 2217"},
     FailureWords{Failure::FixedRate,             "{s}: la velocita' la fissa il server (tcp)"},
     FailureWords{Failure::ServerText,            "{s}: {d}"},
+    FailureWords{Failure::NotReading,            "{s}: il server non legge"},
     FailureWords{Failure::NoTerminal,            "serve un terminale (ingresso e uscita)"},
     FailureWords{Failure::UnknownTerminal,       "terminale sconosciuto: TERM={d}"},
     FailureWords{Failure::NoCursorMotion,        "il terminale non sa spostare il cursore: TERM={d}"},

@@ -57,6 +57,15 @@ inline double cpuSeconds(int pid) {
     return static_cast<double>(ticks) / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
+// A process's peak resident memory (VmHWM) in KiB; -1 when it cannot be read.
+inline long peakResidentKiB(int pid) {
+    std::istringstream status(readFile("/proc/" + std::to_string(pid) + "/status"));
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    return -1;
+}
+
 // The open file descriptors of a process; -1 when it cannot be read.
 inline int openDescriptors(int pid) {
     std::error_code ec;

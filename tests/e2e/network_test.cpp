@@ -14,6 +14,7 @@
 #include "faults_support.hpp"
 #include "platform/posix/network_port.hpp"
 #include "support/files.hpp"
+#include "support/hostile_server.hpp"
 #include "support/pty_pair.hpp"
 #include "support/refusing_port.hpp"
 #include "support/ser2net_server.hpp"
@@ -243,6 +244,43 @@ TEST(NetworkCom1, RefusalsAreToldOnThePromptLine) {
         if (told) {
             EXPECT_EQ(told->row(22, 47, 50), c.mode);
         }
+    }
+}
+
+// Hostile servers: one that floods negotiations and reads nothing, one that streams
+// text before answering the line set-up on a reconnection. Meanwhile a key acts at
+// once (F8's question is shown, and "n" takes it away) and memory stays small.
+TEST(NetworkCom1, KeysActWhileAServerFloods) {
+    using testing_support::HostileServer;
+    struct Case {
+        const char* name;
+        HostileServer::Kind kind;
+        const char* told;  // on the prompt line meanwhile
+    };
+    const Case cases[] = {
+        {"flood", HostileServer::Kind::FloodNegotiations, "il server non legge, riprovo"},
+        {"stream", HostileServer::Kind::StreamOnReconnection, "il server non offre RFC 2217"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HostileServer server(c.kind, {150, 5, 1, 1});
+        ASSERT_TRUE(server.ok());
+        TmuxSession s("exec " + shellQuote(kBaud), withPort("rfc2217://" + server.address()));
+        ASSERT_TRUE(s.started()) << s.error();
+        ASSERT_TRUE(s.waitFor(showsStatus));
+        ASSERT_TRUE(s.sendKeys({"F10"}));
+        ASSERT_TRUE(s.waitForText(c.told)) << s.capture().text();
+        for (int key = 0; key < 3; ++key) {
+            ASSERT_TRUE(s.sendKeys({"F8"}));
+            ASSERT_TRUE(s.waitForText("Cancello anche lo schermo")) << s.capture().text();
+            ASSERT_TRUE(s.sendKeys({"n"}));
+            ASSERT_TRUE(s.waitFor([](const Capture& shown) {
+                return shown.text().find("Cancello anche lo schermo") == std::string::npos;
+            })) << s.capture().text();
+        }
+        const long peak = faults::peakResidentKiB(s.pid());
+        EXPECT_GT(peak, 0);
+        EXPECT_LT(peak, 64 * 1024);
     }
 }
 

@@ -12,6 +12,12 @@ DateTime localDateTime(const std::timespec& moment) {
                     local.tm_hour,        local.tm_min,     local.tm_sec};
 }
 
+Moment monotonicNow() {
+    std::timespec moment{};
+    clock_gettime(CLOCK_MONOTONIC, &moment);
+    return Moment(static_cast<Moment::rep>(moment.tv_sec) * 1000 + moment.tv_nsec / 1'000'000);
+}
+
 DateTime SystemClock::now() {
     std::timespec moment{};
     clock_gettime(CLOCK_REALTIME, &moment);

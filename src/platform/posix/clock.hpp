@@ -10,6 +10,9 @@ namespace platform::posix {
 // The local date and time of a moment, rounded to the nearest second.
 DateTime localDateTime(const std::timespec& moment);
 
+// Now on the monotonic clock (CLOCK_MONOTONIC, which timer descriptors share).
+Moment monotonicNow();
+
 class SystemClock : public Clock {
   public:
     DateTime now() override;

@@ -15,6 +15,7 @@
 #include <cstdlib>
 
 #include "platform/cp437.hpp"
+#include "platform/posix/clock.hpp"
 #include "platform/posix/fd_io.hpp"
 
 namespace platform::posix {
@@ -107,8 +108,9 @@ Result silence(const CupsApi& cups, std::chrono::milliseconds timeout) {
 
 }  // namespace
 
-DevicePrinter::DevicePrinter(std::string path, std::chrono::milliseconds stall)
-    : path_(std::move(path)), stall_(stall) {}
+DevicePrinter::DevicePrinter(std::string path, std::chrono::milliseconds stall,
+                             std::function<Moment()> now)
+    : path_(std::move(path)), stall_(stall), now_(now ? std::move(now) : monotonicNow) {}
 
 // Nobody is left to be told of a failed close.
 DevicePrinter::~DevicePrinter() { (void)closeDevice(); }
@@ -143,8 +145,7 @@ Result DevicePrinter::printLine(std::string_view line) {
     std::string data(line);
     data += kLineEnd;
 
-    using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + (failed_ ? std::chrono::milliseconds(0) : stall_);
+    const Moment deadline = now_() + (failed_ ? std::chrono::milliseconds(0) : stall_);
     std::size_t done = 0;
     for (;;) {
         const int err = writeOn(fd_, data.data(), data.size(), done);
@@ -154,8 +155,7 @@ Result DevicePrinter::printLine(std::string_view line) {
             return Result::systemFailure(err, path_);
         }
         // The device is full: wait for room, but not beyond the deadline.
-        const auto left =
-            std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        const auto left = (deadline - now_()).count();
         pollfd p{fd_, POLLOUT, 0};
         const int ready = left > 0 ? ::poll(&p, 1, static_cast<int>(left)) : 0;
         if (ready < 0 && errno == EINTR) continue;

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "platform/clock.hpp"
 #include "platform/printer.hpp"
 
 // libcups' connection, declared as <cups/http.h> does; the library is loaded only when
@@ -16,11 +18,13 @@ namespace platform::posix {
 
 // Lines appended to a device or file, opened at begin() and closed at end(). A device
 // that takes nothing for `stall` fails the line rather than hang the program; after a
-// failure the later lines of the same print are tried without waiting.
+// failure the later lines of the same print are tried without waiting. The stall is
+// reckoned on `now` (the monotonic clock unless a test gives its own).
 class DevicePrinter : public Printer {
   public:
     explicit DevicePrinter(std::string path,
-                           std::chrono::milliseconds stall = std::chrono::seconds(5));
+                           std::chrono::milliseconds stall = std::chrono::seconds(5),
+                           std::function<Moment()> now = {});
     ~DevicePrinter() override;
     DevicePrinter(const DevicePrinter&) = delete;
     DevicePrinter& operator=(const DevicePrinter&) = delete;
@@ -34,6 +38,7 @@ class DevicePrinter : public Printer {
 
     std::string path_;
     std::chrono::milliseconds stall_;
+    std::function<Moment()> now_;
     int fd_ = -1;
     bool failed_ = false;
 };

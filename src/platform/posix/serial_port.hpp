@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/posix/byte_ring.hpp"
+#include "platform/byte_ring.hpp"
 #include "platform/posix/serial_lock.hpp"
 #include "platform/serial.hpp"
 

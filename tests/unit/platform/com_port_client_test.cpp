@@ -4,11 +4,14 @@
 
 #include <vector>
 
+#include "support/com_port_replies.hpp"
+
 namespace platform {
 namespace {
 
 using namespace telnet;
 using Bytes = std::vector<std::uint8_t>;
+using testing_support::lineReplies;
 
 Bytes offer(std::uint8_t verb, std::uint8_t option) { return {kIac, verb, option}; }
 
@@ -31,17 +34,6 @@ Bytes takeOutput(ComPortClient& client) {
     Bytes out = client.output();
     client.sent(out.size());
     return out;
-}
-
-Bytes repliesFor(unsigned baud, std::uint8_t size, std::uint8_t parity, std::uint8_t stop) {
-    Bytes in = reply(ComPortClient::kSetBaudRate,
-                     {static_cast<std::uint8_t>(baud >> 24), static_cast<std::uint8_t>(baud >> 16),
-                      static_cast<std::uint8_t>(baud >> 8), static_cast<std::uint8_t>(baud)});
-    for (const auto& r :
-         {reply(ComPortClient::kSetDataSize, {size}), reply(ComPortClient::kSetParity, {parity}),
-          reply(ComPortClient::kSetStopSize, {stop})})
-        in.insert(in.end(), r.begin(), r.end());
-    return in;
 }
 
 TEST(ComPortClient, OffersTheOptionAndBinaryThenSendsTheLineSetUp) {
@@ -97,19 +89,19 @@ TEST(ComPortClient, ChecksTheRepliesAgainstTheRequest) {
         std::optional<LineRefusal> refusal;
     };
     const Case cases[] = {
-        {"45 baud 5N1 as asked", {45, 'n', 5, 1}, repliesFor(45, 5, 1, 1), std::nullopt},
-        {"300 baud 7E2", {300, 'e', 7, 2}, repliesFor(300, 7, 3, 2), std::nullopt},
-        {"within 3 %", {57, 'n', 5, 1}, repliesFor(58, 5, 1, 1), std::nullopt},
-        {"a rate outside 3 %", {45, 'n', 5, 1}, repliesFor(50, 5, 1, 1), LineRefusal::Rate},
+        {"45 baud 5N1 as asked", {45, 'n', 5, 1}, lineReplies(45, 5, 1, 1), std::nullopt},
+        {"300 baud 7E2", {300, 'e', 7, 2}, lineReplies(300, 7, 3, 2), std::nullopt},
+        {"within 3 %", {57, 'n', 5, 1}, lineReplies(58, 5, 1, 1), std::nullopt},
+        {"a rate outside 3 %", {45, 'n', 5, 1}, lineReplies(50, 5, 1, 1), LineRefusal::Rate},
         {"no rate reply",
          {45, 'n', 5, 1},
          reply(ComPortClient::kSetDataSize, {5}),
          LineRefusal::Rate},
-        {"other data bits", {110, 'n', 8, 2}, repliesFor(110, 7, 1, 2), LineRefusal::DataBits},
-        {"other parity", {300, 'e', 7, 2}, repliesFor(300, 7, 2, 2), LineRefusal::Parity},
+        {"other data bits", {110, 'n', 8, 2}, lineReplies(110, 7, 1, 2), LineRefusal::DataBits},
+        {"other parity", {300, 'e', 7, 2}, lineReplies(300, 7, 2, 2), LineRefusal::Parity},
         {"one and a half stop bits",
          {110, 'n', 8, 2},
-         repliesFor(110, 8, 1, 3),
+         lineReplies(110, 8, 1, 3),
          LineRefusal::StopBits},
     };
     for (const auto& c : cases) {
@@ -131,7 +123,7 @@ TEST(ComPortClient, TextBeforeTheSetUpIsTheServersAndDataAfterIt) {
     EXPECT_EQ(client.earlyText(), "Port already in use");
     EXPECT_FALSE(client.repliesComplete());
     // The last reply and the first data in one read: the data is received text.
-    Bytes replies = repliesFor(110, 8, 1, 2);
+    Bytes replies = lineReplies(110, 8, 1, 2);
     replies.insert(replies.end(), {'A', kIac, kIac, 'B'});
     EXPECT_EQ(receive(client, replies), (Bytes{'A', 255, 'B'}));
     EXPECT_TRUE(client.settled());

@@ -19,6 +19,8 @@
 
 #include "platform/telnet.hpp"
 #include "shell/system_words.hpp"
+#include "support/com_port_replies.hpp"
+#include "support/hostile_server.hpp"
 #include "support/pty_pair.hpp"
 #include "support/refusing_port.hpp"
 #include "support/ser2net_server.hpp"
@@ -28,6 +30,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+using testing_support::lineReplies;
 using testing_support::pollUntil;
 using testing_support::PtyPair;
 using testing_support::Ser2netServer;
@@ -328,20 +331,6 @@ class ScriptedServer {
     std::vector<std::uint8_t> heard_;
 };
 
-std::vector<std::uint8_t> lineReplies(unsigned baud, std::uint8_t size, std::uint8_t parity,
-                                      std::uint8_t stop) {
-    using namespace telnet;
-    std::vector<std::uint8_t> out;
-    const std::vector<std::uint8_t> rate = {
-        101, static_cast<std::uint8_t>(baud >> 24), static_cast<std::uint8_t>(baud >> 16),
-        static_cast<std::uint8_t>(baud >> 8), static_cast<std::uint8_t>(baud)};
-    appendSubnegotiation(out, kComPort, rate);
-    appendSubnegotiation(out, kComPort, std::vector<std::uint8_t>{102, size});
-    appendSubnegotiation(out, kComPort, std::vector<std::uint8_t>{103, parity});
-    appendSubnegotiation(out, kComPort, std::vector<std::uint8_t>{104, stop});
-    return out;
-}
-
 // Garbage telnet: every option offered and asked for twice, commands with no meaning,
 // a subnegotiation of another option full of IACs, a banner; then the replies, and data
 // with 255 in it. The port refuses each option once, and takes just the data.
@@ -412,19 +401,6 @@ TEST(NetworkPort, ARawPortsFirstBytesAreDataWhenTheServerStays) {
     EXPECT_EQ(got.data, "RY\r\n");
 }
 
-TEST(NetworkPort, NoRepliesToTheLineSetUpIsARefusedRate) {
-    using namespace telnet;
-    std::vector<std::uint8_t> script;
-    appendNegotiation(script, kDo, kComPort);
-    ScriptedServer server(script);
-    NetworkSerial port(Protocol::Rfc2217, server.address());
-    const auto start = Clock::now();
-    const Result refused = port.open("com1:110,n,8,2");
-    EXPECT_GE(Clock::now() - start, 1900ms);
-    EXPECT_FALSE(refused);
-    EXPECT_EQ(shell::systemWords(refused), server.address() + ": la porta non accetta 110 baud");
-}
-
 TEST(NetworkPort, RepliesWithAnotherFrameAreRefused) {
     using namespace telnet;
     struct Case {
@@ -449,6 +425,45 @@ TEST(NetworkPort, RepliesWithAnotherFrameAreRefused) {
         EXPECT_FALSE(refused);
         EXPECT_EQ(shell::systemWords(refused), server.address() + ": " + c.reason);
     }
+}
+
+// A server that sets the line up and then floods negotiations while reading nothing:
+// the port stops reading it once its answers back up (so the server cannot send much
+// more than the kernel's buffers hold), what is queued stays within the bound, and the
+// connection is dropped and tried again.
+TEST(NetworkPort, AServerThatFloodsWithoutReadingIsNotReadAndDropped) {
+    using testing_support::HostileServer;
+    HostileServer server(HostileServer::Kind::FloodNegotiations);
+    ASSERT_TRUE(server.ok());
+    NetworkSerial port(Protocol::Rfc2217, server.address());
+    const Result opened = port.open("com1:110,n,8,2");
+    ASSERT_TRUE(opened) << shell::systemWords(opened);
+    Received got;
+    std::size_t mostQueued = 0;
+    EXPECT_TRUE(serve(port, got, [&] {
+        mostQueued = std::max(mostQueued, port.queued());
+        return !got.notices.empty();
+    }));
+    ASSERT_FALSE(got.notices.empty());
+    EXPECT_EQ(got.notices.front(), server.address() + ": il server non legge, riprovo");
+    EXPECT_LE(mostQueued, NetworkLink::kMaxQueued);
+    EXPECT_LT(server.sent(), std::size_t{32} << 20);
+    EXPECT_EQ(got.data, "");
+}
+
+// A server that streams text and never answers the line set-up: the open ends when
+// the replies are due, with the reason.
+TEST(NetworkPort, AServerThatStreamsBeforeTheSetUpFailsTheOpenInTime) {
+    using testing_support::HostileServer;
+    HostileServer server(HostileServer::Kind::StreamBeforeSetUp);
+    ASSERT_TRUE(server.ok());
+    NetworkSerial port(Protocol::Rfc2217, server.address());
+    const auto start = Clock::now();
+    const Result refused = port.open("com1:110,n,8,2");
+    EXPECT_LT(Clock::now() - start, NetworkLink::kReplyTimeout + 2s);
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(shell::systemWords(refused), server.address() + ": il server non offre RFC 2217");
+    EXPECT_GT(server.sent(), 0u);
 }
 
 }  // namespace

@@ -90,6 +90,32 @@ TEST_F(PrinterTest, StalledDeviceFailsInsteadOfHanging) {
     ::close(master);
 }
 
+// The stall is reckoned on the clock the printer is given: a clock that has moved on
+// by the whole stall whenever it is read fails the line at the first full write,
+// though no time passed at all.
+TEST_F(PrinterTest, TheStallIsReckonedOnTheGivenClock) {
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    Moment clock{0};
+    int reads = 0;
+    DevicePrinter printer(::ptsname(master), 60s, [&] {
+        ++reads;
+        return clock += 60s;
+    });
+    ASSERT_TRUE(printer.begin());
+    const std::string line(1000, 'x');
+    const auto start = std::chrono::steady_clock::now();
+    Result r;
+    for (int i = 0; i < 10'000 && r; ++i) r = printer.printLine(line);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 30s);
+    EXPECT_FALSE(r);
+    EXPECT_EQ(r.kind, Failure::PrinterNotReady) << shell::systemWords(r);
+    EXPECT_GT(reads, 0);
+    ::close(master);
+}
+
 // With no scheduler to ask there is no queue: the print cannot begin.
 TEST_F(PrinterTest, CupsWithoutDefaultQueueFailsTheBegin) {
     setEnv("CUPS_SERVER", (dir_ / "no-scheduler.sock").c_str());

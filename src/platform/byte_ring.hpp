@@ -1,4 +1,4 @@
-// A fixed ring of bytes that the serial port reads the device into and the program
+// A fixed ring of bytes that a serial port reads the device into and the program
 // takes from, oldest first. It never overwrites: when full, the writer must wait.
 #pragma once
 
@@ -8,7 +8,7 @@
 #include <optional>
 #include <span>
 
-namespace platform::posix {
+namespace platform {
 
 class ByteRing {
   public:
@@ -50,4 +50,4 @@ class ByteRing {
     std::size_t size_ = 0;
 };
 
-}  // namespace platform::posix
+}  // namespace platform
