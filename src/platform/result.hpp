@@ -21,16 +21,19 @@ enum class Failure : std::uint8_t {
     FileNotOpen,
     FileNotOpenForWriting,
     FileNotFound,
-    IsLink,  // a link stands where the program writes a file it names itself
     PrinterNotOpen,
     PrinterNotReady,
 
-    // CUPS; `detail` holds what libcups or the loader said, `subject` the scheduler.
+    // CUPS; `subject` is the scheduler, `detail` what libcups or the loader said (in
+    // English, for standard error).
     CupsUnavailable,
     CupsUnreachable,
     CupsNoDefault,
     CupsSilent,  // `detail`: the seconds waited
-    CupsRefused,
+    CupsNotAccepting,
+    CupsNoSuchPrinter,
+    CupsForbidden,
+    CupsRefused,  // `err`: the IPP status
 
     // The serial port; `subject` is the device or the network port's address.
     BadSettings,  // `detail`: the settings text

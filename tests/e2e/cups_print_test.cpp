@@ -110,6 +110,10 @@ TEST_P(CupsPrinting, PrintFileOnAPrivateScheduler) {
         if (fault == Fault::Frozen) {
             EXPECT_NE(line.find("nessuna risposta"), std::string::npos) << line;
         }
+        if (fault == Fault::Rejects) {
+            // In the screens' words, not the scheduler's English.
+            EXPECT_EQ(reason, " la stampante non accetta stampe" + std::string(16, ' ')) << line;
+        }
         std::cout << "  shown: [" << line << "]\n";
         EXPECT_FALSE(std::filesystem::exists(cups.jobFile(kQueue)));
         ASSERT_TRUE(s.sendKeys({"Space"}));

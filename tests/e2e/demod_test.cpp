@@ -192,7 +192,9 @@ TEST(RttyDemod, BadInputsAreToldInOneLine) {
     const Case cases[] = {
         {"not audio", "--stdout notes.wav", 1, "rtty-demod: notes.wav: not a sound file"},
         {"missing file", "--stdout nothing.wav", 1,
-         "rtty-demod: cannot open nothing.wav: No such file or directory"},
+         "rtty-demod: cannot open nothing.wav: No such file or directory\n"},
+        {"missing raw file", "--stdout --raw 8000 nothing.raw", 1,
+         "rtty-demod: cannot open nothing.raw: No such file or directory\n"},
         {"rate of the file", "--stdout slow.wav", 1,
          "rtty-demod: slow.wav: unsupported sample rate 4000 Hz"},
         {"raw rate", "--stdout --raw 4000 -", 1, "rtty-demod: unsupported sample rate 4000 Hz"},

@@ -53,6 +53,13 @@ TEST_P(PrinterFaults, PrintGivesUpWithThePrinterError) {
         },
         30s);
     ASSERT_TRUE(failed) << s.capture().text();
+    // The reason is in the screens' language, as the port's are.
+    const std::string reason = GetParam().device == Device::Full
+                                   ? "disco pieno: /dev/full"
+                                   : "stampante non pronta: " + stalled.slave();
+    EXPECT_EQ(failed->row(24, 5, 77).substr(0, kPrinterError.size() + 1 + reason.size()),
+              std::string(kPrinterError) + " " + reason)
+        << failed->text();
     if (GetParam().device == Device::Stalled) {
         // It did write until the device was full.
         int pending = 0;

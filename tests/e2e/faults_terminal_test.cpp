@@ -1,5 +1,5 @@
-// Terminals the programs cannot draw on are refused at start, with the reason and a
-// non-zero status, before any file is touched.
+// Terminals the programs cannot draw on are refused at start, with the reason (on
+// standard error, in English) and a non-zero status, before any file is touched.
 #include <gtest/gtest.h>
 
 #include "faults_support.hpp"
@@ -33,9 +33,9 @@ TEST_P(RefusedTerminal, EndsWithTheReasonBeforeTouchingAFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, RefusedTerminal,
-    ::testing::Values(
-        RefusedCase{"Dumb", "dumb", "il terminale non sa spostare il cursore: TERM=dumb"},
-        RefusedCase{"Unknown", "nessuno-tale", "terminale sconosciuto: TERM=nessuno-tale"}),
+    ::testing::Values(RefusedCase{"Dumb", "dumb", "the terminal cannot move the cursor: TERM=dumb"},
+                      RefusedCase{"Unknown", "nessuno-tale",
+                                  "unknown terminal: TERM=nessuno-tale"}),
     [](const auto& tc) { return std::string(tc.param.name); });
 
 // Terminal descriptions with padding in their strings (vt100's and vt102's cup ends in

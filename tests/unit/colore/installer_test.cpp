@@ -397,16 +397,16 @@ INSTANTIATE_TEST_SUITE_P(
                         std::filesystem::create_symlink("/dev/full", "ttycol.val", error);
                         return !error;
                     },
-                    "e' un collegamento simbolico"},
+                    "a symbolic link"},
         FailureCase{"DanglingLink",
                     [] {
                         std::error_code error;
                         std::filesystem::create_symlink("outside", "ttycol.val", error);
                         return !error;
                     },
-                    "e' un collegamento simbolico"},
+                    "a symbolic link"},
         FailureCase{"Fifo", [] { return ::mkfifo("ttycol.val", 0600) == 0; },
-                    "non e' un file regolare"}),
+                    "not a regular file"}),
     CaseName());
 
 }  // namespace

@@ -2,6 +2,7 @@
 // file with the printer's failures, and the text window put back on Esc.
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <optional>
 
 #include "support/script_end.hpp"
@@ -402,26 +403,40 @@ TEST_P(PrinterFailures, AreReportedOnceAndThePaperIsStillFed) {
     EXPECT_EQ(printer.ends, 1);
 }
 
-// A reason longer than the prompt line is cut at column 77; the line is left alone.
-TEST_F(FileMenuTest, APrinterReasonIsCutAtTheEndOfThePromptLine) {
-    ScriptedPrinter printer;
-    printer.failFromLine = 0;
-    printer.lineFailure = platform::Result::failure(
-        platform::Failure::CupsUnreachable, "/tmp/a/very/long/path/to/the/socket/of/the/scheduler",
-        "Connection timed out");
-    platform::Platform io{fp.screen, fp.console, fp.serial, fp.uart, printer, fp.clock};
-    shell::Terminal pt{io, desc};
-    shell::startUp(pt);
-    const std::string frame = row(24, 78, 80);
-    writeFile("msg.tty", numberedItems(3));
-    keys("pmsg\r");
-    EXPECT_THROW(tools::fileMenu(pt), platform::fake::ScriptEnd);  // waiting for the key
-    const std::string shown =
-        " Errore su stampante !!!! "
-        "CUPS /tmp/a/very/long/path/to/the/socket/of/the/scheduler: Connection timed out";
-    EXPECT_EQ(row(24, 5, 77), shown.substr(0, 73));
-    EXPECT_EQ(row(24, 78, 80), frame);
-    EXPECT_EQ(fp.console.beeps, 1);
+// A reason longer than the prompt line is fitted to it without cutting a word: a long
+// path gives way from the left, a bracket goes whole; the frame is left alone.
+TEST_F(FileMenuTest, APrinterReasonIsFittedToThePromptLine) {
+    const struct {
+        const char* what;
+        platform::Result failure;
+        std::string shown;
+    } cases[] = {
+        {"a long device path",
+         platform::Result::systemFailure(EACCES, "/home/operatore/laboratorio/radio/stampanti/lp0"),
+         " Errore su stampante !!!! accesso negato: .../radio/stampanti/lp0"},
+        {"a bracket that does not fit",
+         platform::Result::failure(platform::Failure::CupsSilent,
+                                   "/tmp/a/very/long/path/to/the/socket/of/the/scheduler", "5"),
+         " Errore su stampante !!!! nessuna risposta da CUPS in 5 s"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedPrinter printer;
+        printer.failFromLine = 0;
+        printer.lineFailure = c.failure;
+        platform::Platform io{fp.screen, fp.console, fp.serial, fp.uart, printer, fp.clock};
+        shell::Terminal pt{io, desc};
+        shell::startUp(pt);
+        const std::string frame = row(24, 78, 80);
+        writeFile("msg.tty", numberedItems(3));
+        keys("pmsg\r");
+        EXPECT_THROW(tools::fileMenu(pt), platform::fake::ScriptEnd);  // waiting for the key
+        std::string shown = c.shown;
+        shown.resize(73, ' ');
+        EXPECT_EQ(row(24, 5, 77), shown);
+        EXPECT_EQ(row(24, 78, 80), frame);
+    }
+    EXPECT_EQ(fp.console.beeps, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(FileMenu, PrinterFailures, ::testing::ValuesIn(kPrinterFailures),
