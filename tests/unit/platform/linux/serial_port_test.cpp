@@ -434,6 +434,58 @@ TEST(SerialReopen, TheSamePathIsOpenedAgainByItselfWithTheRateSetAgain) {
     EXPECT_TRUE(std::filesystem::exists(folder.text() + "/" + lockFileName(second.slave())));
 }
 
+// Opened again by itself, the port takes only a new entry at its path, and never a
+// terminal's own line: a link left behind by a killed demodulator leads to whatever
+// pseudo-terminal has that number now, maybe a terminal window, whose line is not to be
+// touched. Here the old link leads on through a second link, which is made to point at
+// another pseudo-terminal while the first stays as it was.
+TEST(SerialReopen, OnlyANewEntryAndNeverSomeonesTerminalIsOpenedAgain) {
+    TempDir folder{TempDir::Cwd::Stay};
+    const std::string link = folder.text() + "/com1";
+    const std::string via = folder.text() + "/via";
+    auto first = std::make_unique<PtyPair>();
+    ASSERT_TRUE(first->ok());
+    ASSERT_EQ(::symlink(first->slave().c_str(), via.c_str()), 0);
+    ASSERT_EQ(::symlink(via.c_str(), link.c_str()), 0);
+    PosixSerial port(link, folder.text());
+    ASSERT_TRUE(port.open("com1:110,n,8,2"));
+    first.reset();
+    port.drain();
+    ASSERT_TRUE(port.lost());
+
+    const auto waitAWhile = [&] {
+        const auto later = std::chrono::steady_clock::now() + std::chrono::milliseconds(1700);
+        return serveUntil(port, [&] { return std::chrono::steady_clock::now() > later; });
+    };
+    PtyPair other;
+    ASSERT_TRUE(other.ok());
+    ASSERT_EQ(::unlink(via.c_str()), 0);
+    ASSERT_EQ(::symlink(other.slave().c_str(), via.c_str()), 0);
+    EXPECT_TRUE(waitAWhile());
+    EXPECT_TRUE(port.lost()) << "the old link is no new entry";
+    EXPECT_FALSE(other.ready()) << "not opened and made raw";
+
+    // A new link, to a pseudo-terminal that a terminal has given a size.
+    PtyPair window;
+    ASSERT_TRUE(window.ok());
+    const winsize size{24, 80, 0, 0};
+    ASSERT_EQ(::ioctl(window.master(), TIOCSWINSZ, &size), 0);
+    const termios before = window.line();
+    ASSERT_EQ(::unlink(link.c_str()), 0);
+    ASSERT_EQ(::symlink(window.slave().c_str(), link.c_str()), 0);
+    EXPECT_TRUE(waitAWhile());
+    EXPECT_TRUE(port.lost()) << "a terminal's line is not taken";
+    EXPECT_EQ(window.line().c_lflag, before.c_lflag) << "nor changed";
+
+    // The same pseudo-terminal without a size, as a demodulator's has: taken.
+    const winsize none{};
+    ASSERT_EQ(::ioctl(window.master(), TIOCSWINSZ, &none), 0);
+    ASSERT_TRUE(serveUntil(
+        port, [&] { return !port.lost(); }, std::chrono::seconds(20)));
+    EXPECT_TRUE(window.slaveOpen());
+    EXPECT_EQ(window.rate(), 110u);
+}
+
 TEST_F(SerialOnPty, HundredOpenCloseCyclesLeaveNoDescriptorBehind) {
     PosixSerial port = makePort();
     PosixSerial other = makePort();
