@@ -95,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 "9\x1b"
                                 "4",
                                 Refusal::None, " 4", "4"}),
-    CaseName());
+    testing_support::CaseName{});
 
 TEST_F(ColoreTest, EnterAloneEverywhereWritesFiveEmptyLines) {
     type("B");
@@ -184,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "asccol.val",
                    "ttycol.val",
                    "ASCII"}),
-    CaseName());
+    testing_support::CaseName{});
 
 // ---- confirmation -------------------------------------------------------------
 
@@ -219,7 +219,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalCase{"Esc", "\x1b", ""}, RefusalCase{"Enter", "\r", ""},
                       // The zero answers no; the scan code 66 ('B') chooses in the next cycle.
                       RefusalCase{"F8", platform::functionKey(8), "BAUDOT"}),
-    CaseName());
+    testing_support::CaseName{});
 
 TEST_F(ColoreTest, YesOverwritesAnExistingFile) {
     writeFile("asccol.val", crlfLines({"2", "3", "7", "14", "5", "99"}));
@@ -407,7 +407,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "a symbolic link"},
         FailureCase{"Fifo", [] { return ::mkfifo("ttycol.val", 0600) == 0; },
                     "not a regular file"}),
-    CaseName());
+    testing_support::CaseName{});
 
 }  // namespace
 }  // namespace colore::testing

@@ -15,6 +15,7 @@
 
 #include "platform/posix/cleanup.hpp"
 #include "shell/system_words.hpp"
+#include "support/case_name.hpp"
 #include "support/pty_pair.hpp"
 #include "support/temp_dir.hpp"
 
@@ -34,6 +35,7 @@ int openDescriptorCount() {
 // --- the line a settings value asks for, without a device -------------------------
 
 struct FrameCase {
+    const char* name;
     const char* text;
     tcflag_t size;
     bool parity;
@@ -41,6 +43,7 @@ struct FrameCase {
     bool twoStops;
     speed_t speed;
 };
+void PrintTo(const FrameCase& c, std::ostream* os) { *os << c.name; }
 
 class LineTermiosFrame : public ::testing::TestWithParam<FrameCase> {};
 
@@ -59,12 +62,14 @@ TEST_P(LineTermiosFrame, CarriesTheRequestedFrameAndSpeed) {
 
 INSTANTIATE_TEST_SUITE_P(
     Settings, LineTermiosFrame,
-    ::testing::Values(FrameCase{"com1:150,n,5,1", CS5, false, false, false, B150},
-                      FrameCase{"com1:110,n,8,2", CS8, false, false, true, B110},
-                      FrameCase{"com1:300,e,7,2", CS7, true, false, true, B300},
-                      FrameCase{"com1:1200,o,6,1", CS6, true, true, false, B1200},
+    ::testing::Values(FrameCase{"Baudot", "com1:150,n,5,1", CS5, false, false, false, B150},
+                      FrameCase{"Ascii110", "com1:110,n,8,2", CS8, false, false, true, B110},
+                      FrameCase{"Ascii300", "com1:300,e,7,2", CS7, true, false, true, B300},
+                      FrameCase{"OddParity", "com1:1200,o,6,1", CS6, true, true, false, B1200},
                       // no Bnnn constant: left for termios2
-                      FrameCase{"com1:45,n,5,1", CS5, false, false, false, B38400}));
+                      FrameCase{"RateWithoutAConstant", "com1:45,n,5,1", CS5, false, false, false,
+                                B38400}),
+    testing_support::CaseName{});
 
 TEST(LineTermios, IsRawAndTakesEveryByteAsItArrives) {
     const termios t = lineTermios(SerialSettings{300, 'e', 7, 2});
