@@ -133,6 +133,7 @@ struct PauseCase {
     int lastShown;
     int lastRow;  // the row of the last item shown
 };
+void PrintTo(const PauseCase& c, std::ostream* os) { *os << c.name; }
 
 const PauseCase kPauseCases[] = {
     {"SeventeenItemsNeverPause", 17, 0, false, 1, 17, 17},
@@ -165,7 +166,8 @@ TEST_P(PauseCases, ShowFilePausesAfter18ThenEvery10Items) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(FileMenu, PauseCases, ::testing::ValuesIn(kPauseCases), CaseName{});
+INSTANTIATE_TEST_SUITE_P(FileMenu, PauseCases, ::testing::ValuesIn(kPauseCases),
+                         testing_support::CaseName{});
 
 TEST_F(FileMenuTest, ShowFileShowsASavedFileLineByLine) {
     receive("RYRY\nONE, TWO");
@@ -338,6 +340,7 @@ struct PrinterFailure {
     bool failEnd;
     std::vector<std::string> attempts;
 };
+void PrintTo(const PrinterFailure& c, std::ostream* os) { *os << c.name; }
 
 const std::vector<std::string> kFeed(5, "");
 std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
@@ -419,7 +422,7 @@ TEST_F(FileMenuTest, APrinterReasonIsFittedToThePromptLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FileMenu, PrinterFailures, ::testing::ValuesIn(kPrinterFailures),
-                         CaseName{});
+                         testing_support::CaseName{});
 
 }  // namespace
 }  // namespace tools_test
