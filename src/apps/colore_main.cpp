@@ -31,7 +31,8 @@ int main(int argc, char** argv) {
     {
         platform::posix::LinuxPlatform machine(shell::tooSmallWords);
         if (!machine.started()) {
-            std::cerr << kProgram.name << ": " << shell::systemWords(machine.started()) << '\n';
+            std::cerr << kProgram.name << ": " << shell::standardErrorWords(machine.started())
+                      << '\n';
             return 1;
         }
         outcome = colore::runInstaller(machine.io());

@@ -21,6 +21,7 @@
 #include "demod/demodulator.hpp"
 #include "demod/io/audio_source.hpp"
 #include "demod/line_format.hpp"
+#include "demod/status_text.hpp"
 #include "line/speed_table.hpp"
 
 namespace {
@@ -174,13 +175,8 @@ class StatusLine {
         const auto now = std::chrono::steady_clock::now();
         if (!force && now - last_ < std::chrono::milliseconds(500)) return;
         last_ = now;
-        char text[160];
-        std::snprintf(text, sizeof text,
-                      "level %.1f dBFS%s  SNR %.1f dB  offset %+.1f Hz  %s  %g Bd%s", s.levelDb,
-                      s.clipping ? " CLIP" : "", s.snrDb, s.offsetHz,
-                      s.locked ? "LOCKED" : "no lock", f.baud, portOpen ? "" : "  closed");
         // One row, never wrapped: cut to the terminal's width.
-        std::string row = text;
+        std::string row = demod::statusText(s, f, portOpen);
         winsize w{};
         if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &w) == 0 && w.ws_col > 1 && row.size() >= w.ws_col)
             row.resize(w.ws_col - 1u);

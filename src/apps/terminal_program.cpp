@@ -16,7 +16,7 @@ int runTerminalProgram(const cli::Program& program, int argc, char** argv,
     platform::posix::LinuxPlatform machine(shell::tooSmallWords, options.devices);
     if (!machine.started()) {
         std::fprintf(stderr, "%s: %s\n", program.name,
-                     shell::systemWords(machine.started()).c_str());
+                     shell::standardErrorWords(machine.started()).c_str());
         return 1;
     }
     description.tools = tools::standardTools();

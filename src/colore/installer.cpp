@@ -123,7 +123,7 @@ class Installer {
             if (answer != 'S' && answer != 's') continue;
             // The platform's reason already names the file.
             if (auto saved = save(*target, entryTexts); !saved)
-                return {1, "colore: " + shell::systemWords(saved)};
+                return {1, "colore: " + shell::standardErrorWords(saved)};
         }
     }
 

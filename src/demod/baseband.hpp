@@ -1,57 +1,42 @@
-// Real audio to complex baseband: a mix with a tunable oscillator at the centre of the
-// tone pair, then a low-pass windowed-sinc filter evaluated only at the kept samples
-// (a decimation to about 4.8 kHz or more, so that every rate has 16 or more samples
-// per element).
+// Real audio to complex baseband, decimated at once: a mix with a tunable oscillator at
+// the centre of the tone pair, then a triangular window two output periods long (two
+// running sums of one period, as a second-order CIC filter) evaluated only at the kept
+// samples. Per input sample: one complex multiply for the oscillator and two
+// multiply-adds; everything after runs at the low output rate.
 #pragma once
 
 #include <complex>
 #include <cstddef>
+#include <span>
 #include <vector>
 
 namespace demod {
 
 class Baseband {
   public:
-    explicit Baseband(double sampleRate);
+    // The output rate is the input's divided by a whole factor, at least `lowestRate`.
+    Baseband(double sampleRate, double lowestRate);
 
     double outputRate() const { return sampleRate_ / static_cast<double>(factor_); }
+    std::size_t factor() const { return factor_; }  // input samples per output sample
     void tune(double hz);
     double tuned() const { return centre_; }
 
-    // Feed one audio sample; true and the baseband sample in out when one is due.
-    bool push(float x, std::complex<float>& out) {
-        const std::complex<double> mixed = phasor_ * static_cast<double>(x);
-        phasor_ *= step_;
-        if (++renorm_ == 1024) {
-            renorm_ = 0;
-            phasor_ /= std::abs(phasor_);
-        }
-        if (factor_ == 1) {
-            out = std::complex<float>(mixed);
-            return true;
-        }
-        history_[pos_] = std::complex<float>(mixed);
-        history_[pos_ + taps_.size()] = history_[pos_];
-        pos_ = pos_ + 1 == taps_.size() ? 0 : pos_ + 1;
-        if (++phase_ < factor_) return false;
-        phase_ = 0;
-        std::complex<float> acc{};
-        const std::complex<float>* h = &history_[pos_];  // oldest first
-        for (std::size_t i = 0; i < taps_.size(); ++i) acc += h[i] * taps_[i];
-        out = acc;
-        return true;
-    }
+    // A block of audio samples (a non-finite one taken as silence); the baseband
+    // samples they complete are appended to out, and the block's sum of squares and
+    // peak magnitude added to `squares` and `peak`.
+    void process(std::span<const float> samples, std::vector<std::complex<float>>& out,
+                 float& squares, float& peak);
 
   private:
     double sampleRate_;
     std::size_t factor_;
     double centre_ = 0;
-    std::complex<double> phasor_{1, 0};
-    std::complex<double> step_{1, 0};
+    std::complex<float> phasor_{1, 0};
+    std::complex<float> step_{1, 0};
     int renorm_ = 0;
-    std::vector<float> taps_;
-    std::vector<std::complex<float>> history_;  // twice the taps, for one straight read
-    std::size_t pos_ = 0;
+    std::vector<float> up_, down_;  // the window's rising and falling halves, scaled
+    std::complex<float> rising_{}, falling_{}, earlier_{};
     std::size_t phase_ = 0;
 };
 

@@ -29,6 +29,7 @@ struct Settings {
     bool reverse = false;  // mark and space swapped
     bool afc = true;
     double afcRange = 200;  // Hz either side of the set tones
+    bool findRate = false;  // the rate found from the signal (--baud auto)
 };
 
 struct Received {
@@ -42,6 +43,11 @@ struct Status {
     double snrDb = 0;     // estimated, in 3 kHz
     double offsetHz = 0;  // of the tones from where they were set
     bool locked = false;  // the squelch is open
+    // What the signal shows, 0 until seen: its element rate, its shift and its stop.
+    double signalBaud = 0;
+    double signalShiftHz = 0;
+    double signalStop = 0;
+    bool wrongRate = false;  // the signal's rate differs from the one set by more than 3 %
 };
 
 class Demodulator {
@@ -79,13 +85,15 @@ class Demodulator {
     ToneSearch search_;
     std::vector<Character> framed_, shown_;
     std::int64_t inputIndex_ = 0;
+    std::vector<std::complex<float>> basebandBlock_;   // of the block at hand
     std::int64_t basebandIndex_ = 0;                   // baseband samples so far
     std::int64_t lastOut_ = -(std::int64_t(1) << 40);  // where the last one shown ended
     std::vector<std::complex<float>> history_;         // the last baseband samples, a ring
     std::size_t historyPos_ = 0, historyFilled_ = 0;
 
     // the frequency-locked loop
-    std::complex<double> loop_{};
+    std::complex<float> loopMark_{}, loopSpace_{};
+    double shiftSeen_ = 0;  // the shift the loop measures while locked, 0 until then
     std::size_t loopCount_ = 0;
 
     // the level over the last quarter second

@@ -16,7 +16,8 @@ constexpr int kMostLead = 10;         // elements of idle mark a character's qua
 constexpr double kSearchFrom = 0.6;   // elements into the stop where the next start is sought
 constexpr double kLongestStop = 2.6;  // the longest stop of back-to-back characters
 constexpr double kSteady = 0.25;      // elements the spacings may differ by to be steady
-constexpr double kMeasureDb = 10;     // characters this good measure the timing
+constexpr double kMeasureDb = 10;     // characters this good set the framing's timing
+constexpr double kSeeDb = 4;          // characters this good tell the rate seen
 constexpr double kRatioBound = 0.04;  // the framing follows the rate within 4 %
 }  // namespace
 
@@ -26,10 +27,18 @@ Framer::Framer(const LineFormat& format, double sampleRate, std::int64_t first)
       ring_(ringSize(nominal_ * (frameElements(format) + kMostLead + 2))),
       mask_(ring_.size() - 1),
       k_(first - 1),
-      next_(first) {}
+      next_(first) {
+    setRatio(1);
+}
 
 std::int64_t Framer::elementEnd(std::int64_t t, int i) const {
-    return t + std::llround((i + 1) * nominal_ * ratio_);
+    return t + offsets_[static_cast<std::size_t>(i + kMostLead)];
+}
+
+void Framer::setRatio(double ratio) {
+    ratio_ = ratio;
+    for (std::size_t j = 0; j < offsets_.size(); ++j)
+        offsets_[j] = std::llround((double(j) - kMostLead + 1) * nominal_ * ratio_);
 }
 
 // The frame's log-likelihood-like score: each element's soft value in the sense it
@@ -62,6 +71,7 @@ Character Framer::decode(std::int64_t t) const {
         const double b = mark ? e.s : e.m;
         on += a * a;
         off += b * b;
+        if (i == 0) c.startDb = 10 * std::log10((a * a + 1e-30) / (b * b + 1e-30));
     }
     c.framed = at(elementEnd(t, 0)).d < 0 && at(elementEnd(t, n + 1)).d > 0;
     c.qualityDb = 10 * std::log10((on + 1e-30) / (off + 1e-30));
@@ -104,9 +114,9 @@ double Framer::crossing(double expected, double length) const {
 // fitted apart (one slope, two intercepts), so that keying that lengthens the marks
 // does not bias it.
 void Framer::measure(const Character& c) {
-    if (!c.framed || c.qualityDb < kMeasureDb) return;
+    if (!c.framed || c.qualityDb < kSeeDb) return;
     const int n = format_.dataBits;
-    double length = measured_ > 0 ? measured_ : nominal_ * ratio_;
+    double length = nominal_ * ratio_;
     struct Group {
         double n = 0, k = 0, x = 0, kk = 0, kx = 0;
         void add(double key, double value) {
@@ -142,9 +152,11 @@ void Framer::measure(const Character& c) {
     const double sxx = groups[0].sxx() + groups[1].sxx();
     if (sxx < 4) return;  // the edges too close together to tell the length
     const double found = (groups[0].sxy() + groups[1].sxy()) / sxx;
-    if (found < 0.8 * nominal_ || found > 1.25 * nominal_) return;
+    if (found < 0.7 * nominal_ || found > 1.4 * nominal_) return;
+    seen_ = seen_ > 0 ? seen_ + 0.1 * (found - seen_) : found;
+    if (c.qualityDb < kMeasureDb) return;
     measured_ = measured_ > 0 ? measured_ + 0.1 * (found - measured_) : found;
-    ratio_ = std::clamp(measured_ / nominal_, 1 - kRatioBound, 1 + kRatioBound);
+    setRatio(std::clamp(measured_ / nominal_, 1 - kRatioBound, 1 + kRatioBound));
 }
 
 void Framer::finish(std::vector<Character>& out) {

@@ -22,6 +22,7 @@ struct Character {
     double qualityDb = 0;      // on-tone over off-tone energy across the frame
     double spanQualityDb = 0;  // the same over the frame and the idle mark before it
     int leadElements = 0;      // whole elements of mark read before the start
+    double startDb = 0;        // space over mark energy in the start element
     bool framed = false;       // start read as space and stop as mark
     std::int64_t start = 0;    // sample index of the start edge
     std::int64_t stopEnd = 0;  // sample index where the first stop element ends
@@ -41,8 +42,9 @@ class Framer {
     void setFlywheel(bool on) { flywheel_ = on; }
     // Element length found over the nominal one, as the framing uses it (within 3 %).
     double timingRatio() const { return ratio_; }
-    // Element length measured over the nominal one, unbounded: 0 until measured.
-    double measuredRatio() const { return measured_ > 0 ? measured_ / nominal_ : 0; }
+    // Element length seen over the nominal one, on fair characters too and unbounded
+    // (a rate far from the one set): 0 until seen.
+    double measuredRatio() const { return seen_ > 0 ? seen_ / nominal_ : 0; }
     // The sender's stop in elements, from back-to-back characters: 0 until measured.
     double measuredStop() const { return stop_; }
     std::int64_t now() const { return k_; }
@@ -53,6 +55,7 @@ class Framer {
     };
     const Sample& at(std::int64_t i) const { return ring_[static_cast<std::size_t>(i) & mask_]; }
     std::int64_t elementEnd(std::int64_t t, int i) const;  // i = -1: the element before
+    void setRatio(double ratio);
     double score(std::int64_t t, double& polarity) const;
     Character decode(std::int64_t t) const;
     void finish(std::vector<Character>& out);
@@ -62,7 +65,10 @@ class Framer {
     LineFormat format_;
     double nominal_;  // samples per element
     double ratio_ = 1;
+    // Samples from a start to the end of element i, for i from -10 (the idle before) to 11.
+    std::array<std::int64_t, 22> offsets_{};
     double measured_ = 0;  // measured samples per element, 0 until measured
+    double seen_ = 0;      // the same on fair characters too
     double stop_ = 0;
     std::vector<Sample> ring_;
     std::size_t mask_;

@@ -6,23 +6,34 @@
 
 namespace demod {
 
+namespace {
+// Elements after the first stop element within which the next start is back to back
+// (stops of 1 to 2 elements, and the keying's slack).
+constexpr double kBackToBack = 1.3;
+}  // namespace
+
 void Squelch::push(const Character& c, std::vector<Character>& out) {
     const double q = std::min(c.qualityDb, 20.0);
     recent_ += 0.2 * (c.qualityDb - recent_);
+    const bool afterIdle =
+        last_.element > 0 && double(c.start - last_.stopEnd) / last_.element > kBackToBack;
+    last_ = c;
     if (open_) {
         running_ += 0.35 * (q - running_);
         if (running_ < t_.closeDb) {
             open_ = false;
             held_.clear();
             held_.push_back(c);
-        } else {
+        } else if (!afterIdle || c.startDb >= t_.loneStartDb / 2) {
+            // After idle mark only a clear start: not a dip of the idle mark in the noise.
             out.push_back(c);
         }
         return;
     }
     held_.push_back(c);
     if (held_.size() > t_.openDb.size() + 1) held_.pop_front();
-    const bool lone = c.framed && c.leadElements >= t_.loneLead && c.spanQualityDb >= t_.loneDb;
+    const bool lone = c.framed && c.leadElements >= t_.loneLead && c.spanQualityDb >= t_.loneDb &&
+                      c.startDb >= t_.loneStartDb;
     // The shortest run that is good enough decides; the one before this character has
     // waited for it, the older ones have had their chance.
     for (std::size_t n = 2; n <= held_.size(); ++n) {
@@ -34,8 +45,10 @@ void Squelch::push(const Character& c, std::vector<Character>& out) {
         return;
     }
     if (lone) {
+        // Opened on one character alone: a poor one next closes it again at once, so
+        // that a frame the noise happened to make lets out no more than itself.
         open_ = true;
-        running_ = q;
+        running_ = t_.closeDb + 1;
         out.push_back(c);
         held_.clear();
     }
@@ -56,7 +69,7 @@ bool Squelch::opens(std::size_t first, double threshold) const {
         if (i > first) {
             const Character& before = held_[i - 1];
             const double gap = double(h.start - before.stopEnd) / before.element;
-            if (gap < -0.3 || gap > 1.3) return false;
+            if (gap < -0.3 || gap > kBackToBack) return false;
             const double s = double(h.start - before.start) / before.element;
             if (i > first + 1 && std::fabs(s - spacing) > 0.3) return false;
             spacing = s;
@@ -67,6 +80,7 @@ bool Squelch::opens(std::size_t first, double threshold) const {
 
 void Squelch::reset() {
     open_ = false;
+    last_ = {};
     running_ = 0;
     recent_ = 0;
     held_.clear();

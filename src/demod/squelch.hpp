@@ -25,9 +25,11 @@ class Squelch {
         std::array<double, 4> openDb{14.0, 11.0, 9.5, 8.5};
         double closeDb = 5.0;  // the running quality under which it closes
         // A lone character opens it when the frame and at least loneLead elements of
-        // the idle mark before it reach loneDb together.
+        // the idle mark before it reach loneDb together, and its start is a clear space
+        // (not a dip of the idle mark in the noise).
         double loneDb = 10.0;
         int loneLead = 4;
+        double loneStartDb = 6.0;
     };
     Squelch() : Squelch(Thresholds{}) {}
     explicit Squelch(Thresholds t) : t_(t) {}
@@ -49,6 +51,7 @@ class Squelch {
     double running_ = 0;
     double recent_ = 0;
     std::deque<Character> held_;  // the last characters while closed, newest last
+    Character last_;              // the last one framed
 };
 
 }  // namespace demod

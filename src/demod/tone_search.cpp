@@ -4,16 +4,28 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <numbers>
 
 namespace demod {
 
+namespace {
+// FFTW's planner is not thread-safe: plans are made and destroyed one at a time, so
+// that demodulators may run side by side.
+std::mutex planner;
+}  // namespace
+
 struct ToneSearch::Plan {
     explicit Plan(std::size_t n)
-        : data(static_cast<fftwf_complex*>(fftwf_malloc(sizeof(fftwf_complex) * n))),
-          plan(fftwf_plan_dft_1d(static_cast<int>(n), data, data, FFTW_FORWARD, FFTW_ESTIMATE)) {}
+        : data(static_cast<fftwf_complex*>(fftwf_malloc(sizeof(fftwf_complex) * n))) {
+        const std::lock_guard<std::mutex> lock(planner);
+        plan = fftwf_plan_dft_1d(static_cast<int>(n), data, data, FFTW_FORWARD, FFTW_ESTIMATE);
+    }
     ~Plan() {
-        fftwf_destroy_plan(plan);
+        {
+            const std::lock_guard<std::mutex> lock(planner);
+            fftwf_destroy_plan(plan);
+        }
         fftwf_free(data);
     }
     fftwf_complex* data;
@@ -22,7 +34,7 @@ struct ToneSearch::Plan {
 
 ToneSearch::ToneSearch(double sampleRate, double shift) : rate_(sampleRate), shift_(shift) {
     size_ = 256;
-    while (static_cast<double>(size_) < 0.2 * sampleRate) size_ <<= 1;
+    while (static_cast<double>(size_) < 0.15 * sampleRate) size_ <<= 1;
     ring_.assign(size_, {});
     window_.resize(size_);
     for (std::size_t i = 0; i < size_; ++i)
@@ -40,19 +52,9 @@ void ToneSearch::reset() {
     std::fill(average_.begin(), average_.end(), 0.0);
 }
 
-std::optional<double> ToneSearch::push(std::complex<float> x, double low, double high,
-                                       double gain) {
-    ring_[pos_] = x;
-    pos_ = (pos_ + 1) % size_;
-    if (filled_ < size_) ++filled_;
-    if (++sinceLast_ < size_ / 4 || filled_ < size_) return std::nullopt;
-    sinceLast_ = 0;
-    return search(low, high, gain);
-}
-
 std::optional<double> ToneSearch::search(double low, double high, double gain) {
     for (std::size_t i = 0; i < size_; ++i) {
-        const std::complex<float> v = ring_[(pos_ + i) % size_] * window_[i];
+        const std::complex<float> v = ring_[(pos_ + i) & (size_ - 1)] * window_[i];
         plan_->data[i][0] = v.real();
         plan_->data[i][1] = v.imag();
     }
@@ -65,13 +67,11 @@ std::optional<double> ToneSearch::search(double low, double high, double gain) {
         average_[i] = keep * average_[i] + (1 - keep) * p;
     }
     const double binHz = rate_ / static_cast<double>(size_);
+    const auto mask = static_cast<long>(size_ - 1);
+    auto bin = [&](long j) { return average_[static_cast<std::size_t>(j & mask)]; };
     auto power = [&](double hz) {  // three bins around hz
         const long b = std::lround(hz / binHz);
-        double sum = 0;
-        for (long j = b - 1; j <= b + 1; ++j)
-            sum +=
-                average_[static_cast<std::size_t>((j % long(size_) + long(size_)) % long(size_))];
-        return sum;
+        return bin(b - 1) + bin(b) + bin(b + 1);
     };
     // Both tones must be there: a carrier alone (the idle mark) fits two places.
     auto pair = [&](double offset) {
@@ -86,7 +86,8 @@ std::optional<double> ToneSearch::search(double low, double high, double gain) {
         }
     }
     // The noise: the median power over the whole span the tones may take.
-    std::vector<double> noise;
+    std::vector<double>& noise = scratch_;
+    noise.clear();
     for (double f = low - shift_ / 2; f <= high + shift_ / 2; f += binHz) noise.push_back(power(f));
     if (noise.size() < 8 || blocks_ < 2) return std::nullopt;
     const double peak = *std::max_element(noise.begin(), noise.end());
@@ -103,8 +104,7 @@ std::optional<double> ToneSearch::search(double low, double high, double gain) {
         double sum = 0, weighted = 0;
         const long b = std::lround(hz / binHz);
         for (long j = b - 3; j <= b + 3; ++j) {
-            const double p =
-                average_[static_cast<std::size_t>((j % long(size_) + long(size_)) % long(size_))];
+            const double p = bin(j);
             sum += p;
             weighted += p * double(j) * binHz;
         }

@@ -19,10 +19,19 @@ class ToneSearch {
     ToneSearch(const ToneSearch&) = delete;
     ToneSearch& operator=(const ToneSearch&) = delete;
 
-    // One baseband sample. Every half block, with a spectrum at hand, the offset in Hz
-    // from the present tuning that puts the pair in place, within [low, high], when the
-    // pair there holds `gain` times the power of the pair where the filters are.
-    std::optional<double> push(std::complex<float> x, double low, double high, double gain);
+    // One baseband sample. Every two blocks (quarter block when `often`), with a
+    // spectrum at hand, the offset in Hz from the present tuning that puts the pair in
+    // place, within [low, high], when the pair there holds `gain` times the power of
+    // the pair where the filters are.
+    std::optional<double> push(std::complex<float> x, double low, double high, double gain,
+                               bool often) {
+        ring_[pos_] = x;
+        pos_ = (pos_ + 1) & (size_ - 1);
+        if (filled_ < size_) ++filled_;
+        if (++sinceLast_ < (often ? size_ / 4 : 2 * size_) || filled_ < size_) return std::nullopt;
+        sinceLast_ = 0;
+        return search(low, high, gain);
+    }
     // Forget the spectrum (after a retune).
     void reset();
     // The distance between the tones of the last pair found, in Hz; 0 for none yet.
@@ -40,6 +49,7 @@ class ToneSearch {
     std::size_t sinceLast_ = 0;
     std::vector<float> window_;
     std::vector<double> average_;
+    std::vector<double> scratch_;
     int blocks_ = 0;
     double measuredShift_ = 0;
     struct Plan;

@@ -25,12 +25,16 @@ enum class Failure : std::uint8_t {
     PrinterNotOpen,
     PrinterNotReady,
 
-    // CUPS; `detail` holds what libcups or the loader said, `subject` the scheduler.
+    // CUPS; `subject` is the scheduler, `detail` what libcups or the loader said (in
+    // English, for standard error).
     CupsUnavailable,
     CupsUnreachable,
     CupsNoDefault,
     CupsSilent,  // `detail`: the seconds waited
-    CupsRefused,
+    CupsNotAccepting,
+    CupsNoSuchPrinter,
+    CupsForbidden,
+    CupsRefused,  // `err`: the IPP status
 
     // The serial port; `subject` is the device or the network port's address.
     BadSettings,  // `detail`: the settings text

@@ -57,7 +57,7 @@ void takeWhatWasReceived(Terminal& t) {
         readOneRaw(serial, t.buffer);
         t.desc.line->decodeOne(t);
     }
-    while (t.buffer.rxRead != t.buffer.rxWrite) t.desc.line->decodeOne(t);
+    while (t.buffer.rawPending()) t.desc.line->decodeOne(t);
 }
 
 void runTool(Terminal& t, void (*tool)(Terminal&)) {

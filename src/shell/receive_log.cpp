@@ -218,7 +218,7 @@ namespace {
 
 void tellLogFailure(Terminal& t) {
     if (auto reason = t.log->takeFailure())
-        showReceiveMessage(t.canvas(), t.rx, t.cursor, " LOG " + *reason);
+        showReceiveMessage(t.canvas(), t.rx, t.cursor, fittedMessage(" LOG ", *reason));
 }
 
 }  // namespace

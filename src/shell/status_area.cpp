@@ -132,26 +132,60 @@ std::string shortenedPath(std::string_view path, std::size_t room) {
 
 }  // namespace
 
-std::string lineMessageText(std::string_view reason) {
-    const auto width = static_cast<std::size_t>(kPromptWidth);
-    std::string text = std::string(kLineLabel) + std::string(reason);
-    if (text.size() <= width) return text;
-    // "<device>: <words>": the device's path gives way first.
-    const std::size_t separator = reason.rfind(kPathSeparator);
-    if (separator != std::string_view::npos && !reason.empty() && reason[0] == '/') {
-        const std::string_view words = reason.substr(separator + kPathSeparator.size());
-        const std::size_t fixed = kLineLabel.size() + kPathSeparator.size() + words.size();
-        const std::size_t room = fixed < width ? width - fixed : 0;
-        std::string shortened = std::string(kLineLabel) +
-                                shortenedPath(reason.substr(0, separator), room) +
-                                std::string(kPathSeparator) + std::string(words);
-        if (shortened.size() <= width) return shortened;
+namespace {
+
+// The text's units, from the end: a word, or a parenthesis with all it holds, so that
+// a hint in brackets goes whole or stays whole.
+std::size_t lastUnitStart(std::string_view text) {
+    std::size_t end = text.size();
+    while (end > 0 && text[end - 1] == ' ') --end;
+    if (end > 0 && text[end - 1] == ')') {
+        const std::size_t open = text.rfind('(', end - 1);
+        if (open != std::string_view::npos && (open == 0 || text[open - 1] == ' ')) return open;
     }
-    // Words that still do not fit are left out whole.
-    const std::size_t blank = text.rfind(' ', width);
-    text.resize(blank != std::string::npos && blank > kLineLabel.size() ? blank : width);
+    const std::size_t blank = text.rfind(' ', end > 0 ? end - 1 : 0);
+    return blank == std::string_view::npos ? 0 : blank + 1;
+}
+
+}  // namespace
+
+std::string fittedMessage(std::string_view label, std::string_view reason) {
+    const auto width = static_cast<std::size_t>(kPromptWidth);
+    std::string text = std::string(label) + std::string(reason);
+    if (text.size() <= width) return text;
+    // A path in the reason gives way first: "<path>: <words>" or "<words>: <path>".
+    const std::size_t separator = reason.rfind(kPathSeparator);
+    if (separator != std::string_view::npos && !reason.empty()) {
+        const std::string_view before = reason.substr(0, separator);
+        const std::string_view after = reason.substr(separator + kPathSeparator.size());
+        const bool pathFirst = before.starts_with('/');
+        const bool pathLast = !pathFirst && after.starts_with('/');
+        if (pathFirst || pathLast) {
+            const std::string_view words = pathFirst ? after : before;
+            const std::size_t fixed = label.size() + kPathSeparator.size() + words.size();
+            const std::size_t room = fixed < width ? width - fixed : 0;
+            const std::string path = shortenedPath(pathFirst ? before : after, room);
+            std::string shortened =
+                std::string(label) +
+                (pathFirst ? path + std::string(kPathSeparator) + std::string(words)
+                           : std::string(words) + std::string(kPathSeparator) + path);
+            if (shortened.size() <= width) return shortened;
+        }
+    }
+    // What still does not fit is left out a whole word (or bracket) at a time.
+    while (text.size() > width) {
+        const std::size_t start = lastUnitStart(text);
+        if (start <= label.size()) {
+            text.resize(width);  // a single word wider than the line
+            break;
+        }
+        text.resize(start);
+        while (text.size() > label.size() && text.back() == ' ') text.pop_back();
+    }
     return text;
 }
+
+std::string lineMessageText(std::string_view reason) { return fittedMessage(kLineLabel, reason); }
 
 void showLineMessage(Canvas c, ReceiveLine& rx, const ReceiveCursor& cursor,
                      std::string_view reason) {

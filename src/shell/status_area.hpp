@@ -34,8 +34,12 @@ void showPromptMessage(Canvas c, std::string_view text);
 // on the prompt line until the next key; the receive cursor is then put back.
 void showLineMessage(Canvas c, ReceiveLine& rx, const ReceiveCursor& cursor,
                      std::string_view reason);
-// " COM1 " and the reason, fitted to the prompt line without cutting a word: a long
-// device path is shortened from the left ("...", then its last parts, the last whole).
+// The label and the reason, fitted to the prompt line without cutting a word: a long
+// path in it (the device's before its words, a file's after them) is shortened from the
+// left ("...", then its last parts, the last whole), then what still does not fit is
+// left out a word, or a bracket with what it holds, at a time.
+std::string fittedMessage(std::string_view label, std::string_view reason);
+// The line's message: " COM1 " and the reason, fitted.
 std::string lineMessageText(std::string_view reason);
 // What the port tells by itself (a network port lost and retrying): shown as the line's
 // message; a notice of success takes the port's earlier message away again.

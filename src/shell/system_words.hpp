@@ -10,8 +10,11 @@
 
 namespace shell {
 
-// The words for a failure; empty for success.
+// The words for a failure on the screens (Italian, the system's reasons included);
+// empty for success.
 std::string systemWords(const platform::Result& result);
+// The words for a failure on standard error: English, the C library's reasons, whole.
+std::string standardErrorWords(const platform::Result& result);
 
 // Why a file the user named could not be read or written, in a few words without its
 // name: "accesso negato", "cartella inesistente".

@@ -131,9 +131,9 @@ void showFile(shell::Terminal& t) {
 
 // The printer error, followed by the reason the printer gave as far as it fits.
 void showPrinterError(shell::Canvas c, platform::Console& console, std::string_view reason) {
-    shell::showPromptMessage(c, reason.empty()
-                                    ? std::string(kPrinterError)
-                                    : std::string(kPrinterError) + " " + std::string(reason));
+    shell::showPromptMessage(
+        c, reason.empty() ? std::string(kPrinterError)
+                          : shell::fittedMessage(std::string(kPrinterError) + " ", reason));
     console.beep();
     console.waitKey();
 }

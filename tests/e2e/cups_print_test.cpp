@@ -8,6 +8,7 @@
 
 #include "faults_support.hpp"
 #include "private_cups.hpp"
+#include "support/case_name.hpp"
 
 namespace e2e::faults {
 namespace {
@@ -110,6 +111,10 @@ TEST_P(CupsPrinting, PrintFileOnAPrivateScheduler) {
         if (fault == Fault::Frozen) {
             EXPECT_NE(line.find("nessuna risposta"), std::string::npos) << line;
         }
+        if (fault == Fault::Rejects) {
+            // In the screens' words, not the scheduler's English.
+            EXPECT_EQ(reason, " la stampante non accetta stampe" + std::string(16, ' ')) << line;
+        }
         std::cout << "  shown: [" << line << "]\n";
         EXPECT_FALSE(std::filesystem::exists(cups.jobFile(kQueue)));
         ASSERT_TRUE(s.sendKeys({"Space"}));
@@ -131,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(Cups, CupsPrinting,
                                            CupsCase{"QueueRejectsJobs", Fault::Rejects},
                                            CupsCase{"SchedulerStoppedAnswering", Fault::Frozen},
                                            CupsCase{"QueueHoldsTheJob", Fault::Holds}),
-                         [](const auto& tc) { return std::string(tc.param.name); });
+                         testing_support::CaseName{});
 
 }  // namespace
 }  // namespace e2e::faults

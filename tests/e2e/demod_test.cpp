@@ -14,10 +14,12 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <optional>
 #include <string>
 #include <thread>
@@ -160,6 +162,52 @@ TEST(RttyDemod, DecodesAnotherTransmitterAtEveryStopLength) {
     }
 }
 
+// A WAV file of IEEE float samples, 32 or 64 bits, mono at 8 kHz.
+template <typename Sample>
+std::string floatWav(const std::vector<float>& samples) {
+    auto word = [](std::string& out, std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    };
+    const std::uint32_t size = static_cast<std::uint32_t>(samples.size() * sizeof(Sample));
+    std::string out = "RIFF";
+    word(out, 36 + size, 4);
+    out += "WAVEfmt ";
+    word(out, 16, 4);
+    word(out, 3, 2);  // IEEE float
+    word(out, 1, 2);
+    word(out, 8000, 4);
+    word(out, 8000 * sizeof(Sample), 4);
+    word(out, sizeof(Sample), 2);
+    word(out, 8 * sizeof(Sample), 2);
+    out += "data";
+    word(out, size, 4);
+    for (float v : samples) {
+        const Sample x = v;
+        out.append(reinterpret_cast<const char*>(&x), sizeof x);
+    }
+    return out;
+}
+
+// One NaN or infinite sample in a float or double sound file is silence for that
+// sample: the text after it comes out.
+TEST(RttyDemod, NonFiniteSamplesInAFileAreSilence) {
+    TempDir dir;
+    sim::FskSettings s;
+    s.sampleRate = 8000;
+    s.ebn0Db = 25;
+    auto audio = sim::makeFskAudio(line::Ita2Encoder().encode(kText), s);
+    audio.samples[2000] = std::numeric_limits<float>::quiet_NaN();
+    audio.samples[4000] = std::numeric_limits<float>::infinity();
+    writeFile("float.wav", floatWav<float>(audio.samples));
+    writeFile("double.wav", floatWav<double>(audio.samples));
+    for (const char* file : {"float.wav", "double.wav"}) {
+        SCOPED_TRACE(file);
+        const Outcome r = run(kDemod + " --stdout -q " + file);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, ita2(kText));
+    }
+}
+
 TEST(RttyDemod, BadInputsAreToldInOneLine) {
     TempDir dir;
     writeFile("notes.wav", "these are words, not audio\n");
@@ -192,7 +240,9 @@ TEST(RttyDemod, BadInputsAreToldInOneLine) {
     const Case cases[] = {
         {"not audio", "--stdout notes.wav", 1, "rtty-demod: notes.wav: not a sound file"},
         {"missing file", "--stdout nothing.wav", 1,
-         "rtty-demod: cannot open nothing.wav: No such file or directory"},
+         "rtty-demod: cannot open nothing.wav: No such file or directory\n"},
+        {"missing raw file", "--stdout --raw 8000 nothing.raw", 1,
+         "rtty-demod: cannot open nothing.raw: No such file or directory\n"},
         {"rate of the file", "--stdout slow.wav", 1,
          "rtty-demod: slow.wav: unsupported sample rate 4000 Hz"},
         {"raw rate", "--stdout --raw 4000 -", 1, "rtty-demod: unsupported sample rate 4000 Hz"},
@@ -237,10 +287,16 @@ TEST(RttyDemod, HelpAndVersionNeedNoTerminal) {
 TEST(RttyDemod, StatusLineShowsTheLock) {
     TempDir dir;
     ASSERT_EQ(run(kSim + " --audio in.wav --ebn0 20 --offset 40").status, 0);
+    SessionOptions wide;
+    wide.width = 120;
     TmuxSession s("exec " + shellQuote(kDemod) + " --stdout --realtime " +
-                  shellQuote((dir.path() / "in.wav").string()) + " > /dev/null");
+                      shellQuote((dir.path() / "in.wav").string()) + " > /dev/null",
+                  wide);
     ASSERT_TRUE(s.started()) << s.error();
-    const auto c = s.waitFor([](const Capture& seen) { return seen.contains("LOCKED"); }, 10s);
+    // Locked, and what the signal shows measured (it takes a few characters).
+    const auto c = s.waitFor(
+        [](const Capture& seen) { return seen.contains("LOCKED") && seen.contains(" stop 1.5"); },
+        10s);
     ASSERT_TRUE(c) << s.capture().text();
     const std::string line = c->row(1);
     EXPECT_EQ(line.rfind("level -", 0), 0u) << line;
@@ -248,7 +304,13 @@ TEST(RttyDemod, StatusLineShowsTheLock) {
     const auto offset = line.find("offset +");
     ASSERT_NE(offset, std::string::npos) << line;
     EXPECT_NEAR(std::stod(line.substr(offset + 8)), 40, 1.5) << line;  // 40 Hz, found
-    EXPECT_NE(line.find("LOCKED  45.45 Bd"), std::string::npos) << line;
+    EXPECT_NE(line.find("LOCKED  45.45 Bd  signal "), std::string::npos) << line;
+    double baud = 0, shift = 0;
+    ASSERT_EQ(
+        std::sscanf(line.c_str() + line.find("signal "), "signal %lf Bd %lf Hz", &baud, &shift), 2)
+        << line;
+    EXPECT_NEAR(baud, 45.45, 0.5) << line;
+    EXPECT_NEAR(shift, 170, 5) << line;
     EXPECT_EQ(c->row(2).find_first_not_of(' '), std::string::npos);  // one line only
 }
 

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include "faults_support.hpp"
+#include "support/case_name.hpp"
 #include "support/temp_dir.hpp"
 
 namespace e2e::faults {
@@ -106,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, HostileColourFile,
                                            HostileCase{"DevZero", Kind::DevZero},
                                            HostileCase{"Directory", Kind::Directory},
                                            HostileCase{"Unreadable", Kind::Unreadable}),
-                         [](const auto& tc) { return std::string(tc.param.name); });
+                         testing_support::CaseName{});
 
 constexpr std::string_view kMenuLine =
     " <D>ir   <S>how file   <P>rint file                 Esc = fine ";

@@ -5,6 +5,7 @@
 #include <sys/ioctl.h>
 
 #include "faults_support.hpp"
+#include "support/case_name.hpp"
 
 namespace e2e::faults {
 namespace {
@@ -53,6 +54,13 @@ TEST_P(PrinterFaults, PrintGivesUpWithThePrinterError) {
         },
         30s);
     ASSERT_TRUE(failed) << s.capture().text();
+    // The reason is in the screens' language, as the port's are.
+    const std::string reason = GetParam().device == Device::Full
+                                   ? "disco pieno: /dev/full"
+                                   : "stampante non pronta: " + stalled.slave();
+    EXPECT_EQ(failed->row(24, 5, 77).substr(0, kPrinterError.size() + 1 + reason.size()),
+              std::string(kPrinterError) + " " + reason)
+        << failed->text();
     if (GetParam().device == Device::Stalled) {
         // It did write until the device was full.
         int pending = 0;
@@ -76,7 +84,7 @@ TEST_P(PrinterFaults, PrintGivesUpWithThePrinterError) {
 INSTANTIATE_TEST_SUITE_P(Faults, PrinterFaults,
                          ::testing::Values(PrinterCase{"DeviceFull", Device::Full},
                                            PrinterCase{"StalledDevice", Device::Stalled}),
-                         [](const auto& tc) { return std::string(tc.param.name); });
+                         testing_support::CaseName{});
 
 }  // namespace
 }  // namespace e2e::faults

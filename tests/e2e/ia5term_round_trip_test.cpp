@@ -13,6 +13,7 @@
 #include <string>
 
 #include "ascii/real_text.hpp"
+#include "support/case_name.hpp"
 #include "support/files.hpp"
 #include "support/pty_pair.hpp"
 #include "tmux_session.hpp"
@@ -103,7 +104,7 @@ TEST_P(Ia5termRealText, SavedFileHoldsTheTextByTheLineRules) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, Ia5termRealText, ::testing::ValuesIn(ascii::testing::kDocuments),
-                         [](const auto& tc) { return tc.param.name; });
+                         testing_support::CaseName{});
 
 }  // namespace
 }  // namespace e2e

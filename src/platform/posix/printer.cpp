@@ -37,6 +37,7 @@ struct CupsApi {
     decltype(&::httpClose) close;
     decltype(&::cupsGetNamedDest) getNamedDest;
     decltype(&::cupsFreeDests) freeDests;
+    decltype(&::cupsLastError) lastError;
     decltype(&::cupsLastErrorString) lastErrorString;
     decltype(&::cupsCreateJob) createJob;
     decltype(&::cupsStartDocument) startDocument;
@@ -77,6 +78,7 @@ const CupsApi* loadCups(Result& why) {
         !resolve(library, "httpClose", found.close) ||
         !resolve(library, "cupsGetNamedDest", found.getNamedDest) ||
         !resolve(library, "cupsFreeDests", found.freeDests) ||
+        !resolve(library, "cupsLastError", found.lastError) ||
         !resolve(library, "cupsLastErrorString", found.lastErrorString) ||
         !resolve(library, "cupsCreateJob", found.createJob) ||
         !resolve(library, "cupsStartDocument", found.startDocument) ||
@@ -104,6 +106,21 @@ Result silence(const CupsApi& cups, std::chrono::milliseconds timeout) {
     return Result::failure(
         Failure::CupsSilent, cups.server(),
         std::to_string(std::chrono::ceil<std::chrono::seconds>(timeout).count()));
+}
+
+// What the scheduler refused, by its IPP status; what it said goes along in `detail`.
+Result refusal(const CupsApi& cups) {
+    const ipp_status_t status = cups.lastError();
+    const Failure kind = status == IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS ? Failure::CupsNotAccepting
+                         : status == IPP_STATUS_ERROR_NOT_FOUND        ? Failure::CupsNoSuchPrinter
+                         : status == IPP_STATUS_ERROR_FORBIDDEN ||
+                                 status == IPP_STATUS_ERROR_NOT_AUTHORIZED ||
+                                 status == IPP_STATUS_ERROR_NOT_AUTHENTICATED
+                             ? Failure::CupsForbidden
+                             : Failure::CupsRefused;
+    Result r = Result::failure(kind, cups.server(), cups.lastErrorString());
+    r.err = static_cast<int>(status);
+    return r;
 }
 
 }  // namespace
@@ -233,10 +250,7 @@ Result CupsPrinter::submit() {
     const CupsApi* cups = loadCups(why);
     if (cups == nullptr) return why;
     // Why an exchange failed: the scheduler's silence, or what libcups reports.
-    const auto failure = [&] {
-        return timedOut_ ? silence(*cups, timeout_)
-                         : Result::failure(Failure::CupsRefused, {}, cups->lastErrorString());
-    };
+    const auto failure = [&] { return timedOut_ ? silence(*cups, timeout_) : refusal(*cups); };
     const char* dest = destination_.c_str();
     const int job = cups->createJob(http_, dest, kJobTitle, 0, nullptr);
     if (job == 0) return failure();

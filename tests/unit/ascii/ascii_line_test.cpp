@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ascii_fixture.hpp"
+#include "support/case_name.hpp"
 
 namespace ascii {
 namespace {
@@ -76,7 +77,7 @@ TEST_P(AsciiDecode, ShowsAndStoresByTheRules) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Received, AsciiDecode, ::testing::ValuesIn(decodeCases()),
-                         [](const auto& tc) { return tc.param.name; });
+                         testing_support::CaseName{});
 
 TEST(AsciiLine, CounterIncludesDroppedControlCodes) {
     AsciiTerminal term;

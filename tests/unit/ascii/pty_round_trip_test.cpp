@@ -18,6 +18,7 @@
 #include "platform/posix/serial_port.hpp"
 #include "real_text.hpp"
 #include "shell/main_loop.hpp"
+#include "support/case_name.hpp"
 #include "support/files.hpp"
 #include "support/pty_pair.hpp"
 #include "support/temp_dir.hpp"
@@ -162,7 +163,7 @@ TEST_P(RealTextRoundTrip, SavedBodyIsTheTextByTheLineRules) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, RealTextRoundTrip, ::testing::ValuesIn(testing::kDocuments),
-                         [](const auto& tc) { return tc.param.name; });
+                         testing_support::CaseName{});
 
 }  // namespace
 }  // namespace ascii

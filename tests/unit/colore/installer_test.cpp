@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 "9\x1b"
                                 "4",
                                 Refusal::None, " 4", "4"}),
-    CaseName());
+    testing_support::CaseName{});
 
 TEST_F(ColoreTest, EnterAloneEverywhereWritesFiveEmptyLines) {
     type("B");
@@ -182,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "asccol.val",
                    "ttycol.val",
                    "ASCII"}),
-    CaseName());
+    testing_support::CaseName{});
 
 // ---- confirmation -------------------------------------------------------------
 
@@ -217,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalCase{"Esc", "\x1b", ""}, RefusalCase{"Enter", "\r", ""},
                       // The zero answers no; the scan code 66 ('B') chooses in the next cycle.
                       RefusalCase{"F8", platform::functionKey(8), "BAUDOT"}),
-    CaseName());
+    testing_support::CaseName{});
 
 TEST_F(ColoreTest, YesOverwritesAnExistingFile) {
     writeFile("asccol.val", crlfLines({"2", "3", "7", "14", "5", "99"}));
@@ -372,7 +372,7 @@ INSTANTIATE_TEST_SUITE_P(
                                       return !error && std::filesystem::exists("/dev/full");
                                   },
                                   ENOSPC}),
-    CaseName());
+    testing_support::CaseName{});
 
 }  // namespace
 }  // namespace colore::testing

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numeric>
 #include <random>
 #include <string>
@@ -213,6 +214,76 @@ TEST(Demodulator, PrintsTheFirstCharacterAfterIdle) {
         ASSERT_LE(got.size(), c.codes.size());
         const std::vector<std::uint8_t> tail(c.codes.end() - long(got.size()), c.codes.end());
         EXPECT_EQ(got, tail);
+    }
+}
+
+// What the signal shows, measured: its element rate, shift and stop length; and
+// whether the rate set is the wrong one (the user pressed the wrong F-key).
+TEST(Demodulator, MeasuresTheSignalsRateShiftAndStop) {
+    struct Case {
+        const char* name;
+        double sentBaud, stop, shift, setBaud;
+        bool wrong;
+    };
+    constexpr Case kCases[] = {
+        {"45.45 baud, 1.5 stop", 45.45, 1.5, 170, 45.45, false},
+        {"50 baud, 1 stop, 425 Hz", 50, 1, 425, 50, false},
+        {"75 baud, 2 stop", 75, 2, 170, 75, false},
+        {"50 baud read at 45.45", 50, 1.5, 170, 45.45, true},
+        {"45.45 baud read at 50", 45.45, 1.5, 170, 50, true},
+    };
+    const auto codes = ita2(std::string(kText) + std::string(kText));
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        sim::FskSettings s;
+        s.sampleRate = 8000;
+        s.baud = c.sentBaud;
+        s.stopElements = c.stop;
+        s.shift = c.shift;
+        s.ebn0Db = 20;
+        const auto audio = sim::makeFskAudio(codes, s);
+        demod::Settings d;
+        d.sampleRate = 8000;
+        d.shift = c.shift;
+        d.format = *demod::formatForBaud(c.setBaud, false);
+        demod::Demodulator probe(d);
+        std::vector<demod::Received> out;
+        probe.process(audio.samples, out);
+        const demod::Status st = probe.status();
+        EXPECT_NEAR(st.signalBaud, c.sentBaud, 0.01 * c.sentBaud);
+        EXPECT_NEAR(st.signalShiftHz, c.shift, 5);
+        if (!c.wrong) EXPECT_NEAR(st.signalStop, c.stop, 0.05);
+        EXPECT_EQ(st.wrongRate, c.wrong);
+    }
+}
+
+// A NaN or an infinite sample (a float sound file can hold them) is silence for that
+// sample: what follows decodes, and nothing the status tells is ever non-finite.
+TEST(Demodulator, NonFiniteSamplesAreSilence) {
+    const auto codes = ita2(kText);
+    sim::FskSettings s;
+    s.sampleRate = 8000;
+    s.ebn0Db = 20;
+    auto audio = sim::makeFskAudio(codes, s);
+    const float bad[] = {std::numeric_limits<float>::quiet_NaN(),
+                         std::numeric_limits<float>::infinity(),
+                         -std::numeric_limits<float>::infinity()};
+    // In the idle mark before the text, one of each, and a run of them.
+    for (std::size_t i = 0; i < 3; ++i) audio.samples[1000 + 500 * i] = bad[i];
+    for (std::size_t i = 4000; i < 4100; ++i) audio.samples[i] = bad[i % 3];
+    demod::Settings d;
+    d.sampleRate = 8000;
+    EXPECT_EQ(firstDifference(demodulate(audio, d), codes), "same");
+    demod::Demodulator probe(d);
+    std::vector<demod::Received> out;
+    for (std::size_t i = 0; i < audio.samples.size(); i += 400) {
+        probe.process(std::span(audio.samples)
+                          .subspan(i, std::min<std::size_t>(400, audio.samples.size() - i)),
+                      out);
+        const demod::Status st = probe.status();
+        ASSERT_TRUE(std::isfinite(st.levelDb) && std::isfinite(st.snrDb) &&
+                    std::isfinite(st.offsetHz))
+            << "after sample " << i;
     }
 }
 

@@ -158,7 +158,7 @@ TEST_F(TextFileTest, CreateWholeFileMakesOnlyAMissingFile) {
     ASSERT_EQ(::chmod("vecchio.val", 0), 0);
     const Result again = createWholeFile("vecchio.val", "1\r\n");
     EXPECT_FALSE(again);
-    EXPECT_EQ(shell::systemWords(again), systemReason(EEXIST) + ": vecchio.val");
+    EXPECT_EQ(again, Result::systemFailure(EEXIST, "vecchio.val"));
     ASSERT_EQ(::chmod("vecchio.val", 0600), 0);
     EXPECT_EQ(readBytes("vecchio.val"), "7\r\n");
 
@@ -207,8 +207,7 @@ TEST_F(TextFileTest, OpeningAMissingFileFailsWithTheSystemReason) {
     TextFile file;
     const Result r = file.open("missing.txt", FileMode::Read);
     EXPECT_FALSE(r);
-    EXPECT_NE(shell::systemWords(r).find(systemReason(ENOENT)), std::string::npos)
-        << shell::systemWords(r);
+    EXPECT_EQ(r, Result::systemFailure(ENOENT, "missing.txt"));
     EXPECT_FALSE(file.isOpen());
 }
 
@@ -266,8 +265,7 @@ TEST_F(TextFileTest, FullDeviceFailsTheCloseOfASmallWrite) {
     EXPECT_TRUE(file.writeLine("short"));  // still in the buffer
     const Result r = file.close();
     EXPECT_FALSE(r);
-    EXPECT_NE(shell::systemWords(r).find(systemReason(ENOSPC)), std::string::npos)
-        << shell::systemWords(r);
+    EXPECT_EQ(r, Result::systemFailure(ENOSPC, "/dev/full"));
 }
 
 TEST_F(TextFileTest, FullDeviceFailsALargeWriteAndEveryLaterOne) {
@@ -275,8 +273,7 @@ TEST_F(TextFileTest, FullDeviceFailsALargeWriteAndEveryLaterOne) {
     ASSERT_TRUE(file.open("/dev/full", FileMode::Write));
     const Result first = file.write(std::string(200'000, 'x'));
     EXPECT_FALSE(first);
-    EXPECT_NE(shell::systemWords(first).find(systemReason(ENOSPC)), std::string::npos)
-        << shell::systemWords(first);
+    EXPECT_EQ(first, Result::systemFailure(ENOSPC, "/dev/full"));
     EXPECT_FALSE(file.writeLine("more"));
     EXPECT_FALSE(file.close());
 }
@@ -289,9 +286,8 @@ TEST_F(TextFileTest, FileSizeLimitIsReported) {
         if (!file.open("big.tty", FileMode::Write)) return 11;
         const Result w = file.write(std::string(100'000, 'x'));  // a short write, then EFBIG
         const Result c = file.close();
-        const std::string efbig = systemReason(EFBIG);
-        if (w || shell::systemWords(w).find(efbig) == std::string::npos) return 12;
-        if (c || shell::systemWords(c).find(efbig) == std::string::npos) return 13;
+        if (w != Result::systemFailure(EFBIG, "big.tty")) return 12;
+        if (c != Result::systemFailure(EFBIG, "big.tty")) return 13;
         return 0;
     });
     EXPECT_EQ(readBytes("big.tty").size(), 1000u) << "the bytes up to the limit are written";

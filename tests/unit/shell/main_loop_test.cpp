@@ -175,6 +175,35 @@ TEST(LineMessage, FitsThePromptLineWithoutCuttingAWord) {
     }
 }
 
+// The log's and the network port's reasons fit the same way: a file's path after its
+// words gives way from the left, and a hint in brackets goes whole, not cut.
+TEST(LineMessage, OtherLabelsAndBracketsFitWithoutCuttingAWord) {
+    const struct {
+        const char* what;
+        std::string label;
+        std::string reason;
+        std::string shown;
+    } cases[] = {
+        {"a log file deep down", " LOG ",
+         "accesso negato: /home/operatore/registrazioni/stazione/radio/archivio/"
+         "baud-2026-12-20.log",
+         " LOG accesso negato: .../stazione/radio/archivio/baud-2026-12-20.log"},
+        {"a bracket that does not fit", " COM1 ",
+         systemWords(platform::Result::failure(platform::Failure::BadAddress,
+                                               "ricevitore.laboratorio.esempio.it")),
+         " COM1 ricevitore.laboratorio.esempio.it: indirizzo non valido"},
+        {"a bracket that fits", " COM1 ",
+         systemWords(platform::Result::failure(platform::Failure::BadAddress, "nohost")),
+         " COM1 nohost: indirizzo non valido (host:porta o [indirizzo]:porta)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string shown = fittedMessage(c.label, c.reason);
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_LE(shown.size(), 73u);
+    }
+}
+
 TEST_F(MainLoop, LongDevicePathIsShortenedOnThePromptLine) {
     fake.serial.failOpen =
         platform::Result::errnoFailure(platform::Failure::DeviceOpen, ENOENT,

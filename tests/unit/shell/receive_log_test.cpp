@@ -262,7 +262,7 @@ TEST(ReceiveLogKept, AtMostItsBufferThenTheBrokenLineEndsAndTheTextGoesOn) {
     };
     receive(first + "ABCDEFGHIJKLMNOPQRSTUVWXYZ\r");
     // The stamp (21 bytes) and the first 43 characters fill the 64 bytes; the rest is lost.
-    EXPECT_EQ(log.takeFailure(), "No space left on device");
+    EXPECT_EQ(log.takeFailure(), "disco pieno");
     folder.failure.reset();
     // Still full until the next line end writes it out: this line is lost too. What
     // was lost (23 letters, 4 more and two line ends) is told where it was.

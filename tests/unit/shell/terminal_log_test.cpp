@@ -195,13 +195,13 @@ TEST_F(TerminalLog, FailureToldOnceOnThePromptLineAndNothingLost) {
     fake.logFolder.failure = platform::Result::systemFailure(EACCES, "/log/ia5term-2026-12-20.log");
     fake.console.key(functionKey(10));
     fake.console.then([&] {
-        EXPECT_EQ(fake.screen.rowText(24, 5, 55),
-                  " LOG Permission denied: /log/ia5term-2026-12-20.log");
+        EXPECT_EQ(fake.screen.rowText(24, 5, 52),
+                  " LOG accesso negato: /log/ia5term-2026-12-20.log");
     });
     fake.console.key(functionKey(9));  // the key that takes the message away
     fake.console.bytes("ONE\r\nTWO\r\n");
     fake.console.then([&] {
-        EXPECT_NE(fake.screen.rowText(24, 5, 24), " LOG Permission deni") << "told once";
+        EXPECT_NE(fake.screen.rowText(24, 5, 24), " LOG accesso negato:") << "told once";
         fake.logFolder.failure.reset();
     });
     fake.console.bytes("THREE\r\n");

@@ -1,5 +1,6 @@
 // The file menu: the menu line and its keys, Dir, Show file with its pauses, Print
 // file with the printer's failures, and the text window put back on Esc.
+#include <cerrno>
 #include <optional>
 
 #include "support/script_end.hpp"
@@ -132,6 +133,7 @@ struct PauseCase {
     int lastShown;
     int lastRow;  // the row of the last item shown
 };
+void PrintTo(const PauseCase& c, std::ostream* os) { *os << c.name; }
 
 const PauseCase kPauseCases[] = {
     {"SeventeenItemsNeverPause", 17, 0, false, 1, 17, 17},
@@ -164,7 +166,8 @@ TEST_P(PauseCases, ShowFilePausesAfter18ThenEvery10Items) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(FileMenu, PauseCases, ::testing::ValuesIn(kPauseCases), CaseName{});
+INSTANTIATE_TEST_SUITE_P(FileMenu, PauseCases, ::testing::ValuesIn(kPauseCases),
+                         testing_support::CaseName{});
 
 TEST_F(FileMenuTest, ShowFileShowsASavedFileLineByLine) {
     receive("RYRY\nONE, TWO");
@@ -337,6 +340,7 @@ struct PrinterFailure {
     bool failEnd;
     std::vector<std::string> attempts;
 };
+void PrintTo(const PrinterFailure& c, std::ostream* os) { *os << c.name; }
 
 const std::vector<std::string> kFeed(5, "");
 std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
@@ -381,30 +385,44 @@ TEST_P(PrinterFailures, AreReportedOnceAndThePaperIsStillFed) {
     EXPECT_EQ(printer.ends, 1);
 }
 
-// A reason longer than the prompt line is cut at column 77; the line is left alone.
-TEST_F(FileMenuTest, APrinterReasonIsCutAtTheEndOfThePromptLine) {
-    ScriptedPrinter printer;
-    printer.failFromLine = 0;
-    printer.lineFailure = platform::Result::failure(
-        platform::Failure::CupsUnreachable, "/tmp/a/very/long/path/to/the/socket/of/the/scheduler",
-        "Connection timed out");
-    platform::Platform io{fp.screen, fp.console, fp.serial, fp.uart, printer, fp.clock};
-    shell::Terminal pt{io, desc};
-    shell::startUp(pt);
-    const std::string frame = row(24, 78, 80);
-    writeFile("msg.tty", numberedItems(3));
-    keys("pmsg\r");
-    EXPECT_THROW(tools::fileMenu(pt), platform::fake::ScriptEnd);  // waiting for the key
-    const std::string shown =
-        " Errore su stampante !!!! "
-        "CUPS /tmp/a/very/long/path/to/the/socket/of/the/scheduler: Connection timed out";
-    EXPECT_EQ(row(24, 5, 77), shown.substr(0, 73));
-    EXPECT_EQ(row(24, 78, 80), frame);
-    EXPECT_EQ(fp.console.beeps, 1);
+// A reason longer than the prompt line is fitted to it without cutting a word: a long
+// path gives way from the left, a bracket goes whole; the frame is left alone.
+TEST_F(FileMenuTest, APrinterReasonIsFittedToThePromptLine) {
+    const struct {
+        const char* what;
+        platform::Result failure;
+        std::string shown;
+    } cases[] = {
+        {"a long device path",
+         platform::Result::systemFailure(EACCES, "/home/operatore/laboratorio/radio/stampanti/lp0"),
+         " Errore su stampante !!!! accesso negato: .../radio/stampanti/lp0"},
+        {"a bracket that does not fit",
+         platform::Result::failure(platform::Failure::CupsSilent,
+                                   "/tmp/a/very/long/path/to/the/socket/of/the/scheduler", "5"),
+         " Errore su stampante !!!! nessuna risposta da CUPS in 5 s"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedPrinter printer;
+        printer.failFromLine = 0;
+        printer.lineFailure = c.failure;
+        platform::Platform io{fp.screen, fp.console, fp.serial, fp.uart, printer, fp.clock};
+        shell::Terminal pt{io, desc};
+        shell::startUp(pt);
+        const std::string frame = row(24, 78, 80);
+        writeFile("msg.tty", numberedItems(3));
+        keys("pmsg\r");
+        EXPECT_THROW(tools::fileMenu(pt), platform::fake::ScriptEnd);  // waiting for the key
+        std::string shown = c.shown;
+        shown.resize(73, ' ');
+        EXPECT_EQ(row(24, 5, 77), shown);
+        EXPECT_EQ(row(24, 78, 80), frame);
+    }
+    EXPECT_EQ(fp.console.beeps, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(FileMenu, PrinterFailures, ::testing::ValuesIn(kPrinterFailures),
-                         CaseName{});
+                         testing_support::CaseName{});
 
 }  // namespace
 }  // namespace tools_test

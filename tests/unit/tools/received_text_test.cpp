@@ -12,6 +12,7 @@
 #include "line/ita2_encoder.hpp"
 #include "platform/fake/fake_platform.hpp"
 #include "shell/main_loop.hpp"
+#include "support/case_name.hpp"
 #include "support/files.hpp"
 #include "support/script_end.hpp"
 #include "support/temp_dir.hpp"
@@ -224,10 +225,7 @@ TEST_P(LongLine, EveryLetterShownSavedAndLogged) {
     EXPECT_EQ(std::vector<std::string>(logged.begin() + 1, logged.end() - 1), lines);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, LongLine, testing::ValuesIn(kKinds),
-                         [](const testing::TestParamInfo<TerminalKind>& p) {
-                             return std::string(p.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Kinds, LongLine, testing::ValuesIn(kKinds), testing_support::CaseName{});
 
 INSTANTIATE_TEST_SUITE_P(Traffic, ReceivedText,
                          testing::Combine(testing::ValuesIn(kKinds), testing::ValuesIn(kSizes)),

@@ -14,6 +14,7 @@
 #include "baudot/baudot_line.hpp"
 #include "platform/fake/fake_platform.hpp"
 #include "shell/main_loop.hpp"
+#include "support/case_name.hpp"
 #include "support/files.hpp"
 #include "support/script_end.hpp"
 #include "support/temp_dir.hpp"
@@ -23,14 +24,6 @@ namespace tools_test {
 
 inline const platform::Key kEscKey(platform::kEsc);
 inline const platform::Key kEnterKey('\r');
-
-// Names parameterised cases by their name field.
-struct CaseName {
-    template <class Param>
-    std::string operator()(const ::testing::TestParamInfo<Param>& p) const {
-        return p.param.name;
-    }
-};
 
 class ToolTest : public ::testing::Test {
   public:

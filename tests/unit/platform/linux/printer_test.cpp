@@ -54,8 +54,7 @@ TEST_F(PrinterTest, DeviceThatCannotBeOpenedFailsTheBegin) {
     DevicePrinter printer("missing/lp0");
     const Result r = printer.begin();
     EXPECT_FALSE(r);
-    EXPECT_NE(shell::systemWords(r).find(systemReason(ENOENT)), std::string::npos)
-        << shell::systemWords(r);
+    EXPECT_EQ(r, Result::systemFailure(ENOENT, "missing/lp0"));
     EXPECT_FALSE(printer.printLine("x"));
 }
 
@@ -64,8 +63,7 @@ TEST_F(PrinterTest, FullDeviceFailsEveryLine) {
     ASSERT_TRUE(printer.begin());
     const Result r = printer.printLine("line");
     EXPECT_FALSE(r);
-    EXPECT_NE(shell::systemWords(r).find(systemReason(ENOSPC)), std::string::npos)
-        << shell::systemWords(r);
+    EXPECT_EQ(r, Result::systemFailure(ENOSPC, "/dev/full"));
     EXPECT_FALSE(printer.printLine(""));
     EXPECT_TRUE(printer.end());
 }
@@ -83,8 +81,7 @@ TEST_F(PrinterTest, StalledDeviceFailsInsteadOfHanging) {
     Result r;
     for (int i = 0; i < 10'000 && r; ++i) r = printer.printLine(line);
     EXPECT_FALSE(r) << "10 MB went into a pty that nobody reads";
-    EXPECT_NE(shell::systemWords(r).find("stampante non pronta"), std::string::npos)
-        << shell::systemWords(r);
+    EXPECT_EQ(r, Result::failure(Failure::PrinterNotReady, ::ptsname(master)));
     EXPECT_FALSE(printer.printLine(""));
     EXPECT_TRUE(printer.end());
     ::close(master);
@@ -125,10 +122,15 @@ TEST_F(PrinterTest, CupsWithoutDefaultQueueFailsTheBegin) {
     CupsPrinter printer;
     const Result r = printer.begin();
     EXPECT_FALSE(r);
-    // The reason names the scheduler that could not be reached.
-    EXPECT_EQ(
-        shell::systemWords(r).rfind("CUPS " + (dir_ / "no-scheduler.sock").string() + ": ", 0), 0u)
-        << shell::systemWords(r);
+    // There is no default printer; the reason names the scheduler that could not be
+    // reached, in the screens' words and, whole, in those of standard error.
+    const std::string scheduler = (dir_ / "no-scheduler.sock").string();
+    EXPECT_EQ(r.kind, Failure::CupsUnreachable);
+    EXPECT_EQ(r.subject, scheduler);
+    EXPECT_EQ(shell::systemWords(r),
+              "nessuna stampante predefinita (CUPS " + scheduler + " non risponde)");
+    EXPECT_EQ(shell::standardErrorWords(r).rfind("CUPS " + scheduler + ": ", 0), 0u)
+        << shell::standardErrorWords(r);
     EXPECT_FALSE(printer.printLine("x"));
 }
 
