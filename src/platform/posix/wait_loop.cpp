@@ -35,9 +35,10 @@ void WaitLoop::wait(int limitMs) {
     int timeout = limitMs;
     if (first) {
         const auto left = (*first - now_()).count();
-        const int untilDue = left <= 0 ? 0
-                                       : static_cast<int>(std::min<long long>(
-                                             left, std::numeric_limits<int>::max()));
+        const int untilDue =
+            left <= 0
+                ? 0
+                : static_cast<int>(std::min<long long>(left, std::numeric_limits<int>::max()));
         timeout = timeout < 0 ? untilDue : std::min(timeout, untilDue);
     }
     const int ready = ::poll(fds_.data(), fds_.size(), timeout);
@@ -46,7 +47,8 @@ void WaitLoop::wait(int limitMs) {
     std::vector<std::pair<Waitable*, short>> woken;
     if (ready > 0)
         for (std::size_t k = 0; k < fds_.size(); ++k)
-            if (fds_[k].revents != 0) woken.emplace_back(entries_[polled_[k]].source, fds_[k].revents);
+            if (fds_[k].revents != 0)
+                woken.emplace_back(entries_[polled_[k]].source, fds_[k].revents);
     const Moment now = now_();
     for (const Entry& e : entries_) {
         const auto at = e.source->wakeAt();

@@ -39,14 +39,22 @@ struct Source final : Waitable {
     }
 };
 
-TEST(WaitLoop, WakesTheSourceThatIsReadyAndNoOther) {
+// Two pipes, a source reading each, both in one loop whose clock stands still.
+struct TwoSources {
     Pipe a, b;
     Source first, second;
-    first.fd = a.fds[0];
-    second.fd = b.fds[0];
-    WaitLoop loop([] { return Moment{0}; });
-    loop.add(first);
-    loop.add(second);
+    WaitLoop loop{[] { return Moment{0}; }};
+    TwoSources() {
+        first.fd = a.fds[0];
+        second.fd = b.fds[0];
+        loop.add(first);
+        loop.add(second);
+    }
+};
+
+TEST(WaitLoop, WakesTheSourceThatIsReadyAndNoOther) {
+    TwoSources two;
+    auto& [a, b, first, second, loop] = two;
     ASSERT_EQ(::write(b.fds[1], "x", 1), 1);
     loop.wait(-1);
     EXPECT_TRUE(first.woken.empty());
@@ -88,13 +96,8 @@ TEST(WaitLoop, AHangUpThatStaysIsNotWatchedAgainUntilTheDescriptorChanges) {
 }
 
 TEST(WaitLoop, ASourceRemovedByAnotherIsNotWoken) {
-    Pipe a, b;
-    Source first, second;
-    first.fd = a.fds[0];
-    second.fd = b.fds[0];
-    WaitLoop loop([] { return Moment{0}; });
-    loop.add(first);
-    loop.add(second);
+    TwoSources two;
+    auto& [a, b, first, second, loop] = two;
     first.onWake = [&] { loop.remove(second); };
     ASSERT_EQ(::write(a.fds[1], "x", 1), 1);
     ASSERT_EQ(::write(b.fds[1], "x", 1), 1);
