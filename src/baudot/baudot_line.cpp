@@ -2,6 +2,7 @@
 
 #include "line/colour_files.hpp"
 #include "line/speed_table.hpp"
+#include "platform/catalog.hpp"
 #include "shell/receive_display.hpp"
 #include "shell/status_area.hpp"
 #include "shell/system_words.hpp"
@@ -73,7 +74,7 @@ shell::TerminalDescription describeBaudot(BaudotLine& line) {
     d.startSpeed = static_cast<int>(line::kBaudotStartSpeed);
     d.rxModeText = "  F10 => RX mode = ";
     d.legend = "F1-F4=Speed  F5=Edit  F6=File  F7=Save  F8=Clear Buffer   ";
-    d.reviewLegendTail = " <I> <F> per marcare,       Esc=fine";
+    d.reviewLegendTail = platform::N_(" <I> <F> per marcare,       Esc=fine");
     d.colourFile = line::kBaudotColourFile;
     d.extension = ".tty";
     d.listPattern = "*.tty";
