@@ -2,6 +2,8 @@
 // columns its Italian original takes, keeps its places and its answer keys, and shows
 // in the code page. Every language in the build is read, so a new catalog is checked
 // without a line of its own.
+#include "platform/catalog.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,7 +17,6 @@
 #include <utility>
 #include <vector>
 
-#include "platform/catalog.hpp"
 #include "platform/cp437.hpp"
 #include "platform/keys.hpp"
 
@@ -98,12 +99,12 @@ TEST(AnswerKeys, FollowTheLanguageOfTheQuestion) {
         char key;
         bool yes;
     } cases[] = {
-        {" Sei SICURO ? (S/N) ", 'S', true},   {" Sei SICURO ? (S/N) ", 's', true},
-        {" Sei SICURO ? (S/N) ", 'N', false},  {" Sei SICURO ? (S/N) ", 'Y', false},
-        {" Quit, SURE ? (Y/N) ", 'Y', true},   {" Quit, SURE ? (Y/N) ", 'y', true},
-        {" Quit, SURE ? (Y/N) ", 'S', false},  {" Quit, SURE ? (Y/N) ", 'n', false},
-        {"CONFERMI ?(S/N) ", 's', true},       {"CONFIRM ?(Y/N)  ", 'y', true},
-        {"a text naming no keys", 'S', true},  {"a text naming no keys", 'Y', false},
+        {" Sei SICURO ? (S/N) ", 'S', true},  {" Sei SICURO ? (S/N) ", 's', true},
+        {" Sei SICURO ? (S/N) ", 'N', false}, {" Sei SICURO ? (S/N) ", 'Y', false},
+        {" Quit, SURE ? (Y/N) ", 'Y', true},  {" Quit, SURE ? (Y/N) ", 'y', true},
+        {" Quit, SURE ? (Y/N) ", 'S', false}, {" Quit, SURE ? (Y/N) ", 'n', false},
+        {"CONFERMI ?(S/N) ", 's', true},      {"CONFIRM ?(Y/N)  ", 'y', true},
+        {"a text naming no keys", 'S', true}, {"a text naming no keys", 'Y', false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.question) + " " + c.key);
