@@ -41,6 +41,7 @@ enum class Failure : std::uint8_t {
     DeviceOpen,   // `err`: why the device could not be opened
     CannotOpen,   // `err`: a resource the open needs, told by its number
     OwnTerminal,
+    TerminalInUse,  // a pseudo-terminal a terminal window (ssh, tmux) has given a size
     InUse,
     Gone,
     LineClosed,  // a pseudo-terminal's other side closed (the demodulator program ended)

@@ -67,6 +67,8 @@ constexpr std::array kFailureWords = {
                                         "{s}: cannot open: {e}"},
     FailureWords{Failure::OwnTerminal,           platform::N_("{s}: e' il terminale del programma"),
                                         "{s}: it is the program's own terminal"},
+    FailureWords{Failure::TerminalInUse,         platform::N_("{s}: e' il terminale di un'altra sessione"),
+                                        "{s}: it is another session's terminal"},
     FailureWords{Failure::InUse,                 platform::N_("{s}: porta in uso da un altro programma"),
                                         "{s}: port in use by another program"},
     FailureWords{Failure::Gone,                  platform::N_("{s}: dispositivo scollegato"),

@@ -212,11 +212,12 @@ Result PosixSerial::openDevice(const SerialSettings& settings) {
         closeDevice();
         return failure(Failure::OwnTerminal);
     }
-    // Opened again by itself, a pseudo-terminal must be a demodulator's: its number may
-    // have gone to a terminal window meanwhile, whose line is not to be touched.
-    if (lost_ && isPseudoTerminal(fd_) && isSomeonesTerminal(fd_)) {
+    // A pseudo-terminal must be a demodulator's, not a terminal window's (a link left
+    // by a demodulator that ended may lead to whatever has its number now): the line of
+    // a session is not to be touched, nor its keys read.
+    if (isPseudoTerminal(fd_) && isSomeonesTerminal(fd_)) {
         closeDevice();
-        return failure(Failure::InUse);
+        return failure(Failure::TerminalInUse);
     }
     if (retry([&] { return ::flock(fd_, LOCK_EX | LOCK_NB); }) != 0 && errno == EWOULDBLOCK) {
         closeDevice();

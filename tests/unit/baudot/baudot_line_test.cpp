@@ -8,6 +8,7 @@
 #include "shell/main_loop.hpp"
 #include "support/case_name.hpp"
 #include "support/script_end.hpp"
+#include "support/shown_text.hpp"
 #include "support/temp_dir.hpp"
 
 namespace baudot {
@@ -32,12 +33,7 @@ class BaudotTerminal : public testing::Test {
         run();
     }
     // The stored display text, line breaks as '|'.
-    std::string stored() const {
-        std::string s;
-        for (int i = 0; i < t.buffer.textEnd; ++i)
-            s += t.buffer.at(i) == shell::kLineBreak ? '|' : static_cast<char>(t.buffer.at(i));
-        return s;
-    }
+    std::string stored() const { return testing_support::storedText(t.buffer); }
 
     testing_support::TempDir dir;
     FakePlatform fake;
@@ -183,11 +179,7 @@ TEST_F(BaudotTerminal, SeventyNinthCharacterStartsTheNextRow) {
         testing_support::runTerminalToScriptEnd(term);
         EXPECT_EQ(f.screen.rowText(2), std::string(78, 'A') + "  ");
         EXPECT_EQ(f.screen.rowText(3, 1, 3), c.row3 + std::string(3 - c.row3.size(), ' '));
-        std::string s;
-        for (int i = 78; i < term.buffer.textEnd; ++i)
-            s +=
-                term.buffer.at(i) == shell::kLineBreak ? '|' : static_cast<char>(term.buffer.at(i));
-        EXPECT_EQ(s, c.stored);
+        EXPECT_EQ(testing_support::storedText(term.buffer, 78, term.buffer.textEnd), c.stored);
         EXPECT_EQ(f.console.beeps, c.beeps);
     }
 }

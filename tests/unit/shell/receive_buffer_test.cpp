@@ -5,16 +5,13 @@
 #include <string>
 
 #include "support/case_name.hpp"
+#include "support/shown_text.hpp"
 
 namespace shell {
 namespace {
 
 // The display text of cells 0..n-1 with line breaks shown as '|'.
-std::string textOf(const ReceiveBuffer& b, int n) {
-    std::string s;
-    for (int i = 0; i < n; ++i) s += b.at(i) == kLineBreak ? '|' : static_cast<char>(b.at(i));
-    return s;
-}
+std::string textOf(const ReceiveBuffer& b, int n) { return testing_support::storedText(b, 0, n); }
 
 ReceiveBuffer withText(const std::string& text) {
     ReceiveBuffer b;

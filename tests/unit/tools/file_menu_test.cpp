@@ -24,11 +24,6 @@ std::string itemText(int k) { return "I" + std::string(k < 10 ? "0" : "") + std:
 
 class FileMenuTest : public ToolTest {
   public:
-    std::string textRow(int r) const {
-        std::string s = row(r);
-        s.erase(s.find_last_not_of(' ') + 1);
-        return s;
-    }
     bool atMenu() const { return row(24, 5, 67) == kMenuLine; }
 };
 

@@ -15,6 +15,7 @@
 #include "support/case_name.hpp"
 #include "support/files.hpp"
 #include "support/script_end.hpp"
+#include "support/shown_text.hpp"
 #include "support/temp_dir.hpp"
 #include "support/traffic.hpp"
 #include "tools/tools.hpp"
@@ -89,11 +90,7 @@ struct Receiver {
         if (at < 2 || file.size() < at + kTrailer.size()) return {};
         return file.substr(at, file.size() - at - kTrailer.size());
     }
-    std::string textRow(int r) const {
-        std::string s = fake.screen.rowText(r);
-        s.erase(s.find_last_not_of(' ') + 1);
-        return s;
-    }
+    std::string textRow(int r) const { return testing_support::textRow(fake.screen, r); }
     // The receive log's lines of the day, without their times.
     std::vector<std::string> logLines() {
         std::vector<std::string> lines;

@@ -39,11 +39,6 @@ class ReviewTest : public ToolTest {
     }
     std::string position() const { return row(20, 72, 77); }
     std::pair<int, int> cursor() const { return {fp.screen.cursorRow(), fp.screen.cursorColumn()}; }
-    std::string textRow(int r) const {
-        std::string s = row(r);
-        s.erase(s.find_last_not_of(' ') + 1);
-        return s;
-    }
 };
 
 TEST_F(ReviewTest, ShortTextStartsAtCellZeroWithTheCursorOnTheLastCharacter) {

@@ -331,6 +331,25 @@ TEST_F(SerialOnPty, TheProgramsOwnTerminalIsRefused) {
     EXPECT_TRUE(port.open("com1:150,n,5,1"));
 }
 
+// A pseudo-terminal that a terminal has given a size is another session's terminal
+// (a terminal window, an ssh session), not a demodulator's line: refused before its
+// line is touched or locked; without a size it is taken.
+TEST_F(SerialOnPty, AnotherSessionsTerminalIsRefusedUntouched) {
+    const winsize size{24, 80, 0, 0};
+    ASSERT_EQ(::ioctl(pty.master(), TIOCSWINSZ, &size), 0);
+    const termios before = pty.line();
+    PosixSerial port = makePort();
+    const Result r = port.open("com1:150,n,5,1");
+    EXPECT_FALSE(r);
+    EXPECT_EQ(shell::systemWords(r), pty.slave() + ": e' il terminale di un'altra sessione");
+    EXPECT_EQ(pty.line().c_lflag, before.c_lflag);
+    EXPECT_EQ(pty.line().c_cflag, before.c_cflag);
+    EXPECT_FALSE(std::filesystem::exists(lockPath()));
+    const winsize none{};
+    ASSERT_EQ(::ioctl(pty.master(), TIOCSWINSZ, &none), 0);
+    EXPECT_TRUE(port.open("com1:150,n,5,1"));
+}
+
 TEST(SerialOpen, AFileThatIsNoTtyIsRefused) {
     TempDir folder{TempDir::Cwd::Stay};
     const std::string file = folder.text() + "/plain";
