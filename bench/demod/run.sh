@@ -78,9 +78,9 @@ awk '{ k = $1 " " $2 " " $4; codes[k] += $5; cerr[k] += $6; chars[k] += $7; terr
 echo "Text (character) and code error rates, ${SEEDS:-3} x ${CHARS:-3000} characters a point (idle: a tenth), 45.45 baud, 170 Hz shift, 8 kHz"
 printf '%-10s %6s | %10s %10s | %10s %10s\n' condition "Eb/N0" "ours text" "ours code" "mm text" "mm code"
 awk '$1 != "noise" { k = $1 " " $2; if ($3 == "rtty-demod") { ot[k] = 100 * $7 / $6; oc[k] = 100 * $5 / $4 } else { mt[k] = 100 * $7 / $6; mc[k] = 100 * $5 / $4 } }
-     END { n = split(conds, cs, " ");
-           for (i = 1; i <= n; i++) for (e = 4; e <= 30; e += 2) { k = cs[i] " " e; if (!(k in ot)) continue;
-               printf "%-10s %4s dB | %9.2f%% %9.2f%% | %9.2f%% %9.2f%%\n", cs[i], e, ot[k], oc[k], mt[k], mc[k] } }' conds="$conditions" "$here/results.tsv"
+     END { count = split(order, cs, " ");
+           for (i = 1; i <= count; i++) for (e = 4; e <= 30; e += 2) { k = cs[i] " " e; if (!(k in ot)) continue;
+               printf "%-10s %4s dB | %9.2f%% %9.2f%% | %9.2f%% %9.2f%%\n", cs[i], e, ot[k], oc[k], mt[k], mc[k] } }' order="$conditions" "$here/results.tsv"
 
 echo
 echo "Eb/N0 for 1 % code errors and for 10 % text errors (interpolated in log of the rate)"
@@ -93,10 +93,10 @@ awk '$1 != "noise" { prog = $3; k = $1 " " prog; n[k]++; e[k, n[k]] = $2; c[k, n
          if (arr[k, 1] <= target) return "<" e[k, 1] " dB";
          return "not reached" }
      END { printf "%-10s | %12s %12s | %12s %12s\n", "condition", "ours 1% code", "mm 1% code", "ours 10% txt", "mm 10% txt";
-           n = split(conds, cs, " ");
-           for (i = 1; i <= n; i++) { cd = cs[i];
+           count = split(order, cs, " ");
+           for (i = 1; i <= count; i++) { cd = cs[i];
                printf "%-10s | %12s %12s | %12s %12s\n", cd, cross(cd " rtty-demod", c, 0.01), cross(cd " minimodem", c, 0.01),
-                      cross(cd " rtty-demod", t, 0.10), cross(cd " minimodem", t, 0.10) } }' conds="$conditions" "$here/results.tsv"
+                      cross(cd " rtty-demod", t, 0.10), cross(cd " minimodem", t, 0.10) } }' order="$conditions" "$here/results.tsv"
 
 echo
 awk '$1 == "noise" { printf "Noise alone: %s %d characters in %.1f minutes = %.2f a minute\n", $3, $8, $9 / 60, $8 / ($9 / 60) }' "$here/results.tsv"
