@@ -11,7 +11,9 @@ const char* const kTerminalEpilogue =
     "                network port: rfc2217://HOST:PORT or tcp://HOST:PORT\n"
     "  RTTY_PRINTER  a printer device or file; when unset, the default CUPS queue\n"
     "                (CUPS_SERVER, PRINTER and LPDEST choose it)\n"
-    "  RTTY_LOG      the folder of the receive log, when --log is not given\n";
+    "  RTTY_LOG      the folder of the receive log, when --log is not given\n"
+    "  LANGUAGE, LC_ALL, LC_MESSAGES, LANG\n"
+    "                the screens' language: Italian, or English with an en locale\n";
 
 std::vector<cli::Option> terminalOptions(TerminalOptions& options) {
     return {
@@ -26,8 +28,9 @@ std::vector<cli::Option> terminalOptions(TerminalOptions& options) {
 }
 
 std::optional<int> readTerminalCommand(const cli::Program& program, int argc, char** argv,
-                                       TerminalOptions& options) {
-    const auto table = terminalOptions(options);
+                                       TerminalOptions& options, std::span<const cli::Option> own) {
+    auto table = terminalOptions(options);
+    table.insert(table.end(), own.begin(), own.end());
     const cli::Parsed parsed = cli::parse(program, table, argc, argv);
     if (parsed.status) return parsed.status;
     if (!options.devices.logFolder.empty() && !options.directory.empty()) {

@@ -47,6 +47,7 @@ std::string_view BaudotLine::shiftLabel() const {
 void BaudotLine::decodeOne(Terminal& t) {
     std::uint8_t raw = 0;
     if (!t.buffer.takeRaw(raw)) return;
+    decoder_.setUnshiftOnSpace(unshiftOnSpace);
     const line::Ita2Entry entry = decoder_.decode(raw);
     switch (entry.kind) {
         case line::Ita2Kind::LettersShift:

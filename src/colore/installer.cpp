@@ -225,13 +225,15 @@ class Installer {
         screen_.newline();
     }
 
-    // The colour file is created (or emptied) only here, after the confirmation.
+    // The colour file is written only here, after the confirmation, under a temporary
+    // name put in place whole; a link or anything but a regular file in its place is
+    // refused.
     platform::Result save(const Target& target,
                           const std::array<std::string, kEntries.size()>& entryTexts) {
+        const std::string name(target.fileName);
+        if (auto free = platform::ownFileFree(name); !free) return free;
         platform::TextFile file;
-        if (auto opened = file.open(std::string(target.fileName), platform::FileMode::Write);
-            !opened)
-            return opened;
+        if (auto opened = file.open(name, platform::FileMode::Replace); !opened) return opened;
         clearPromptRow();
         screen_.print(platform::translated(kSaving));
         screen_.print(target.fileName);

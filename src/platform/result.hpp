@@ -21,7 +21,6 @@ enum class Failure : std::uint8_t {
     FileNotOpen,
     FileNotOpenForWriting,
     FileNotFound,
-    IsLink,  // a link stands where the program writes a file it names itself
     PrinterNotOpen,
     PrinterNotReady,
 

@@ -39,8 +39,6 @@ constexpr std::array kFailureWords = {
                                         "file not open for writing: {s}"},
     FailureWords{Failure::FileNotFound,          platform::N_("file non trovato"),
                                         "file not found"},
-    FailureWords{Failure::IsLink,                platform::N_("{s}: e' un collegamento simbolico"),
-                                        "{s}: a symbolic link"},
     FailureWords{Failure::PrinterNotOpen,        platform::N_("stampante non aperta: {s}"),
                                         "printer not open: {s}"},
     FailureWords{Failure::PrinterNotReady,       platform::N_("stampante non pronta: {s}"),
@@ -278,7 +276,7 @@ std::string fileWords(const platform::Result& result) {
     }
     if (result.kind == Failure::NotRegularFile)
         return std::string(platform::translated(kNotRegular));
-    if (result.kind == Failure::IsLink) return std::string(platform::translated(kIsLink));
+    if (result.kind == Failure::SymbolicLink) return std::string(platform::translated(kIsLink));
     return systemWords(result);
 }
 

@@ -2,6 +2,7 @@
 // line of a file whole with a pause every screenful, Print file sends its lines to the
 // printer.
 // The received text is saved before the first action and put back on Esc.
+#include <cerrno>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -27,6 +28,7 @@ constexpr std::string_view kPrintPrompt = platform::N_(" File da stampare ? ");
 constexpr std::string_view kPause = platform::N_("   < SPAZIO >    ");
 constexpr std::string_view kPrinterError = platform::N_(" Errore su stampante !!!!");
 constexpr std::string_view kFileMissing = platform::N_("    Il file NON Esiste !!!   ");
+constexpr std::string_view kFileUnreadable = platform::N_("    Il file non si puo' leggere: ");
 
 // The keys of the menu, by position: Dir, Dir, Show, Show, Print, Print.
 constexpr std::string_view kFileMenuKeys = "DdsSPp";
@@ -50,11 +52,19 @@ void drawFileMenu(shell::Canvas c) {
     c.screen.print(platform::translated(kMenuLine));
 }
 
-void showFileMissing(shell::Canvas c) {
+// Why the file cannot be shown or printed: it is not there, or (with the reason) it
+// cannot be read.
+void showFileMissing(shell::Canvas c, const platform::Result& opened) {
+    const bool absent =
+        opened.kind == platform::Failure::System && (opened.err == ENOENT || opened.err == ENOTDIR);
     c.screen.locate(kMissingRow, 1);
     c.screen.showCursor(false);
     shell::highlightColours(c);
-    c.screen.print(platform::translated(kFileMissing));
+    if (absent)
+        c.screen.print(platform::translated(kFileMissing));
+    else
+        c.screen.print(std::string(platform::translated(kFileUnreadable)) +
+                       shell::fileWords(opened) + "   ");
     shell::textColours(c);
 }
 
@@ -89,12 +99,13 @@ std::string askFileName(shell::Canvas c, platform::Console& console, std::string
     return typed + extension;
 }
 
-// Open a saved file for reading into a cleared text window; false (with the missing-file
-// message shown) when it cannot be opened.
+// Open a saved file for reading into a cleared text window; false (with the message
+// that says why shown) when it cannot be opened.
 bool openShown(shell::Canvas c, platform::TextFile& file, const std::string& name) {
     shell::clearTextWindow(c);
-    if (file.open(name, platform::FileMode::Read)) return true;
-    showFileMissing(c);
+    const platform::Result opened = file.open(name, platform::FileMode::Read);
+    if (opened) return true;
+    showFileMissing(c, opened);
     return false;
 }
 

@@ -63,6 +63,13 @@ if [ -f "$readme" ]; then
     [ -z "$tree_paths" ] || fail "the installed README points into the source tree: $tree_paths"
 fi
 
+# Every message catalog, where the installed programs look for it (beside their bin).
+for po in "$source_dir"/po/*.po; do
+    language=$(basename "$po" .po)
+    [ -f "$root/usr/share/locale/$language/LC_MESSAGES/rtty.mo" ] ||
+        fail "no $language catalog in share/locale"
+done
+
 # dh_compress compresses the larger documents.
 for doc in README.md copyright changelog; do
     [ -f "$root/usr/share/doc/rtty/$doc" ] || [ -f "$root/usr/share/doc/rtty/$doc.gz" ] ||

@@ -1,5 +1,7 @@
 // The file menu: the menu line and its keys, Dir, Show file with its pauses, Print
 // file with the printer's failures, and the text window put back on Esc.
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <optional>
 
@@ -200,18 +202,37 @@ TEST_F(FileMenuTest, ShowFileShowsAnyBytesAsGlyphs) {
     EXPECT_TRUE(atMenu());
 }
 
-TEST_F(FileMenuTest, ShowFileThatCannotBeOpenedSaysSo) {
+// A file that is not there says so; one that is there but cannot be read says why.
+TEST_F(FileMenuTest, ShowFileThatCannotBeOpenedSaysWhy) {
     std::filesystem::create_directory("folder.tty");
-    for (const char* name : {"absent", "folder", "no dir/x"}) {
-        SCOPED_TRACE(name);
-        keys("s");
-        keys(std::string(name) + "\r");
-        ASSERT_FALSE(run(tools::fileMenu));
-        EXPECT_EQ(row(3, 1, 29), kMissing);
-        EXPECT_EQ(colourAt(3, 1), highlightColour());
-        EXPECT_EQ(textRow(1), "");
-        EXPECT_TRUE(atMenu());
+    ASSERT_EQ(::mkfifo("pipe.tty", 0600), 0);
+    writeFile("secret.tty", "SECRET");
+    std::filesystem::permissions("secret.tty", std::filesystem::perms::none);
+    // Root reads a file without permissions: that case is for other users only.
+    const bool unreadable = !std::ifstream("secret.tty").is_open();
+    struct Case {
+        const char* name;
+        std::string shown;
+    };
+    const std::string cannot = "    Il file non si puo' leggere: ";
+    for (const Case& c :
+         {Case{"absent", std::string(kMissing)}, Case{"no dir/x", std::string(kMissing)},
+          Case{"folder", cannot + "e' una cartella   "},
+          Case{"pipe", cannot + "non e' un file regolare   "},
+          Case{"secret", cannot + "accesso negato   "}}) {
+        SCOPED_TRACE(c.name);
+        if (std::string_view(c.name) == "secret" && !unreadable) continue;
+        for (const char* action : {"s", "p"}) {
+            keys(action);
+            keys(std::string(c.name) + "\r");
+            ASSERT_FALSE(run(tools::fileMenu));
+            EXPECT_EQ(row(3, 1, static_cast<int>(c.shown.size())), c.shown);
+            EXPECT_EQ(colourAt(3, 1), highlightColour());
+            EXPECT_EQ(textRow(1), "");
+            EXPECT_TRUE(atMenu());
+        }
     }
+    EXPECT_EQ(fp.printer.jobs, 0);
 }
 
 TEST_F(FileMenuTest, EmptyNameReturnsToTheMenuWithTheWindowUnchanged) {
