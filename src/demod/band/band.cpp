@@ -1,0 +1,184 @@
+#include "demod/band/band.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "line/speed_table.hpp"
+
+namespace demod::band {
+
+namespace {
+constexpr double kFindEvery = 1.0;     // seconds between two looks at the spectrum
+constexpr double kMatchHz = 20;        // a pair this close to a channel is that channel
+constexpr double kAfcRange = 30;       // Hz: a channel's tuning keeps off its neighbours
+constexpr double kLeastTrial = 4.0;    // seconds of trial before a rate is chosen
+constexpr std::size_t kEnough = 10;    // characters the chosen rate must have given
+constexpr std::size_t kLongestText = 1 << 20;
+constexpr double kHistory = 4.0;  // seconds of audio a new channel starts on
+constexpr double kRateAgrees = 0.03;  // a trial's rate and the signal's, as a fraction
+
+// The usual shift a pair shows, or its own.
+double shiftOf(const Pair& p) {
+    for (double s : kUsualShifts)
+        if (std::fabs(p.shift() - s) <= std::max(12.0, 0.04 * s)) return s;
+    return p.shift();
+}
+
+// The fresh codes as the channel's text shows them.
+void addText(Channel& c) {
+    for (std::uint8_t code : c.fresh) {
+        const char ch = line::asciiOf(c.decoder.decode(code));
+        if (ch != 0 && c.text.size() < kLongestText) c.text.push_back(ch);
+    }
+}
+}  // namespace
+
+// How much of the audio a trial's characters cover, when it reads the signal at the rate
+// the signal shows; 0 when the signal's rate is another.
+double Channel::score(std::size_t i) const {
+    const Demodulator& d = *trials[i];
+    const double baud = d.settings().format.baud;
+    const double seen = d.status().signalBaud;
+    if (seen <= 0 || std::fabs(seen / baud - 1) > kRateAgrees) return 0;
+    return double(pending[i].size()) * frameElements(d.settings().format) / baud;
+}
+
+std::size_t Channel::best() const {
+    std::size_t best = 0;
+    for (std::size_t i = 1; i < pending.size(); ++i)
+        if (score(i) > score(best)) best = i;
+    return best;
+}
+
+Band::Band(const BandSettings& settings)
+    : settings_(settings),
+      spectrum_(settings.sampleRate, settings.lowHz, settings.highHz),
+      history_(static_cast<std::size_t>(kHistory * settings.sampleRate)) {}
+
+double Band::snrOf(double mark, double space) const {
+    return pairSnrDb(spectrum_.average(), spectrum_.firstHz(), spectrum_.binHz(), mark, space);
+}
+
+std::unique_ptr<Channel> Band::open(const Pair& p) {
+    auto c = std::make_unique<Channel>();
+    c->id = nextId_++;
+    c->shift = shiftOf(p);
+    c->mark = (p.mark + p.space) / 2 - c->shift / 2;
+    c->crowded = p.crowded;
+    c->foundAt = c->seenAt = seconds();
+    c->sightings = 1;
+    c->decoder = line::Ita2Decoder(settings_.unshiftOnSpace);
+    for (const line::Speed& speed : line::kBaudotSpeeds) {
+        Settings s;
+        s.sampleRate = settings_.sampleRate;
+        s.format = formatOf(speed);
+        s.mark = c->mark;
+        s.shift = c->shift;
+        s.afcRange = kAfcRange;
+        c->trials.push_back(std::make_unique<Demodulator>(s));
+    }
+    c->pending.resize(c->trials.size());
+    c->snrDb = snrOf(p.mark, p.space);
+    // The recent audio first, oldest first, in pieces the ring holds whole.
+    const std::size_t start = (historyPos_ + history_.size() - historyFilled_) % history_.size();
+    const std::size_t first = std::min(historyFilled_, history_.size() - start);
+    const std::span<const float> ring(history_);
+    for (auto& t : c->trials) {
+        received_.clear();
+        t->process(ring.subspan(start, first), received_);
+        t->process(ring.first(historyFilled_ - first), received_);
+        auto& to = c->pending[std::size_t(&t - c->trials.data())];
+        for (const Received& r : received_) to.push_back(r.code);
+    }
+    return c;
+}
+
+void Band::push(std::span<const float> samples) {
+    const bool framed = spectrum_.push(samples) > 0;
+    samples_ += static_cast<std::int64_t>(samples.size());
+    for (float v : samples) {
+        history_[historyPos_] = v;
+        historyPos_ = historyPos_ + 1 == history_.size() ? 0 : historyPos_ + 1;
+    }
+    historyFilled_ = std::min(history_.size(), historyFilled_ + samples.size());
+    for (auto& c : channels_) decode(*c, samples);
+    const auto every = static_cast<std::size_t>(std::ceil(kFindEvery / spectrum_.frameSeconds()));
+    if (framed && spectrum_.frames() >= framesAtFind_ + every) {
+        framesAtFind_ = spectrum_.frames();
+        find();
+    }
+}
+
+void Band::decode(Channel& c, std::span<const float> samples) {
+    c.fresh.clear();
+    for (std::size_t i = 0; i < c.trials.size(); ++i) {
+        received_.clear();
+        c.trials[i]->process(samples, received_);
+        auto& to = c.settled ? c.fresh : c.pending[i];
+        for (const Received& r : received_) to.push_back(r.code);
+    }
+    if (!c.settled && seconds() - c.foundAt >= kLeastTrial && c.score(c.best()) > 0 &&
+        c.pending[c.best()].size() >= kEnough)
+        settle(c);
+    addText(c);
+}
+
+// The rate that decodes is kept, its codes so far handed on; the others go.
+void Band::settle(Channel& c) {
+    const std::size_t best = c.best();
+    auto chosen = std::move(c.trials[best]);
+    c.trials.clear();
+    c.trials.push_back(std::move(chosen));
+    c.fresh = std::move(c.pending[best]);
+    c.pending.assign(1, {});
+    c.settled = true;
+}
+
+void Band::finish() {
+    for (auto& c : channels_) {
+        if (c->settled || c->score(c->best()) <= 0) continue;
+        settle(*c);
+        addText(*c);
+    }
+}
+
+std::vector<std::unique_ptr<Channel>> Band::takeDropped() { return std::exchange(dropped_, {}); }
+
+void Band::find() {
+    const double now = seconds();
+    const auto peaks = findPeaks(spectrum_.average(), spectrum_.firstHz(), spectrum_.binHz(),
+                                 settings_.finder);
+    for (const Pair& p : pairPeaks(peaks, settings_.finder)) {
+        const double shift = shiftOf(p);
+        const double mark = (p.mark + p.space) / 2 - shift / 2;
+        // The same signal, though its peaks show a little apart from where they did.
+        auto same = std::find_if(channels_.begin(), channels_.end(), [&](const auto& c) {
+            const double centre = c->markNow() + c->shift / 2;
+            return std::fabs(centre - (mark + shift / 2)) <= std::max(kMatchHz, c->shift / 4) &&
+                   std::fabs(c->shift - shift) <= std::max(kMatchHz, c->shift / 5);
+        });
+        if (same != channels_.end()) {
+            (*same)->seenAt = now;
+            ++(*same)->sightings;
+            (*same)->crowded = p.crowded;
+            (*same)->snrDb = snrOf(p.mark, p.space);
+        } else {
+            channels_.push_back(open(p));
+        }
+    }
+    // A channel no longer seen that has stopped decoding goes.
+    for (auto it = channels_.begin(); it != channels_.end();) {
+        Channel& c = **it;
+        if (now - c.seenAt > settings_.dropSeconds && !c.status().locked) {
+            if (!c.text.empty()) dropped_.push_back(std::move(*it));
+            it = channels_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    std::sort(channels_.begin(), channels_.end(),
+              [](const auto& a, const auto& b) { return a->mark < b->mark; });
+}
+
+}  // namespace demod::band

@@ -1,0 +1,104 @@
+#include "demod/band/pair_finder.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace demod::band {
+
+namespace {
+constexpr double kSilence = 1e-13;  // mean square: about -130 dB of full scale
+constexpr double kNoiseBandHz = 3000;  // the SNR's noise bandwidth
+
+double db(double power) { return 10 * std::log10(std::max(power, kSilence)); }
+
+// The tolerance on a usual shift: the finder's bins and the sender's own error.
+double shiftTolerance(double shift) { return std::max(12.0, 0.04 * shift); }
+
+bool usual(double shift) {
+    return std::any_of(kUsualShifts.begin(), kUsualShifts.end(),
+                       [&](double s) { return std::fabs(shift - s) <= shiftTolerance(s); });
+}
+}  // namespace
+
+double noiseFloor(std::span<const float> power) {
+    if (power.empty()) return 0;
+    std::vector<float> sorted(power.begin(), power.end());
+    std::nth_element(sorted.begin(), sorted.begin() + long(sorted.size() / 2), sorted.end());
+    return sorted[sorted.size() / 2];
+}
+
+double pairSnrDb(std::span<const float> power, double firstHz, double binHz, double mark,
+                 double space, double widthHz) {
+    const double floor = noiseFloor(power);
+    double signal = 0;
+    for (std::size_t k = 0; k < power.size(); ++k) {
+        const double hz = firstHz + double(k) * binHz;
+        if (std::fabs(hz - mark) <= widthHz || std::fabs(hz - space) <= widthHz)
+            signal += std::max(0.0, double(power[k]) - floor);
+    }
+    return db(signal) - db(floor * kNoiseBandHz / binHz);
+}
+
+std::vector<Peak> findPeaks(std::span<const float> power, double firstHz, double binHz,
+                            const FinderSettings& settings) {
+    std::vector<Peak> peaks;
+    if (power.size() < 3) return peaks;
+    const double floor = db(noiseFloor(power));
+    const auto width = static_cast<std::ptrdiff_t>(std::max(1.0, settings.peakWidthHz / binHz));
+    const auto n = static_cast<std::ptrdiff_t>(power.size());
+    for (std::ptrdiff_t k = 1; k + 1 < n; ++k) {
+        const float p = power[std::size_t(k)];
+        if (db(p) - floor < settings.thresholdDb) continue;
+        bool highest = true;
+        for (std::ptrdiff_t j = std::max<std::ptrdiff_t>(0, k - width);
+             highest && j <= std::min(n - 1, k + width); ++j)
+            // the first of equal bins stands for them
+            highest = j == k || power[std::size_t(j)] < p || (power[std::size_t(j)] == p && j > k);
+        if (!highest) continue;
+        // Between bins: the vertex of the parabola through the three in dB.
+        const double a = db(power[std::size_t(k - 1)]), b = db(p), c = db(power[std::size_t(k + 1)]);
+        const double bend = a - 2 * b + c;
+        const double delta = bend < 0 ? std::clamp(0.5 * (a - c) / bend, -0.5, 0.5) : 0;
+        peaks.push_back({firstHz + (double(k) + delta) * binHz, b - floor});
+    }
+    return peaks;
+}
+
+std::vector<Pair> pairPeaks(std::span<const Peak> peaks, const FinderSettings& settings) {
+    struct Candidate {
+        std::size_t low, high;
+        bool usual;
+        double weaker;
+    };
+    std::vector<Candidate> candidates;
+    for (std::size_t i = 0; i < peaks.size(); ++i)
+        for (std::size_t j = i + 1; j < peaks.size(); ++j) {
+            const double shift = peaks[j].hz - peaks[i].hz;
+            if (shift < settings.lowestShift || shift > settings.highestShift) continue;
+            if (std::fabs(peaks[i].db - peaks[j].db) > settings.balanceDb) continue;
+            candidates.push_back({i, j, usual(shift), std::min(peaks[i].db, peaks[j].db)});
+        }
+    // Usual shifts first, then the pairs whose weaker tone is the stronger.
+    std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+        if (a.usual != b.usual) return a.usual;
+        return a.weaker > b.weaker;
+    });
+    std::vector<bool> used(peaks.size(), false);
+    std::vector<Pair> pairs;
+    for (const Candidate& c : candidates) {
+        if (used[c.low] || used[c.high]) continue;
+        // Any other shift only for two peaks with nothing between them.
+        if (!c.usual && c.high - c.low > 1) continue;
+        used[c.low] = used[c.high] = true;
+        pairs.push_back({peaks[c.low].hz, peaks[c.high].hz, peaks[c.low].db, peaks[c.high].db,
+                         c.usual, false});
+    }
+    std::sort(pairs.begin(), pairs.end(), [](const Pair& a, const Pair& b) { return a.mark < b.mark; });
+    for (std::size_t i = 0; i < pairs.size(); ++i)
+        for (std::size_t j = i + 1; j < pairs.size(); ++j)
+            if (pairs[j].mark < pairs[i].space + settings.peakWidthHz)
+                pairs[i].crowded = pairs[j].crowded = true;
+    return pairs;
+}
+
+}  // namespace demod::band
