@@ -10,12 +10,13 @@ namespace demod::band {
 
 namespace {
 constexpr double kFindEvery = 1.0;     // seconds between two looks at the spectrum
-constexpr double kMatchHz = 20;        // a pair this close to a channel is that channel
-constexpr double kAfcRange = 30;       // Hz: a channel's tuning keeps off its neighbours
+constexpr double kMatchHz = 25;        // a peak this close to a channel's tone is that tone
+constexpr double kSnrSmoothing = 0.3;  // of each new look at the SNR
+constexpr double kAfcRange = 15;       // Hz: a channel's tuning keeps off its neighbours
 constexpr double kLeastTrial = 4.0;    // seconds of trial before a rate is chosen
 constexpr std::size_t kEnough = 10;    // characters the chosen rate must have given
 constexpr std::size_t kLongestText = 1 << 20;
-constexpr double kHistory = 4.0;  // seconds of audio a new channel starts on
+constexpr double kHistory = 6.0;      // seconds of audio a new channel starts on
 constexpr double kRateAgrees = 0.03;  // a trial's rate and the signal's, as a fraction
 
 // The usual shift a pair shows, or its own.
@@ -34,20 +35,23 @@ void addText(Channel& c) {
 }
 }  // namespace
 
-// How much of the audio a trial's characters cover, when it reads the signal at the rate
-// the signal shows; 0 when the signal's rate is another.
-double Channel::score(std::size_t i) const {
+// Whether a trial reads the signal at the rate the signal shows.
+bool Channel::agrees(std::size_t i) const {
     const Demodulator& d = *trials[i];
-    const double baud = d.settings().format.baud;
     const double seen = d.status().signalBaud;
-    if (seen <= 0 || std::fabs(seen / baud - 1) > kRateAgrees) return 0;
-    return double(pending[i].size()) * frameElements(d.settings().format) / baud;
+    return seen > 0 && std::fabs(seen / d.settings().format.baud - 1) <= kRateAgrees;
 }
 
+// The trial that reads the signal best: of those at the signal's rate, the one whose
+// characters stand clearest over the noise (a wrong rate blurs every element).
 std::size_t Channel::best() const {
     std::size_t best = 0;
-    for (std::size_t i = 1; i < pending.size(); ++i)
-        if (score(i) > score(best)) best = i;
+    auto better = [&](std::size_t i) {
+        if (agrees(i) != agrees(best)) return agrees(i);
+        return trials[i]->status().snrDb > trials[best]->status().snrDb;
+    };
+    for (std::size_t i = 1; i < trials.size(); ++i)
+        if (better(i)) best = i;
     return best;
 }
 
@@ -118,7 +122,7 @@ void Band::decode(Channel& c, std::span<const float> samples) {
         auto& to = c.settled ? c.fresh : c.pending[i];
         for (const Received& r : received_) to.push_back(r.code);
     }
-    if (!c.settled && seconds() - c.foundAt >= kLeastTrial && c.score(c.best()) > 0 &&
+    if (!c.settled && seconds() - c.foundAt >= kLeastTrial && c.agrees(c.best()) &&
         c.pending[c.best()].size() >= kEnough)
         settle(c);
     addText(c);
@@ -137,7 +141,7 @@ void Band::settle(Channel& c) {
 
 void Band::finish() {
     for (auto& c : channels_) {
-        if (c->settled || c->score(c->best()) <= 0) continue;
+        if (c->settled || !c->agrees(c->best()) || c->pending[c->best()].empty()) continue;
         settle(*c);
         addText(*c);
     }
@@ -147,31 +151,59 @@ std::vector<std::unique_ptr<Channel>> Band::takeDropped() { return std::exchange
 
 void Band::find() {
     const double now = seconds();
-    const auto peaks = findPeaks(spectrum_.average(), spectrum_.firstHz(), spectrum_.binHz(),
-                                 settings_.finder);
+    const auto peaks =
+        findPeaks(spectrum_.average(), spectrum_.firstHz(), spectrum_.binHz(), settings_.finder);
+    // The same signal, though its peaks show a little apart from where they did.
+    auto same = [](const Channel& c, double mark, double shift) {
+        const double centre = c.mark + c.shift / 2;
+        return std::fabs(centre - (mark + shift / 2)) <= std::max(kMatchHz, c.shift / 4) &&
+               std::fabs(c.shift - shift) <= std::max(kMatchHz, c.shift / 5);
+    };
+    std::vector<Channel*> seen;
+    std::vector<std::pair<double, double>> candidates;  // (mark, shift) seen once
     for (const Pair& p : pairPeaks(peaks, settings_.finder)) {
         const double shift = shiftOf(p);
         const double mark = (p.mark + p.space) / 2 - shift / 2;
-        // The same signal, though its peaks show a little apart from where they did.
-        auto same = std::find_if(channels_.begin(), channels_.end(), [&](const auto& c) {
-            const double centre = c->markNow() + c->shift / 2;
-            return std::fabs(centre - (mark + shift / 2)) <= std::max(kMatchHz, c->shift / 4) &&
-                   std::fabs(c->shift - shift) <= std::max(kMatchHz, c->shift / 5);
+        auto held = std::find_if(channels_.begin(), channels_.end(),
+                                 [&](const auto& c) { return same(*c, mark, shift); });
+        if (held != channels_.end()) {
+            Channel& c = **held;
+            c.seenAt = now;
+            ++c.sightings;
+            c.mark = mark;
+            c.snrDb += kSnrSmoothing * (snrOf(p.mark, p.space) - c.snrDb);
+            seen.push_back(&c);
+            continue;
+        }
+        candidates.emplace_back(mark, shift);
+        // A pair becomes a channel on its second look in a row: one look may pair the
+        // tones of two signals as they come up one after the other.
+        const bool before = std::any_of(candidates_.begin(), candidates_.end(), [&](const auto& c) {
+            return std::fabs(c.first - mark) <= kMatchHz && std::fabs(c.second - shift) <= kMatchHz;
         });
-        if (same != channels_.end()) {
-            (*same)->seenAt = now;
-            ++(*same)->sightings;
-            (*same)->crowded = p.crowded;
-            (*same)->snrDb = snrOf(p.mark, p.space);
-        } else {
+        if (before) {
             channels_.push_back(open(p));
+            seen.push_back(channels_.back().get());
         }
     }
-    // A channel no longer seen that has stopped decoding goes.
+    candidates_ = std::move(candidates);
+
+    // A channel goes when it has not been seen for a while, and at once when a channel
+    // seen now holds one of its tones (it was two signals' tones taken for a pair).
+    auto heldBySeen = [&](const Channel& c) {
+        return std::any_of(seen.begin(), seen.end(), [&](const Channel* o) {
+            if (o == &c) return false;
+            for (double a : {c.mark, c.space()})
+                for (double b : {o->mark, o->space()})
+                    if (std::fabs(a - b) <= kMatchHz) return true;
+            return false;
+        });
+    };
     for (auto it = channels_.begin(); it != channels_.end();) {
         Channel& c = **it;
-        if (now - c.seenAt > settings_.dropSeconds && !c.status().locked) {
-            if (!c.text.empty()) dropped_.push_back(std::move(*it));
+        const bool stale = now - c.seenAt > settings_.dropSeconds;
+        if (c.seenAt < now && (stale || heldBySeen(c))) {
+            if (c.settled && !c.text.empty()) dropped_.push_back(std::move(*it));
             it = channels_.erase(it);
         } else {
             ++it;
@@ -179,6 +211,12 @@ void Band::find() {
     }
     std::sort(channels_.begin(), channels_.end(),
               [](const auto& a, const auto& b) { return a->mark < b->mark; });
+    // Crowded: another signal within its tones.
+    for (auto& c : channels_) c->crowded = false;
+    for (std::size_t i = 0; i < channels_.size(); ++i)
+        for (std::size_t j = i + 1; j < channels_.size(); ++j)
+            if (channels_[j]->mark < channels_[i]->space() + settings_.finder.peakWidthHz)
+                channels_[i]->crowded = channels_[j]->crowded = true;
 }
 
 }  // namespace demod::band

@@ -9,6 +9,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "demod/band/pair_finder.hpp"
@@ -27,13 +28,13 @@ struct BandSettings {
 };
 
 struct Channel {
-    int id = 0;         // in order of finding, from 1
-    double mark = 0;    // Hz, as found (the lower tone)
-    double shift = 0;   // Hz
+    int id = 0;        // in order of finding, from 1
+    double mark = 0;   // Hz, the lower tone, where the spectrum last showed it
+    double shift = 0;  // Hz
     bool crowded = false;
     double foundAt = 0, seenAt = 0;  // seconds into the audio
     int sightings = 0;
-    double snrDb = 0;  // in 3 kHz, from the spectrum where it was last seen
+    double snrDb = 0;      // in 3 kHz, from the spectrum where it was last seen
     bool settled = false;  // the rate is chosen
     std::vector<std::unique_ptr<Demodulator>> trials;  // one a rate; one once settled
     std::vector<std::vector<std::uint8_t>> pending;    // each trial's codes until settled
@@ -43,11 +44,10 @@ struct Channel {
 
     const Demodulator& demodulator() const { return *trials[best()]; }  // chosen or best so far
     std::size_t best() const;
-    double score(std::size_t trial) const;
+    bool agrees(std::size_t trial) const;
     Status status() const { return demodulator().status(); }
     double baud() const { return demodulator().settings().format.baud; }
-    double markNow() const { return mark + status().offsetHz; }
-    double spaceNow() const { return markNow() + shift; }
+    double space() const { return mark + shift; }
 };
 
 class Band {
@@ -82,6 +82,7 @@ class Band {
     std::size_t framesAtFind_ = 0;
     int nextId_ = 1;
     std::vector<Received> received_;
+    std::vector<std::pair<double, double>> candidates_;  // pairs of the last look, no channel yet
     // The last seconds of audio, a ring: a new channel's demodulators start on it, so
     // that what was sent while the finder looked is decoded too.
     std::vector<float> history_;

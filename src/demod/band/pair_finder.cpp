@@ -6,7 +6,8 @@
 namespace demod::band {
 
 namespace {
-constexpr double kSilence = 1e-13;  // mean square: about -130 dB of full scale
+constexpr double kSilence = 1e-13;     // mean square: about -130 dB of full scale
+constexpr double kLeastPower = 1e-11;  // below a 16-bit sample's step: no signal
 constexpr double kNoiseBandHz = 3000;  // the SNR's noise bandwidth
 
 double db(double power) { return 10 * std::log10(std::max(power, kSilence)); }
@@ -39,16 +40,30 @@ double pairSnrDb(std::span<const float> power, double firstHz, double binHz, dou
     return db(signal) - db(floor * kNoiseBandHz / binHz);
 }
 
-std::vector<Peak> findPeaks(std::span<const float> power, double firstHz, double binHz,
+std::vector<Peak> findPeaks(std::span<const float> raw, double firstHz, double binHz,
                             const FinderSettings& settings) {
     std::vector<Peak> peaks;
-    if (power.size() < 3) return peaks;
+    if (raw.size() < 3) return peaks;
+    // Smoothed by a triangle: the two humps a keyed tone may show either side of its
+    // frequency (at some shifts and rates) are one peak, and the noise is steadier.
+    const auto half = static_cast<std::ptrdiff_t>(std::max(1.0, settings.smoothHz / binHz));
+    const auto n = static_cast<std::ptrdiff_t>(raw.size());
+    std::vector<float> power(raw.size());
+    for (std::ptrdiff_t k = 0; k < n; ++k) {
+        double sum = 0, weights = 0;
+        for (std::ptrdiff_t j = std::max<std::ptrdiff_t>(0, k - half);
+             j <= std::min(n - 1, k + half); ++j) {
+            const double w = double(half + 1 - std::abs(j - k));
+            sum += w * raw[std::size_t(j)];
+            weights += w;
+        }
+        power[std::size_t(k)] = static_cast<float>(sum / weights);
+    }
     const double floor = db(noiseFloor(power));
     const auto width = static_cast<std::ptrdiff_t>(std::max(1.0, settings.peakWidthHz / binHz));
-    const auto n = static_cast<std::ptrdiff_t>(power.size());
     for (std::ptrdiff_t k = 1; k + 1 < n; ++k) {
         const float p = power[std::size_t(k)];
-        if (db(p) - floor < settings.thresholdDb) continue;
+        if (p < kLeastPower || db(p) - floor < settings.thresholdDb) continue;
         bool highest = true;
         for (std::ptrdiff_t j = std::max<std::ptrdiff_t>(0, k - width);
              highest && j <= std::min(n - 1, k + width); ++j)
@@ -56,7 +71,8 @@ std::vector<Peak> findPeaks(std::span<const float> power, double firstHz, double
             highest = j == k || power[std::size_t(j)] < p || (power[std::size_t(j)] == p && j > k);
         if (!highest) continue;
         // Between bins: the vertex of the parabola through the three in dB.
-        const double a = db(power[std::size_t(k - 1)]), b = db(p), c = db(power[std::size_t(k + 1)]);
+        const double a = db(power[std::size_t(k - 1)]), b = db(p),
+                     c = db(power[std::size_t(k + 1)]);
         const double bend = a - 2 * b + c;
         const double delta = bend < 0 ? std::clamp(0.5 * (a - c) / bend, -0.5, 0.5) : 0;
         peaks.push_back({firstHz + (double(k) + delta) * binHz, b - floor});
@@ -79,10 +95,11 @@ std::vector<Pair> pairPeaks(std::span<const Peak> peaks, const FinderSettings& s
             candidates.push_back({i, j, usual(shift), std::min(peaks[i].db, peaks[j].db)});
         }
     // Usual shifts first, then the pairs whose weaker tone is the stronger.
-    std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
-        if (a.usual != b.usual) return a.usual;
-        return a.weaker > b.weaker;
-    });
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const Candidate& a, const Candidate& b) {
+                         if (a.usual != b.usual) return a.usual;
+                         return a.weaker > b.weaker;
+                     });
     std::vector<bool> used(peaks.size(), false);
     std::vector<Pair> pairs;
     for (const Candidate& c : candidates) {
@@ -90,10 +107,11 @@ std::vector<Pair> pairPeaks(std::span<const Peak> peaks, const FinderSettings& s
         // Any other shift only for two peaks with nothing between them.
         if (!c.usual && c.high - c.low > 1) continue;
         used[c.low] = used[c.high] = true;
-        pairs.push_back({peaks[c.low].hz, peaks[c.high].hz, peaks[c.low].db, peaks[c.high].db,
-                         c.usual, false});
+        pairs.push_back(
+            {peaks[c.low].hz, peaks[c.high].hz, peaks[c.low].db, peaks[c.high].db, c.usual, false});
     }
-    std::sort(pairs.begin(), pairs.end(), [](const Pair& a, const Pair& b) { return a.mark < b.mark; });
+    std::sort(pairs.begin(), pairs.end(),
+              [](const Pair& a, const Pair& b) { return a.mark < b.mark; });
     for (std::size_t i = 0; i < pairs.size(); ++i)
         for (std::size_t j = i + 1; j < pairs.size(); ++j)
             if (pairs[j].mark < pairs[i].space + settings.peakWidthHz)

@@ -1,9 +1,9 @@
-// RTTY signals in a power spectrum: the peaks that stand well above the noise floor
-// (the median of the span), paired into mark and space. Pairs at the usual shifts
-// (170, 425, 450 and 850 Hz) are taken first, the strongest first; the peaks left
-// over pair at any shift they show, when the two are of like strength and nothing
-// stands between them. Each peak belongs to one pair at most; pairs whose tones
-// overlap another pair's are marked crowded. Pure: powers in, pairs out.
+// RTTY signals in a power spectrum: the peaks of the smoothed spectrum that stand well
+// above the noise floor (the median of the span), paired into mark and space. Pairs at the usual
+// shifts (170, 425, 450 and 850 Hz) are taken first, the strongest first; the peaks left over pair
+// at any shift they show, when the two are of like strength and nothing stands between them. Each
+// peak belongs to one pair at most; pairs whose tones overlap another pair's are marked crowded.
+// Pure: powers in, pairs out.
 #pragma once
 
 #include <array>
@@ -20,8 +20,8 @@ struct Peak {
 };
 
 struct Pair {
-    double mark = 0;   // the lower tone, Hz
-    double space = 0;  // the upper one
+    double mark = 0;                 // the lower tone, Hz
+    double space = 0;                // the upper one
     double markDb = 0, spaceDb = 0;  // over the noise floor
     bool usualShift = false;
     bool crowded = false;  // within another pair's tones
@@ -30,6 +30,7 @@ struct Pair {
 
 struct FinderSettings {
     double thresholdDb = 10;  // a peak's least height over the floor
+    double smoothHz = 30;     // the half width of the triangle the spectrum is smoothed by
     double peakWidthHz = 25;  // a peak is the highest within this either side
     double lowestShift = 80, highestShift = 1000;
     double balanceDb = 10;  // the most the tones of a pair differ

@@ -11,8 +11,8 @@ std::string reportLine(const Channel& c) {
     char stop[16] = "-";
     if (s.signalStop > 0) std::snprintf(stop, sizeof stop, "%.1f", s.signalStop);
     char head[128];
-    std::snprintf(head, sizeof head, "%.1f %.1f %.0f %.2f %s %.1f %s ", c.markNow(), c.spaceNow(),
-                  c.shift, s.signalBaud > 0 ? s.signalBaud : c.baud(), stop, c.snrDb,
+    std::snprintf(head, sizeof head, "%.1f %.1f %.0f %.2f %s %.1f %s ", c.mark, c.space(), c.shift,
+                  s.signalBaud > 0 ? s.signalBaud : c.baud(), stop, c.snrDb,
                   c.crowded ? "crowded" : "-");
     std::string line = head;
     for (char ch : c.text) {
@@ -24,6 +24,6 @@ std::string reportLine(const Channel& c) {
     return line;
 }
 
-bool reported(const Channel& c) { return c.sightings > 1 || !c.text.empty(); }
+bool reported(const Channel& c) { return c.settled && !c.text.empty(); }
 
 }  // namespace demod::band

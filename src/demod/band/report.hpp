@@ -15,7 +15,7 @@ std::string reportHeader();
 // (dB), "crowded" when another signal stands within its tones (else "-"), and its
 // text on one line (line ends as blanks, other controls left out).
 std::string reportLine(const Channel& c);
-// A channel worth a line: its pair seen more than once, or text decoded.
+// A channel worth a line: it decodes at the rate the signal shows, and has text.
 bool reported(const Channel& c);
 
 }  // namespace demod::band

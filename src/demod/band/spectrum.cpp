@@ -9,8 +9,8 @@
 namespace demod::band {
 
 namespace {
-constexpr double kFrameSeconds = 0.25;    // at least: bins of at most 4 Hz
-constexpr double kAverageSeconds = 2.0;   // the finder's running average
+constexpr double kFrameSeconds = 0.25;   // at least: bins of at most 4 Hz
+constexpr double kAverageSeconds = 2.0;  // the finder's running average
 }  // namespace
 
 struct Spectrum::Plan {
@@ -43,8 +43,8 @@ Spectrum::Spectrum(double sampleRate, double lowHz, double highHz) : rate_(sampl
     ring_.assign(size_, 0.0f);
     window_.resize(size_);
     for (std::size_t i = 0; i < size_; ++i)
-        window_[i] = static_cast<float>(0.5 - 0.5 * std::cos(2 * std::numbers::pi * double(i) /
-                                                             double(size_)));
+        window_[i] = static_cast<float>(
+            0.5 - 0.5 * std::cos(2 * std::numbers::pi * double(i) / double(size_)));
     plan_ = std::make_unique<Plan>(size_);
 }
 
@@ -74,9 +74,10 @@ void Spectrum::transform() {
     // A sine of amplitude A gives (A N / 4)^2 in its bin through the Hann window: the
     // power is scaled so that it reads A^2 / 2, the tone's mean square.
     const float scale = 8.0f / (float(size_) * float(size_));
-    const float keep = count_ == 0 ? 0.0f
-                                   : static_cast<float>(std::exp(
-                                         -static_cast<double>(hop_) / rate_ / kAverageSeconds));
+    const float keep =
+        count_ == 0
+            ? 0.0f
+            : static_cast<float>(std::exp(-static_cast<double>(hop_) / rate_ / kAverageSeconds));
     for (std::size_t k = 0; k < frame_.size(); ++k) {
         const fftwf_complex& z = plan_->out[first_ + k];
         frame_[k] = (z[0] * z[0] + z[1] * z[1]) * scale;
