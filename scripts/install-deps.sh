@@ -10,7 +10,24 @@ packages=(
     cups-daemon cups-client
     dpkg-dev debhelper lintian man-db
     libsndfile1-dev libasound2-dev libfftw3-dev
+    gettext locales
 )
+
+# The English screens' tests need a real English locale (gettext ignores LANGUAGE in
+# the C locale): en_US.UTF-8, generated like any other dependency.
+english_locale() {
+    locale -a 2>/dev/null | grep -qiE '^en_US\.utf-?8$'
+}
+make_english_locale() {
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "Missing the en_US.UTF-8 locale; make it with:" >&2
+        echo "  sudo sh -c \"echo 'en_US.UTF-8 UTF-8' >> /etc/locale.gen && locale-gen\"" >&2
+        exit 1
+    fi
+    grep -qE '^en_US\.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null ||
+        echo 'en_US.UTF-8 UTF-8' >> /etc/locale.gen
+    locale-gen >/dev/null
+}
 
 missing=()
 for p in "${packages[@]}"; do
@@ -18,6 +35,7 @@ for p in "${packages[@]}"; do
 done
 
 if [ ${#missing[@]} -eq 0 ]; then
+    english_locale || make_english_locale
     exit 0
 fi
 
@@ -25,6 +43,7 @@ if [ "$(id -u)" -eq 0 ]; then
     export DEBIAN_FRONTEND=noninteractive
     apt-get -o DPkg::Lock::Timeout=600 update -qq
     apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"
+    english_locale || make_english_locale
 else
     echo "Missing packages; install them with:" >&2
     echo "  sudo apt-get install ${missing[*]}" >&2

@@ -16,5 +16,11 @@ const cli::Program kProgram{
 
 int main(int argc, char** argv) {
     baudot::BaudotLine line;
-    return apps::runTerminalProgram(kProgram, argc, argv, baudot::describeBaudot(line));
+    const cli::Option own[] = {
+        {"unshift-on-space", 0, nullptr,
+         "a blank in figures returns to letters (for senders that send no letters shift "
+         "after one)",
+         &line.unshiftOnSpace},
+    };
+    return apps::runTerminalProgram(kProgram, argc, argv, baudot::describeBaudot(line), own);
 }

@@ -61,6 +61,7 @@ struct Options {
     std::optional<std::string> link;
     bool ascii = false;
     std::optional<double> baud;
+    bool findRate = false;  // --baud auto
     double mark = 2125;
     double shift = 170;
     bool reverse = false;
@@ -104,12 +105,17 @@ std::optional<int> parse(int argc, char** argv, Options& o) {
         {"link", 0, "PATH", "also make PATH a symbolic link to the device, for a fixed COM1",
          &o.link},
         {"ascii", 0, nullptr, "8-bit frames for ia5term (110 baud 8N2, 300 baud 7E2)", &o.ascii},
-        {"baud",
-         0,
-         "RATE",
-         "demodulate at RATE (45.45, 50, 56.88, 75; 110, 300), not the port's",
-         &o.baud,
-         {0, 1000}},
+        {"baud", 0, "RATE",
+         "demodulate at RATE (45.45, 50, 56.88, 75; 110, 300), not the port's; auto: at the "
+         "rate (45.45 to 100) and shift the signal has (ITA2)",
+         cli::Reader([&o](const char* v) {
+             o.findRate = std::string_view(v) == "auto";
+             if (o.findRate) return true;
+             double baud = 0;
+             if (!cli::parseNumber(v, baud) || baud < 0 || baud > 1000) return false;
+             o.baud = baud;
+             return true;
+         })},
         {"mark", 0, "HZ", "mark tone (default 2125)", &o.mark, {100, 20000}},
         {"shift",
          0,
@@ -156,6 +162,9 @@ std::optional<int> parse(int argc, char** argv, Options& o) {
     if (!parsed.operands.empty()) o.input = parsed.operands.front();
     if (o.raw && !o.input)
         return cli::usageError(invokedAs, "--raw needs a FILE or - for standard input");
+    if (o.findRate && o.ascii)
+        return cli::usageError(invokedAs, "--baud auto finds ITA2 rates only, not --ascii");
+    if (o.findRate) o.baud.reset();
     if (o.baud && !demod::formatForBaud(*o.baud, o.ascii)) {
         char reason[64];
         std::snprintf(reason, sizeof reason, "no %s line at %g baud", o.ascii ? "ASCII" : "ITA2",
@@ -305,6 +314,7 @@ int main(int argc, char** argv) {
     settings.shift = o.shift;
     settings.reverse = o.reverse;
     settings.afc = !o.noAfc;
+    settings.findRate = o.findRate;
     demod::Demodulator demodulator(settings);
 
     StatusLine status(!o.quiet && ::isatty(STDERR_FILENO));
@@ -330,7 +340,7 @@ int main(int argc, char** argv) {
                 pace.restart();  // it plays on from where it paused
                 continue;
             }
-            if (!o.baud) {
+            if (!o.baud && !o.findRate) {
                 const auto f = demod::formatForPtyRate(pty->rate(), o.ascii);
                 const demod::LineFormat want = f ? *f : fallback;
                 if (!(want == demodulator.settings().format)) demodulator.setFormat(want);

@@ -26,8 +26,9 @@ std::vector<cli::Option> terminalOptions(TerminalOptions& options) {
 }
 
 std::optional<int> readTerminalCommand(const cli::Program& program, int argc, char** argv,
-                                       TerminalOptions& options) {
-    const auto table = terminalOptions(options);
+                                       TerminalOptions& options, std::span<const cli::Option> own) {
+    auto table = terminalOptions(options);
+    table.insert(table.end(), own.begin(), own.end());
     const cli::Parsed parsed = cli::parse(program, table, argc, argv);
     if (parsed.status) return parsed.status;
     if (!options.devices.logFolder.empty() && !options.directory.empty()) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -20,10 +21,12 @@ struct TerminalOptions {
 std::vector<cli::Option> terminalOptions(TerminalOptions& options);
 
 // Reads the command line and enters the working directory (a relative log folder is
-// taken from where the program was started). The status to end with at once, or
-// nothing when the terminal is to run.
+// taken from where the program was started), with the rows of a terminal's own
+// options after the shared ones. The status to end with at once, or nothing when the
+// terminal is to run.
 std::optional<int> readTerminalCommand(const cli::Program& program, int argc, char** argv,
-                                       TerminalOptions& options);
+                                       TerminalOptions& options,
+                                       std::span<const cli::Option> own = {});
 
 // What follows the options in both terminals' --help.
 extern const char* const kTerminalEpilogue;

@@ -10,9 +10,9 @@
 namespace apps {
 
 int runTerminalProgram(const cli::Program& program, int argc, char** argv,
-                       shell::TerminalDescription description) {
+                       shell::TerminalDescription description, std::span<const cli::Option> own) {
     TerminalOptions options;
-    if (const auto status = readTerminalCommand(program, argc, argv, options)) return *status;
+    if (const auto status = readTerminalCommand(program, argc, argv, options, own)) return *status;
     platform::posix::LinuxPlatform machine(shell::tooSmallWords, options.devices);
     if (!machine.started()) {
         std::fprintf(stderr, "%s: %s\n", program.name,

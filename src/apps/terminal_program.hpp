@@ -9,8 +9,10 @@
 namespace apps {
 
 // The exit status of the terminal that `description` describes (its line living as
-// long as the call), or of its command line when that ends the program at once.
+// long as the call), or of its command line when that ends the program at once;
+// `own`: the terminal's own options, after the shared ones.
 int runTerminalProgram(const cli::Program& program, int argc, char** argv,
-                       shell::TerminalDescription description);
+                       shell::TerminalDescription description,
+                       std::span<const cli::Option> own = {});
 
 }  // namespace apps

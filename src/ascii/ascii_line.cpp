@@ -2,6 +2,7 @@
 
 #include "line/colour_files.hpp"
 #include "line/speed_table.hpp"
+#include "platform/catalog.hpp"
 #include "shell/receive_display.hpp"
 
 namespace ascii {
@@ -44,7 +45,7 @@ shell::TerminalDescription describeAscii(AsciiLine& line) {
     d.startSpeed = static_cast<int>(line::kAsciiStartSpeed);
     d.rxModeText = " F10 => RX mode = ";
     d.legend = "F1-F2=Speed   F5=Edit   F6=File   F7=Save   F8=Clear Buffer   ";
-    d.reviewLegendTail = " <I> <F> per marcare,     Esc=fine";
+    d.reviewLegendTail = platform::N_(" <I> <F> per marcare,     Esc=fine");
     d.colourFile = line::kAsciiColourFile;
     d.extension = ".asc";
     d.listPattern = "*.asc";

@@ -2,6 +2,7 @@
 
 #include "line/colour_files.hpp"
 #include "line/speed_table.hpp"
+#include "platform/catalog.hpp"
 #include "shell/receive_display.hpp"
 #include "shell/status_area.hpp"
 #include "shell/system_words.hpp"
@@ -46,6 +47,7 @@ std::string_view BaudotLine::shiftLabel() const {
 void BaudotLine::decodeOne(Terminal& t) {
     std::uint8_t raw = 0;
     if (!t.buffer.takeRaw(raw)) return;
+    decoder_.setUnshiftOnSpace(unshiftOnSpace);
     const line::Ita2Entry entry = decoder_.decode(raw);
     switch (entry.kind) {
         case line::Ita2Kind::LettersShift:
@@ -73,7 +75,7 @@ shell::TerminalDescription describeBaudot(BaudotLine& line) {
     d.startSpeed = static_cast<int>(line::kBaudotStartSpeed);
     d.rxModeText = "  F10 => RX mode = ";
     d.legend = "F1-F4=Speed  F5=Edit  F6=File  F7=Save  F8=Clear Buffer   ";
-    d.reviewLegendTail = " <I> <F> per marcare,       Esc=fine";
+    d.reviewLegendTail = platform::N_(" <I> <F> per marcare,       Esc=fine");
     d.colourFile = line::kBaudotColourFile;
     d.extension = ".tty";
     d.listPattern = "*.tty";

@@ -20,6 +20,10 @@ class BaudotLine : public shell::Line {
 
     line::Shift shift() const { return decoder_.shift(); }
 
+    // --unshift-on-space: a blank in figures returns to letters, for senders that send
+    // no letters shift after one. Off: only the shift codes (and F9) change the case.
+    bool unshiftOnSpace = false;
+
     // Write the divisor of the selected speed into the UART's latch.
     static void programDivisor(shell::Terminal& t);
 

@@ -1,5 +1,6 @@
 #include "colore/field_input.hpp"
 
+#include "platform/catalog.hpp"
 #include "platform/line_input.hpp"
 
 namespace colore {
@@ -29,7 +30,7 @@ std::string fieldInput(platform::Screen& screen, platform::Console& console) {
             field.erase(last == std::string::npos ? 0 : last + 1);
         }
         if (!several) return field;
-        screen.print("Ricominciare da capo");
+        screen.print(platform::translated(platform::N_("Ricominciare da capo")));
         screen.newline();
     }
 }

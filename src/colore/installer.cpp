@@ -9,6 +9,7 @@
 
 #include "colore/field_input.hpp"
 #include "line/colour_files.hpp"
+#include "platform/catalog.hpp"
 #include "platform/text_file.hpp"
 #include "shell/system_words.hpp"
 
@@ -23,11 +24,11 @@ struct Entry {
 };
 
 constexpr std::array<Entry, 5> kEntries{{
-    {" FONDO SCHERMO .....(0..7)...", 7},
-    {" FONDO EVIDENZIATE..(0..7)...", 7},
-    {" COLORE MENU'.......(0.31)...", 31},
-    {" COLORE TESTO.......(0.31)...", 31},
-    {" FONDO MARCATO .....(0..7)...", 7},
+    {platform::N_(" FONDO SCHERMO .....(0..7)..."), 7},
+    {platform::N_(" FONDO EVIDENZIATE..(0..7)..."), 7},
+    {platform::N_(" COLORE MENU'.......(0.31)..."), 31},
+    {platform::N_(" COLORE TESTO.......(0.31)..."), 31},
+    {platform::N_(" FONDO MARCATO .....(0..7)..."), 7},
 }};
 constexpr std::size_t kLabelWidth = 20;
 
@@ -55,8 +56,8 @@ constexpr Pair kSampleColours{15, 0};
 constexpr Pair kPanelColours{15, 1};
 constexpr Pair kHintColours{7, 0};
 
-constexpr std::string_view kTitle =
-    "                  -------- RTTY: Installazione colori -------                   ";
+constexpr std::string_view kTitle = platform::N_(
+    "                  -------- RTTY: Installazione colori -------                   ");
 static_assert(kTitle.size() == 80);
 
 // The samples: four a row on rows 3, 5, 7 and 9, from column 9 every 16 columns.
@@ -73,17 +74,17 @@ constexpr std::string_view kSampleBlocks = "\xDB\xDB\xDB\xDB\xDB";  // five full
 constexpr int kPanelTop = 11;
 constexpr int kHintRow = 24;
 constexpr int kHintColumn = 60;
-constexpr std::string_view kHint = " Esc per uscire ";
+constexpr std::string_view kHint = platform::N_(" Esc per uscire ");
 constexpr int kHintWipeWidth = 20;
 constexpr int kChoiceRow = 12;
 constexpr int kChoiceColumn = 2;
-constexpr std::string_view kChoicePrompt = "Seleziona: < A >scii < B >audot ? ";
+constexpr std::string_view kChoicePrompt = platform::N_("Seleziona: < A >scii < B >audot ? ");
 constexpr int kSummaryTop = 14;
 constexpr int kPromptRow = 22;
 constexpr int kPromptWipeWidth = 65;
-constexpr std::string_view kConfirm = "CONFERMI ?(S/N) ";
-constexpr std::string_view kSaving = "salvo il file : ";
-constexpr std::string_view kContinue = " DAI un tasto per continuare !!!!";
+constexpr std::string_view kConfirm = platform::N_("CONFERMI ?(S/N) ");
+constexpr std::string_view kSaving = platform::N_("salvo il file : ");
+constexpr std::string_view kContinue = platform::N_(" DAI un tasto per continuare !!!!");
 
 // n right-aligned in two columns.
 std::string twoColumns(int n) {
@@ -118,9 +119,9 @@ class Installer {
             }
 
             screen_.locate(kPromptRow, 1);
-            screen_.print(kConfirm);
+            screen_.print(platform::translated(kConfirm));
             const char answer = readChar();
-            if (answer != 'S' && answer != 's') continue;
+            if (!platform::isYes(platform::translated(kConfirm), answer)) continue;
             // The platform's reason already names the file.
             if (auto saved = save(*target, entryTexts); !saved)
                 return {1, "colore: " + shell::standardErrorWords(saved)};
@@ -148,7 +149,7 @@ class Installer {
         screen_.clearWindow();
         setColours(kTitleColours);
         screen_.locate(1, 1);
-        screen_.print(kTitle);
+        screen_.print(platform::translated(kTitle));
 
         for (int n = 0; n < kColourCount; ++n) {
             screen_.locate(kSampleTop + kSampleRowStep * (n / kSamplesPerRow),
@@ -165,11 +166,11 @@ class Installer {
         screen_.clearWindow();
         setColours(kHintColours);
         screen_.locate(kHintRow, kHintColumn);
-        screen_.print(kHint);
+        screen_.print(platform::translated(kHint));
         setColours(kPanelColours);
         screen_.locate(kChoiceRow, kChoiceColumn);
         screen_.showCursor(true);
-        screen_.print(kChoicePrompt);
+        screen_.print(platform::translated(kChoicePrompt));
     }
 
     // The target chosen by key; nothing for Esc. Other characters sound the bell.
@@ -202,7 +203,7 @@ class Installer {
         for (;;) {
             clearPromptRow();
             screen_.showCursor(true);
-            screen_.print(entry.prompt);
+            screen_.print(platform::translated(entry.prompt));
             std::string text = fieldInput(screen_, console_);
             const double value = platform::leadingNumber(text);
             const bool splits = text.find(',') != std::string::npos;
@@ -219,20 +220,22 @@ class Installer {
     // one, as the terminals round it when they read the file.
     void showSummary(int j, const Entry& entry, double value) {
         screen_.locate(kSummaryTop + j, 1);
-        screen_.print(entry.prompt.substr(0, kLabelWidth));
+        screen_.print(platform::translated(entry.prompt).substr(0, kLabelWidth));
         screen_.print(twoColumns(static_cast<int>(std::nearbyint(value))));
         screen_.newline();
     }
 
-    // The colour file is created (or emptied) only here, after the confirmation.
+    // The colour file is written only here, after the confirmation, under a temporary
+    // name put in place whole; a link or anything but a regular file in its place is
+    // refused.
     platform::Result save(const Target& target,
                           const std::array<std::string, kEntries.size()>& entryTexts) {
+        const std::string name(target.fileName);
+        if (auto free = platform::ownFileFree(name); !free) return free;
         platform::TextFile file;
-        if (auto opened = file.open(std::string(target.fileName), platform::FileMode::Write);
-            !opened)
-            return opened;
+        if (auto opened = file.open(name, platform::FileMode::Replace); !opened) return opened;
         clearPromptRow();
-        screen_.print(kSaving);
+        screen_.print(platform::translated(kSaving));
         screen_.print(target.fileName);
         for (const std::string& text : entryTexts) {
             if (auto written = file.writeLine(text); !written) {
@@ -244,7 +247,7 @@ class Installer {
 
         screen_.newline();
         screen_.newline();
-        screen_.print(kContinue);
+        screen_.print(platform::translated(kContinue));
         readChar();
         return platform::Result::success();
     }

@@ -9,6 +9,19 @@ namespace demod {
 namespace {
 constexpr double kHistory = 0.6;  // seconds of baseband kept to frame again after a jump
 constexpr double kLatest = 0.25;  // seconds after its stop a replayed character may go out
+constexpr double kFastest = 100;  // the fastest rate sought, beside the terminals' own
+constexpr double kUsualShifts[] = {170, 425, 850};  // Hz, sought with the rate
+constexpr int kScoredEnough = 6;   // characters a chain frames before its score counts
+constexpr double kNearlyDb = 1.5;  // a slower chain this close to the best is taken
+
+// The shifts the search tries: the one set, or while the rate is sought, the usual ones.
+std::vector<double> searchShifts(const Settings& s) {
+    if (!s.findRate) return {std::fabs(s.shift)};
+    std::vector<double> shifts{std::fabs(s.shift)};
+    for (double usual : kUsualShifts)
+        if (usual != shifts.front()) shifts.push_back(usual);
+    return shifts;
+}
 
 // |z| without the care for overflow that std::abs takes (the values are near 1).
 float magnitude(std::complex<float> z) { return std::sqrt(std::norm(z)); }
@@ -18,15 +31,16 @@ float magnitude(std::complex<float> z) { return std::sqrt(std::norm(z)); }
 // aliases (the mixer keeps them there), and 10 samples an element at the fastest rate
 // the line may be set to.
 double lowestRate(const Settings& s) {
-    const double fastest = s.format.dataBits > 5 ? 300 : s.findRate ? 100 : 75;
-    const double half = std::fabs(s.shift) / 2;
+    const double fastest = s.format.dataBits > 5 ? 300 : s.findRate ? kFastest : 75;
+    const double half = (s.findRate ? std::max(std::fabs(s.shift), 850.0) : std::fabs(s.shift)) / 2;
     return std::max({2 * (half + s.afcRange) + 100, 5 * half, 10 * fastest});
 }
 }  // namespace
 
 struct Demodulator::Chain {
     Chain(const Settings& s, const LineFormat& f, double rate, std::int64_t first)
-        : length(static_cast<std::size_t>(std::lround(rate / f.baud))),
+        : format(f),
+          length(static_cast<std::size_t>(std::lround(rate / f.baud))),
           tones(s.shift / 2, rate, length),
           reverse(s.reverse),
           decision(rate / f.baud),
@@ -55,6 +69,10 @@ struct Demodulator::Chain {
         zm = am;
     }
     float unleak = 1;  // 1 / (1 - |leak|^2)
+    LineFormat format;
+    // While the rate is sought: the running quality of what this chain frames.
+    double score = 0;
+    int scored = 0;
     std::complex<float> leak{};
     std::size_t length;
     TonePair tones;
@@ -72,7 +90,7 @@ Demodulator::Demodulator(const Settings& settings)
       rate_(baseband_.outputRate()),
       loopBlock_(static_cast<std::size_t>(rate_ / 10)),
       inputPerBaseband_(settings.sampleRate / rate_),
-      search_(rate_, settings.shift),
+      search_(rate_, searchShifts(settings), settings.shift < 0 ? -1 : 1),
       history_(static_cast<std::size_t>(kHistory * rate_)) {
     baseband_.tune(nominalCentre());
     setFormat(settings.format);
@@ -82,7 +100,7 @@ Demodulator::~Demodulator() = default;
 
 void Demodulator::setFormat(const LineFormat& format) {
     settings_.format = format;
-    chain_ = std::make_unique<Chain>(settings_, format, rate_, basebandIndex_);
+    makeChains(basebandIndex_);
     squelch_.reset();
 }
 
@@ -144,6 +162,11 @@ void Demodulator::pushBaseband(std::complex<float> x, std::vector<Received>& out
         const double offset = baseband_.tuned() - nominalCentre();
         if (auto found = search_.push(x, -settings_.afcRange - offset, settings_.afcRange - offset,
                                       squelch_.open() ? 10.0 : 2.5, !squelch_.open())) {
+            // A pair at another shift: the filters move to it.
+            if (search_.shift() != std::fabs(settings_.shift)) {
+                settings_.shift = settings_.shift < 0 ? -search_.shift() : search_.shift();
+                shiftSure_ = false;
+            }
             const double before = baseband_.tuned();
             retune(before + *found);
             search_.reset();
@@ -161,7 +184,7 @@ void Demodulator::pushBaseband(std::complex<float> x, std::vector<Received>& out
 void Demodulator::replay(double hz, std::vector<Received>& out) {
     const std::size_t n = historyFilled_;
     const std::int64_t first = basebandIndex_ - static_cast<std::int64_t>(n);
-    chain_ = std::make_unique<Chain>(settings_, settings_.format, rate_, first);
+    makeChains(first);
     squelch_.reset();
     loopMark_ = loopSpace_ = {};
     loopCount_ = 0;
@@ -176,8 +199,65 @@ void Demodulator::replay(double hz, std::vector<Received>& out) {
     }
 }
 
+// One chain for the line set; while the rate is sought, one for each rate it may be,
+// slowest first, the one set in use.
+void Demodulator::makeChains(std::int64_t first) {
+    chains_.clear();
+    active_ = 0;
+    std::vector<LineFormat> formats{settings_.format};
+    if (settings_.findRate) {
+        formats.clear();
+        for (const line::Speed& speed : line::kBaudotSpeeds) formats.push_back(formatOf(speed));
+        formats.push_back({kFastest, formats.front().dataBits, formats.front().stopElements});
+    }
+    for (const LineFormat& f : formats) {
+        if (f == settings_.format) active_ = chains_.size();
+        chains_.push_back(std::make_unique<Chain>(settings_, f, rate_, first));
+    }
+    pending_ = active_;
+    pendingCount_ = 0;
+    rateSure_ = false;
+}
+
+// The rate in use follows the chains that frame best: it stays while its own is among
+// them, unless one of them is at half its rate or slower (a signal at half the rate
+// frames as well with each element read twice); else it goes to the slowest of them.
+void Demodulator::chooseRate() {
+    double best = -1e9;
+    for (const auto& c : chains_)
+        if (c->scored >= kScoredEnough) best = std::max(best, c->score);
+    auto good = [&](const Chain& c) {
+        return c.scored >= kScoredEnough && c.score >= best - kNearlyDb;
+    };
+    std::size_t target = active_;
+    for (std::size_t k = 0; k < chains_.size(); ++k) {
+        if (!good(*chains_[k])) continue;
+        const bool halfOrSlower = chains_[k]->format.baud * 1.9 <= chains_[active_]->format.baud;
+        if (!good(*chains_[active_]) || halfOrSlower) target = k;
+        break;
+    }
+    if (target == active_) {
+        pendingCount_ = 0;
+        rateSure_ = rateSure_ || good(*chains_[active_]);
+        return;
+    }
+    pendingCount_ = target == pending_ ? pendingCount_ + 1 : 1;
+    pending_ = target;
+    if (pendingCount_ < 3) return;
+    active_ = target;
+    settings_.format = chains_[target]->format;
+    squelch_.reset();
+    pendingCount_ = 0;
+    rateSure_ = false;
+}
+
 void Demodulator::runChain(std::complex<float> x, bool live, std::vector<Received>& out) {
-    Chain& c = *chain_;
+    for (std::size_t k = 0; k < chains_.size(); ++k)
+        runOne(*chains_[k], k == active_, x, live, out);
+}
+
+void Demodulator::runOne(Chain& c, bool active, std::complex<float> x, bool live,
+                         std::vector<Received>& out) {
     std::complex<float> zm, zs;
     if (c.reverse)
         c.tones.push(x, zm, zs);
@@ -187,9 +267,16 @@ void Demodulator::runChain(std::complex<float> x, bool live, std::vector<Receive
     // From here on the tones' own amplitudes, each without the other's leak.
     c.separate(zm, zs);
 
+    framed_.clear();
+    if (!active) {
+        c.framer.push(magnitude(zm), magnitude(zs), d, framed_);
+        for (const Character& ch : framed_) score(c, ch);
+        return;
+    }
+
     // The loop: how far each tone's filter output turns over `lag` samples, weighted
-    // by its power, is the tones' frequency error.
-    // Each tone's turn apart tells the shift the signal has.
+    // by its power, is the tones' frequency error; each tone's turn apart tells the
+    // shift the signal has.
     loopMark_ += zm * std::conj(c.pastMark[c.pos]);
     loopSpace_ += zs * std::conj(c.pastSpace[c.pos]);
     c.pastMark[c.pos] = zm;
@@ -209,15 +296,19 @@ void Demodulator::runChain(std::complex<float> x, bool live, std::vector<Receive
         loopCount_ = 0;
     }
 
-    framed_.clear();
     c.framer.setFlywheel(squelch_.open());
     c.framer.push(magnitude(zm), magnitude(zs), d, framed_);
     for (const Character& ch : framed_) {
+        if (settings_.findRate) score(c, ch);
         shown_.clear();
         squelch_.push(ch, shown_);
         for (const Character& sh : shown_) {
-            // What a replay frames too late to be of use, or again, is left out.
+            // What a replay frames too late to be of use, or again, is left out, and
+            // while the rate and shift are sought, what comes before both are sure.
             if (double(basebandIndex_ - sh.stopEnd) > kLatest * rate_) continue;
+            shiftSure_ = shiftSure_ || (search_.pairShift() == std::fabs(settings_.shift) &&
+                                        search_.pairRuns() >= 2);
+            if (settings_.findRate && !(rateSure_ && shiftSure_)) continue;
             if (sh.stopEnd < lastOut_ + std::llround(sh.element)) continue;
             lastOut_ = sh.stopEnd;
             out.push_back({sh.code, static_cast<std::int64_t>(
@@ -226,16 +317,23 @@ void Demodulator::runChain(std::complex<float> x, bool live, std::vector<Receive
     }
 }
 
+void Demodulator::score(Chain& c, const Character& ch) {
+    const double q = std::min(ch.qualityDb, 20.0);
+    c.score = c.scored == 0 ? q : c.score + 0.15 * (q - c.score);
+    ++c.scored;
+    chooseRate();
+}
+
 void Demodulator::updateStatus() {
     status_.offsetHz = baseband_.tuned() - nominalCentre();
     status_.locked = squelch_.open();
     // On-tone over off-tone energy is about Eb/N0 + 1.
     const double ebn0 = std::max(std::pow(10.0, squelch_.recentDb() / 10) - 1, 1e-3);
     status_.snrDb = 10 * std::log10(ebn0 * settings_.format.baud / 3000);
-    const double ratio = chain_->framer.measuredRatio();
+    const double ratio = chains_[active_]->framer.measuredRatio();
     status_.signalBaud = ratio > 0 ? settings_.format.baud / ratio : 0;
     status_.signalShiftHz = shiftSeen_ > 0 ? shiftSeen_ : search_.measuredShift();
-    status_.signalStop = chain_->framer.measuredStop();
+    status_.signalStop = chains_[active_]->framer.measuredStop();
     status_.wrongRate =
         ratio > 0 && std::fabs(status_.signalBaud / settings_.format.baud - 1) > 0.03;
 }

@@ -71,6 +71,11 @@ class Demodulator {
     // One baseband sample through the filters, the decision, the framing and the
     // squelch; `live`: not a replay, so the loop may steer.
     void runChain(std::complex<float> x, bool live, std::vector<Received>& out);
+    void runOne(Chain& c, bool active, std::complex<float> x, bool live,
+                std::vector<Received>& out);
+    void makeChains(std::int64_t first);
+    void score(Chain& c, const Character& ch);
+    void chooseRate();
     void retune(double centre);
     void updateStatus();
     double nominalCentre() const { return settings_.mark + settings_.shift / 2; }
@@ -80,7 +85,12 @@ class Demodulator {
     double rate_;              // baseband samples per second
     std::size_t loopBlock_;    // baseband samples the loop sums before it steers
     double inputPerBaseband_;  // input samples per baseband sample
-    std::unique_ptr<Chain> chain_;
+    std::vector<std::unique_ptr<Chain>> chains_;
+    std::size_t active_ = 0;   // the chain whose characters go out
+    std::size_t pending_ = 0;  // the chain the rate is about to move to, and how sure
+    int pendingCount_ = 0;
+    bool rateSure_ = false;   // the chain in use frames among the best
+    bool shiftSure_ = false;  // the search has seen the pair at the shift in use
     Squelch squelch_;
     ToneSearch search_;
     std::vector<Character> framed_, shown_;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <mutex>
 #include <numbers>
+#include <utility>
 
 namespace demod {
 
@@ -32,7 +33,11 @@ struct ToneSearch::Plan {
     fftwf_plan plan;
 };
 
-ToneSearch::ToneSearch(double sampleRate, double shift) : rate_(sampleRate), shift_(shift) {
+ToneSearch::ToneSearch(double sampleRate, std::vector<double> shifts, double direction)
+    : rate_(sampleRate),
+      shifts_(std::move(shifts)),
+      shift_(shifts_.front()),
+      direction_(direction) {
     size_ = 256;
     while (static_cast<double>(size_) < 0.15 * sampleRate) size_ <<= 1;
     ring_.assign(size_, {});
@@ -74,30 +79,40 @@ std::optional<double> ToneSearch::search(double low, double high, double gain) {
         return bin(b - 1) + bin(b) + bin(b + 1);
     };
     // Both tones must be there: a carrier alone (the idle mark) fits two places.
-    auto pair = [&](double offset) {
-        return std::min(power(offset - shift_ / 2), power(offset + shift_ / 2));
+    auto pair = [&](double offset, double shift) {
+        return std::min(power(offset - shift / 2), power(offset + shift / 2));
     };
-    double best = 0, bestScore = -1;
-    for (double o = std::ceil(low / binHz) * binHz; o <= high; o += binHz) {
-        const double sc = pair(o);
-        if (sc > bestScore) {
-            bestScore = sc;
-            best = o;
+    double best = 0, bestScore = -1, bestShift = shift_;
+    for (double shift : shifts_) {
+        // The mark stays where it is set: another shift moves the pair's centre.
+        const double moved = direction_ * (shift - shift_) / 2;
+        for (double o = std::ceil((low + moved) / binHz) * binHz; o <= high + moved; o += binHz) {
+            const double sc = pair(o, shift);
+            if (sc > bestScore) {
+                bestScore = sc;
+                best = o;
+                bestShift = shift;
+            }
         }
     }
     // The noise: the median power over the whole span the tones may take.
+    const double widest = *std::max_element(shifts_.begin(), shifts_.end());
     std::vector<double>& noise = scratch_;
     noise.clear();
-    for (double f = low - shift_ / 2; f <= high + shift_ / 2; f += binHz) noise.push_back(power(f));
+    const double reach = widest - shift_ / 2;
+    for (double f = low - reach; f <= high + reach; f += binHz) noise.push_back(power(f));
     if (noise.size() < 8 || blocks_ < 2) return std::nullopt;
     const double peak = *std::max_element(noise.begin(), noise.end());
     std::nth_element(noise.begin(), noise.begin() + long(noise.size() / 2), noise.end());
     const double median = noise[noise.size() / 2];
-    const double here = pair(0);
+    const double here = pair(0, shift_);
     // Both tones of the pair must be real, not the skirts of a lone carrier (the idle
     // mark) that a pair half a shift away would straddle: each within 15 dB of the
     // strongest.
-    if (!(bestScore > 4 * median && bestScore > peak / 30)) return std::nullopt;
+    if (!(bestScore > 4 * median && bestScore > peak / 30)) {
+        pairRuns_ = 0;
+        return std::nullopt;
+    }
     // The pair's place to a fraction of a bin: the centroid of each tone's power, whose
     // keying sidebands lie even about it.
     auto centroid = [&](double hz) {
@@ -110,14 +125,19 @@ std::optional<double> ToneSearch::search(double low, double high, double gain) {
         }
         return sum > 0 ? weighted / sum : hz;
     };
-    double lower = best - shift_ / 2, upper = best + shift_ / 2;
+    double lower = best - bestShift / 2, upper = best + bestShift / 2;
     for (int i = 0; i < 3; ++i) {  // each time centred on the last
         lower = centroid(lower);
         upper = centroid(upper);
     }
     measuredShift_ = upper - lower;
+    pairRuns_ = bestShift == pairShift_ ? pairRuns_ + 1 : 1;
+    pairShift_ = bestShift;
     const double centre = (lower + upper) / 2;
-    if (bestScore > gain * here && std::fabs(centre) > 1.5 * binHz) return centre;
+    if (bestScore > gain * here && (std::fabs(centre) > 1.5 * binHz || bestShift != shift_)) {
+        shift_ = bestShift;
+        return centre;
+    }
     return std::nullopt;
 }
 

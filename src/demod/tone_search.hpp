@@ -14,7 +14,10 @@ namespace demod {
 
 class ToneSearch {
   public:
-    ToneSearch(double sampleRate, double shift);
+    // The pair's shift is the first of `shifts`, or while more are given, the one of
+    // them the signal has, its lower tone (--mark) where the first puts it, or its upper
+    // one with direction -1 (a negative shift).
+    ToneSearch(double sampleRate, std::vector<double> shifts, double direction = 1);
     ~ToneSearch();
     ToneSearch(const ToneSearch&) = delete;
     ToneSearch& operator=(const ToneSearch&) = delete;
@@ -34,6 +37,12 @@ class ToneSearch {
     }
     // Forget the spectrum (after a retune).
     void reset();
+    // The shift of the pair the last offset was for.
+    double shift() const { return shift_; }
+    // The shift of the best pair the last search saw standing out (0 for none yet), and
+    // how many searches in a row saw it.
+    double pairShift() const { return pairShift_; }
+    int pairRuns() const { return pairRuns_; }
     // The distance between the tones of the last pair found, in Hz; 0 for none yet.
     double measuredShift() const { return measuredShift_; }
 
@@ -41,7 +50,9 @@ class ToneSearch {
     std::optional<double> search(double low, double high, double gain);
 
     double rate_;
+    std::vector<double> shifts_;
     double shift_;
+    double direction_;
     std::size_t size_;
     std::vector<std::complex<float>> ring_;
     std::size_t pos_ = 0;
@@ -52,6 +63,8 @@ class ToneSearch {
     std::vector<double> scratch_;
     int blocks_ = 0;
     double measuredShift_ = 0;
+    double pairShift_ = 0;
+    int pairRuns_ = 0;
     struct Plan;
     std::unique_ptr<Plan> plan_;
 };

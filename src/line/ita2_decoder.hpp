@@ -23,6 +23,7 @@ class Ita2Decoder {
     Ita2Entry decode(std::uint8_t code);
 
     Shift shift() const { return shift_; }
+    void setUnshiftOnSpace(bool on) { unshiftOnSpace_ = on; }
     void setShift(Shift shift) { shift_ = shift; }
 
   private:

@@ -21,7 +21,7 @@ Result ByteFile::open(const std::string& name) {
                       O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW, 0666);
     });
     // A link is never followed: the file is the program's own, in the current folder.
-    if (fd < 0 && errno == ELOOP) return Result::failure(Failure::IsLink, name);
+    if (fd < 0 && errno == ELOOP) return Result::failure(Failure::SymbolicLink, name);
     if (fd < 0) return Result::systemFailure(errno, name);
     // Offsets mean something only in a regular file.
     struct stat st {};

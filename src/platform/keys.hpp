@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <ostream>
+#include <string_view>
 
 namespace platform {
 
@@ -83,8 +84,22 @@ inline constexpr char kEsc = 27;
 // An ordinary key that is the character ch.
 constexpr bool isChar(const Key& key, char ch) { return key == Key(ch); }
 constexpr bool isEsc(const Key& key) { return isChar(key, kEsc); }
-// The answer to a yes/no question: only "S" or "s" means yes.
-constexpr bool isYes(const Key& key) { return isChar(key, 'S') || isChar(key, 's'); }
+// The yes key of a question as shown: the letter it names first in its last "(S/N)"
+// ("(Y/N)" in English), in either case; "S" when it names none.
+constexpr char yesKeyOf(std::string_view question) {
+    const auto slash = question.rfind('/');
+    if (slash == std::string_view::npos || slash < 2 || question[slash - 2] != '(') return 'S';
+    const char yes = question[slash - 1];
+    return yes >= 'a' && yes <= 'z' ? static_cast<char>(yes - 'a' + 'A') : yes;
+}
+// The answer to a yes/no question: its yes key, upper or lower case, means yes.
+constexpr bool isYes(std::string_view question, char answer) {
+    const char yes = yesKeyOf(question);
+    return answer == yes || (yes >= 'A' && yes <= 'Z' && answer == yes - 'A' + 'a');
+}
+constexpr bool isYes(std::string_view question, const Key& key) {
+    return key.isCharacter() && isYes(question, key.character());
+}
 // n for the function key Fn (F1..F10), 0 for every other key.
 constexpr int functionKeyNumber(const Key& key) {
     const std::uint8_t code = key.scan();

@@ -21,7 +21,6 @@ enum class Failure : std::uint8_t {
     FileNotOpen,
     FileNotOpenForWriting,
     FileNotFound,
-    IsLink,  // a link stands where the program writes a file it names itself
     PrinterNotOpen,
     PrinterNotReady,
 
@@ -41,6 +40,7 @@ enum class Failure : std::uint8_t {
     DeviceOpen,   // `err`: why the device could not be opened
     CannotOpen,   // `err`: a resource the open needs, told by its number
     OwnTerminal,
+    TerminalInUse,  // a pseudo-terminal a terminal window (ssh, tmux) has given a size
     InUse,
     Gone,
     LineClosed,  // a pseudo-terminal's other side closed (the demodulator program ended)

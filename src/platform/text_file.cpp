@@ -317,7 +317,8 @@ Result ownFileFree(const std::string& name) {
     struct stat st {};
     if (::lstat(cp437ToUtf8(name).c_str(), &st) != 0)
         return errno == ENOENT ? Result::success() : failureFor(errno, name);
-    if (S_ISLNK(st.st_mode)) return Result::failure(Failure::IsLink, name);
+    if (S_ISLNK(st.st_mode)) return Result::failure(Failure::SymbolicLink, name);
+    if (S_ISDIR(st.st_mode)) return failureFor(EISDIR, name);
     if (!S_ISREG(st.st_mode)) return Result::failure(Failure::NotRegularFile, name);
     return Result::success();
 }

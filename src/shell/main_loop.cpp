@@ -3,6 +3,7 @@
 #include <array>
 
 #include "platform/byte_file.hpp"
+#include "platform/catalog.hpp"
 #include "shell/receive_log.hpp"
 #include "shell/screen_ops.hpp"
 #include "shell/status_area.hpp"
@@ -12,8 +13,8 @@ namespace shell {
 
 namespace {
 
-constexpr std::string_view kClearQuestion = " Cancello anche lo schermo ? (S/N)...";
-constexpr std::string_view kReordering = " Riordino il buffer !!! ";
+constexpr std::string_view kClearQuestion = platform::N_(" Cancello anche lo schermo ? (S/N)...");
+constexpr std::string_view kReordering = platform::N_(" Riordino il buffer !!! ");
 constexpr const char* kScratchFile = "RTTY.tmp";
 
 platform::Key keyLoop(Terminal& t) {
@@ -57,7 +58,7 @@ void takeWhatWasReceived(Terminal& t) {
         readOneRaw(serial, t.buffer);
         t.desc.line->decodeOne(t);
     }
-    while (t.buffer.rxRead != t.buffer.rxWrite) t.desc.line->decodeOne(t);
+    while (t.buffer.rawPending()) t.desc.line->decodeOne(t);
 }
 
 void runTool(Terminal& t, void (*tool)(Terminal&)) {
@@ -206,16 +207,17 @@ void clearBuffer(Canvas c, platform::Console& console, ReceiveBuffer& buffer, Re
                  std::string_view title) {
     buffer.clearIndices();
     clearPromptLine(c);
-    c.screen.print(kClearQuestion);
+    c.screen.print(platform::translated(kClearQuestion));
     c.screen.showCursor(true);
-    if (platform::isYes(console.waitKey())) firstScreen(c, cursor, title);
+    if (platform::isYes(platform::translated(kClearQuestion), console.waitKey()))
+        firstScreen(c, cursor, title);
 }
 
 platform::Result reorderBuffer(Canvas c, ReceiveBuffer& buffer) {
     for (int col = kPromptRowFirst; col <= kPromptRowLast; ++col)
         printAt(c.screen, kPromptRow, col, " ");
     menuColours(c);
-    printAt(c.screen, kPromptRow, kReorderingColumn, kReordering);
+    printAt(c.screen, kPromptRow, kReorderingColumn, platform::translated(kReordering));
     platform::Result scratch;
     if (buffer.textWrapped) scratch = unrollBuffer(buffer);
     buffer.compact();

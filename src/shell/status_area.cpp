@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/catalog.hpp"
 #include "shell/screen_ops.hpp"
 #include "shell/system_words.hpp"
 
@@ -21,10 +22,11 @@ struct StatusColumns {
 };
 constexpr StatusColumns kColumns{};
 
-constexpr std::string_view kExitHint = " Esc= FINE !";
+constexpr std::string_view kExitHint = platform::N_(" Esc= FINE !");
 constexpr std::string_view kCounterLabel = "Chrx=>";
-constexpr std::string_view kOffOnly = " Questa funzione e' utilizzabile solo nel modo OFF !!! ";
-constexpr std::string_view kBufferEmpty = " BUFFER VUOTO!!!! ";
+constexpr std::string_view kOffOnly =
+    platform::N_(" Questa funzione e' utilizzabile solo nel modo OFF !!! ");
+constexpr std::string_view kBufferEmpty = platform::N_(" BUFFER VUOTO!!!! ");
 
 // The counter's label and the count right-aligned in five columns (as "%5d" prints
 // it), in `out`. It is drawn after every character received: one print, no snprintf.
@@ -66,7 +68,7 @@ void drawStatusLine(const Terminal& t) {
     screen.print(on ? "ON" : "OFF");
     screen.print(" ");
     if (on) screen.print(" ");
-    screen.print(kExitHint);
+    screen.print(platform::translated(kExitHint));
     screen.print("   ");
 }
 
@@ -90,19 +92,19 @@ void drawCounter(Canvas c, std::int16_t count, const ReceiveLine& rx, const Rece
 void showOffOnly(Canvas c, platform::Console& console) {
     console.beep();
     clearPromptLine(c);
-    c.screen.print(kOffOnly);
+    c.screen.print(platform::translated(kOffOnly));
     console.waitKey();
 }
 
 void showBufferEmpty(Canvas c, platform::Console& console) {
     clearPromptLine(c);
-    c.screen.print(kBufferEmpty);
-    c.screen.print(kAnyKey);
+    c.screen.print(platform::translated(kBufferEmpty));
+    c.screen.print(platform::translated(kAnyKey));
     console.waitKey();
 }
 
 void waitAnyKey(platform::Screen& screen, platform::Console& console) {
-    screen.print(kAnyKey);
+    screen.print(platform::translated(kAnyKey));
     console.waitKey();
 }
 

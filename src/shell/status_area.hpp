@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/catalog.hpp"
 #include "shell/terminal.hpp"
 
 namespace shell {
@@ -22,7 +23,7 @@ void drawLegend(Canvas c, const TerminalDescription& desc);
 void drawCounter(Canvas c, std::int16_t count, const ReceiveLine& rx, const ReceiveCursor& cursor);
 
 // What every message that waits for a key ends with.
-inline constexpr std::string_view kAnyKey = "dai un tasto per continuare";
+inline constexpr std::string_view kAnyKey = platform::N_("dai un tasto per continuare");
 
 void showOffOnly(Canvas c, platform::Console& console);
 void showBufferEmpty(Canvas c, platform::Console& console);

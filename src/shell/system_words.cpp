@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <string_view>
 
+#include "platform/catalog.hpp"
 #include "platform/screen.hpp"
 
 namespace shell {
@@ -24,107 +25,112 @@ struct FailureWords {
 
 // clang-format off
 constexpr std::array kFailureWords = {
-    FailureWords{Failure::System,                "{e}: {s}",
+    FailureWords{Failure::System,                platform::N_("{e}: {s}"),
                                         "{e}: {s}"},
-    FailureWords{Failure::NotRegularFile,        "non e' un file regolare: {s}",
+    FailureWords{Failure::NotRegularFile,        platform::N_("non e' un file regolare: {s}"),
                                         "not a regular file: {s}"},
-    FailureWords{Failure::SymbolicLink,          "e' un collegamento simbolico: {s}",
+    FailureWords{Failure::SymbolicLink,          platform::N_("e' un collegamento simbolico: {s}"),
                                         "a symbolic link: {s}"},
-    FailureWords{Failure::FolderMissing,         "cartella inesistente: {s}",
+    FailureWords{Failure::FolderMissing,         platform::N_("cartella inesistente: {s}"),
                                         "no such folder: {s}"},
-    FailureWords{Failure::FileNotOpen,           "file non aperto",
+    FailureWords{Failure::FileNotOpen,           platform::N_("file non aperto"),
                                         "file not open"},
-    FailureWords{Failure::FileNotOpenForWriting, "file non aperto in scrittura: {s}",
+    FailureWords{Failure::FileNotOpenForWriting, platform::N_("file non aperto in scrittura: {s}"),
                                         "file not open for writing: {s}"},
-    FailureWords{Failure::FileNotFound,          "file non trovato",
+    FailureWords{Failure::FileNotFound,          platform::N_("file non trovato"),
                                         "file not found"},
-    FailureWords{Failure::IsLink,                "{s}: e' un collegamento simbolico",
-                                        "{s}: a symbolic link"},
-    FailureWords{Failure::PrinterNotOpen,        "stampante non aperta: {s}",
+    FailureWords{Failure::PrinterNotOpen,        platform::N_("stampante non aperta: {s}"),
                                         "printer not open: {s}"},
-    FailureWords{Failure::PrinterNotReady,       "stampante non pronta: {s}",
+    FailureWords{Failure::PrinterNotReady,       platform::N_("stampante non pronta: {s}"),
                                         "printer not ready: {s}"},
-    FailureWords{Failure::CupsUnavailable,       "CUPS non disponibile",
+    FailureWords{Failure::CupsUnavailable,       platform::N_("CUPS non disponibile"),
                                         "CUPS not available: {d}"},
-    FailureWords{Failure::CupsUnreachable,       "nessuna stampante predefinita (CUPS {s} non risponde)",
+    FailureWords{Failure::CupsUnreachable,       platform::N_("nessuna stampante predefinita (CUPS {s} non risponde)"),
                                         "CUPS {s}: {d}"},
-    FailureWords{Failure::CupsNoDefault,         "nessuna stampante predefinita",
+    FailureWords{Failure::CupsNoDefault,         platform::N_("nessuna stampante predefinita"),
                                         "no default printer: {d}"},
-    FailureWords{Failure::CupsSilent,            "nessuna risposta da CUPS in {d} s ({s})",
+    FailureWords{Failure::CupsSilent,            platform::N_("nessuna risposta da CUPS in {d} s ({s})"),
                                         "no answer from CUPS within {d} s ({s})"},
-    FailureWords{Failure::CupsNotAccepting,      "la stampante non accetta stampe",
+    FailureWords{Failure::CupsNotAccepting,      platform::N_("la stampante non accetta stampe"),
                                         "the printer does not accept jobs: {d}"},
-    FailureWords{Failure::CupsNoSuchPrinter,     "stampante inesistente",
+    FailureWords{Failure::CupsNoSuchPrinter,     platform::N_("stampante inesistente"),
                                         "no such printer: {d}"},
-    FailureWords{Failure::CupsForbidden,         "stampa non permessa",
+    FailureWords{Failure::CupsForbidden,         platform::N_("stampa non permessa"),
                                         "printing not allowed: {d}"},
-    FailureWords{Failure::CupsRefused,           "stampa rifiutata da CUPS (errore {n})",
+    FailureWords{Failure::CupsRefused,           platform::N_("stampa rifiutata da CUPS (errore {n})"),
                                         "CUPS refused the job: {d}"},
-    FailureWords{Failure::BadSettings,           "{s}: impostazioni non valide \"{d}\"",
+    FailureWords{Failure::BadSettings,           platform::N_("{s}: impostazioni non valide \"{d}\""),
                                         "{s}: invalid settings \"{d}\""},
-    FailureWords{Failure::CannotOpen,            "{s}: apertura non riuscita (errore {n})",
+    FailureWords{Failure::CannotOpen,            platform::N_("{s}: apertura non riuscita (errore {n})"),
                                         "{s}: cannot open: {e}"},
-    FailureWords{Failure::OwnTerminal,           "{s}: e' il terminale del programma",
+    FailureWords{Failure::OwnTerminal,           platform::N_("{s}: e' il terminale del programma"),
                                         "{s}: it is the program's own terminal"},
-    FailureWords{Failure::InUse,                 "{s}: porta in uso da un altro programma",
+    FailureWords{Failure::TerminalInUse,         platform::N_("{s}: e' il terminale di un'altra sessione"),
+                                        "{s}: it is another session's terminal"},
+    FailureWords{Failure::InUse,                 platform::N_("{s}: porta in uso da un altro programma"),
                                         "{s}: port in use by another program"},
-    FailureWords{Failure::Gone,                  "{s}: dispositivo scollegato",
+    FailureWords{Failure::Gone,                  platform::N_("{s}: dispositivo scollegato"),
                                         "{s}: device disconnected"},
-    FailureWords{Failure::LineClosed,            "{s}: linea chiusa",
+    FailureWords{Failure::LineClosed,            platform::N_("{s}: linea chiusa"),
                                         "{s}: line closed"},
-    FailureWords{Failure::Unreadable,            "{s}: impostazioni della porta non leggibili",
+    FailureWords{Failure::Unreadable,            platform::N_("{s}: impostazioni della porta non leggibili"),
                                         "{s}: cannot read the port's settings"},
-    FailureWords{Failure::SettingsRefused,       "{s}: la porta non accetta le impostazioni",
+    FailureWords{Failure::SettingsRefused,       platform::N_("{s}: la porta non accetta le impostazioni"),
                                         "{s}: the port refuses the settings"},
-    FailureWords{Failure::PortClosed,            "{s}: porta chiusa",
+    FailureWords{Failure::PortClosed,            platform::N_("{s}: porta chiusa"),
                                         "{s}: port closed"},
-    FailureWords{Failure::BadDivisor,            "{s}: divisore non valido",
+    FailureWords{Failure::BadDivisor,            platform::N_("{s}: divisore non valido"),
                                         "{s}: invalid divisor"},
-    FailureWords{Failure::ZeroDivisor,           "divisore nullo",
+    FailureWords{Failure::ZeroDivisor,           platform::N_("divisore nullo"),
                                         "zero divisor"},
-    FailureWords{Failure::DivisorRefused,        "{s}: la porta non accetta il divisore {d}",
+    FailureWords{Failure::DivisorRefused,        platform::N_("{s}: la porta non accetta il divisore {d}"),
                                         "{s}: the port refuses divisor {d}"},
-    FailureWords{Failure::RateRefused,           "{s}: la porta non accetta {d} baud",
+    FailureWords{Failure::RateRefused,           platform::N_("{s}: la porta non accetta {d} baud"),
                                         "{s}: the port refuses {d} baud"},
-    FailureWords{Failure::DataBitsRefused,       "{s}: la porta non accetta {d} bit di dati",
+    FailureWords{Failure::DataBitsRefused,       platform::N_("{s}: la porta non accetta {d} bit di dati"),
                                         "{s}: the port refuses {d} data bits"},
-    FailureWords{Failure::EvenParityRefused,     "{s}: la porta non accetta la parita' pari",
+    FailureWords{Failure::EvenParityRefused,     platform::N_("{s}: la porta non accetta la parita' pari"),
                                         "{s}: the port refuses even parity"},
-    FailureWords{Failure::OddParityRefused,      "{s}: la porta non accetta la parita' dispari",
+    FailureWords{Failure::OddParityRefused,      platform::N_("{s}: la porta non accetta la parita' dispari"),
                                         "{s}: the port refuses odd parity"},
-    FailureWords{Failure::NoParityRefused,       "{s}: la porta non accetta il formato senza parita'",
+    FailureWords{Failure::NoParityRefused,       platform::N_("{s}: la porta non accetta il formato senza parita'"),
                                         "{s}: the port refuses no parity"},
-    FailureWords{Failure::StopBitsRefused,       "{s}: la porta non accetta {d} bit di stop",
+    FailureWords{Failure::StopBitsRefused,       platform::N_("{s}: la porta non accetta {d} bit di stop"),
                                         "{s}: the port refuses {d} stop bits"},
-    FailureWords{Failure::BadAddress,            "{s}: indirizzo non valido (host:porta o [indirizzo]:porta)",
+    FailureWords{Failure::BadAddress,            platform::N_("{s}: indirizzo non valido (host:porta o [indirizzo]:porta)"),
                                         "{s}: invalid address (host:port or [address]:port)"},
-    FailureWords{Failure::UnknownAddress,        "{s}: indirizzo sconosciuto",
+    FailureWords{Failure::UnknownAddress,        platform::N_("{s}: indirizzo sconosciuto"),
                                         "{s}: unknown address"},
-    FailureWords{Failure::ServerClosed,          "{s}: connessione chiusa dal server",
+    FailureWords{Failure::ServerClosed,          platform::N_("{s}: connessione chiusa dal server"),
                                         "{s}: connection closed by the server"},
-    FailureWords{Failure::NoAnswer,              "{s}: nessuna risposta dal server",
+    FailureWords{Failure::NoAnswer,              platform::N_("{s}: nessuna risposta dal server"),
                                         "{s}: no answer from the server"},
-    FailureWords{Failure::NoAnswerWithin,        "{s}: nessuna risposta dal server entro {d} s",
+    FailureWords{Failure::NoAnswerWithin,        platform::N_("{s}: nessuna risposta dal server entro {d} s"),
                                         "{s}: no answer from the server within {d} s"},
-    FailureWords{Failure::NoComPort,             "{s}: il server non offre RFC 2217",
+    FailureWords{Failure::NoComPort,             platform::N_("{s}: il server non offre RFC 2217"),
                                         "{s}: the server does not offer RFC 2217"},
-    FailureWords{Failure::FixedRate,             "{s}: la velocita' la fissa il server (tcp)",
+    FailureWords{Failure::FixedRate,             platform::N_("{s}: la velocita' la fissa il server (tcp)"),
                                         "{s}: the server sets the rate (tcp)"},
-    FailureWords{Failure::ServerText,            "{s}: {d}",
+    FailureWords{Failure::ServerText,            platform::N_("{s}: {d}"),
                                         "{s}: {d}"},
-    FailureWords{Failure::NotReading,            "{s}: il server non legge",
+    FailureWords{Failure::NotReading,            platform::N_("{s}: il server non legge"),
                                         "{s}: the server reads nothing"},
-    FailureWords{Failure::NoTerminal,            "serve un terminale (ingresso e uscita)",
+    FailureWords{Failure::NoTerminal,            platform::N_("serve un terminale (ingresso e uscita)"),
                                         "standard input and output must be a terminal"},
-    FailureWords{Failure::UnknownTerminal,       "terminale sconosciuto: TERM={d}",
+    FailureWords{Failure::UnknownTerminal,       platform::N_("terminale sconosciuto: TERM={d}"),
                                         "unknown terminal: TERM={d}"},
-    FailureWords{Failure::NoCursorMotion,        "il terminale non sa spostare il cursore: TERM={d}",
+    FailureWords{Failure::NoCursorMotion,        platform::N_("il terminale non sa spostare il cursore: TERM={d}"),
                                         "the terminal cannot move the cursor: TERM={d}"},
-    FailureWords{Failure::NoPipe,                "pipe: {e}",
+    FailureWords{Failure::NoPipe,                platform::N_("pipe: {e}"),
                                         "pipe: {e}"},
 
 };
 // clang-format on
+
+// The file dialogs' words, without the name the dialog has just shown.
+constexpr std::string_view kFolderMissing = platform::N_("cartella inesistente");
+constexpr std::string_view kNotRegular = platform::N_("non e' un file regolare");
+constexpr std::string_view kIsLink = platform::N_("e' un collegamento simbolico");
 
 struct ErrnoWords {
     int err;
@@ -133,72 +139,73 @@ struct ErrnoWords {
 
 // The system's reasons in the screens' words; one without words of its own is told by
 // its number. Standard error has the C library's own (English) message.
-constexpr std::string_view kSystemOtherwise = "errore di sistema {n}";
+constexpr std::string_view kSystemOtherwise = platform::N_("errore di sistema {n}");
 constexpr std::array kSystemWords = {
-    ErrnoWords{EACCES, "accesso negato"},
-    ErrnoWords{EPERM, "operazione non permessa"},
-    ErrnoWords{ENOENT, "file o cartella inesistente"},
-    ErrnoWords{ENOTDIR, "percorso non valido"},
-    ErrnoWords{EISDIR, "e' una cartella"},
-    ErrnoWords{EEXIST, "il file esiste gia'"},
-    ErrnoWords{ENOSPC, "disco pieno"},
-    ErrnoWords{EDQUOT, "spazio esaurito"},
-    ErrnoWords{EFBIG, "file troppo grande"},
-    ErrnoWords{EROFS, "disco in sola lettura"},
-    ErrnoWords{EIO, "errore del disco"},
-    ErrnoWords{ENAMETOOLONG, "nome troppo lungo"},
-    ErrnoWords{ELOOP, "troppi collegamenti simbolici"},
-    ErrnoWords{EMFILE, "troppi file aperti"},
-    ErrnoWords{ENFILE, "troppi file aperti"},
-    ErrnoWords{EBUSY, "dispositivo occupato"},
-    ErrnoWords{ETXTBSY, "file in uso"},
-    ErrnoWords{EAGAIN, "dispositivo occupato"},
-    ErrnoWords{ENXIO, "dispositivo assente"},
-    ErrnoWords{ENODEV, "dispositivo assente"},
-    ErrnoWords{EPIPE, "nessuno legge"},
-    ErrnoWords{EINVAL, "valore non valido"},
-    ErrnoWords{ENOMEM, "memoria esaurita"},
+    ErrnoWords{EACCES, platform::N_("accesso negato")},
+    ErrnoWords{EPERM, platform::N_("operazione non permessa")},
+    ErrnoWords{ENOENT, platform::N_("file o cartella inesistente")},
+    ErrnoWords{ENOTDIR, platform::N_("percorso non valido")},
+    ErrnoWords{EISDIR, platform::N_("e' una cartella")},
+    ErrnoWords{EEXIST, platform::N_("il file esiste gia'")},
+    ErrnoWords{ENOSPC, platform::N_("disco pieno")},
+    ErrnoWords{EDQUOT, platform::N_("spazio esaurito")},
+    ErrnoWords{EFBIG, platform::N_("file troppo grande")},
+    ErrnoWords{EROFS, platform::N_("disco in sola lettura")},
+    ErrnoWords{EIO, platform::N_("errore del disco")},
+    ErrnoWords{ENAMETOOLONG, platform::N_("nome troppo lungo")},
+    ErrnoWords{ELOOP, platform::N_("troppi collegamenti simbolici")},
+    ErrnoWords{EMFILE, platform::N_("troppi file aperti")},
+    ErrnoWords{ENFILE, platform::N_("troppi file aperti")},
+    ErrnoWords{EBUSY, platform::N_("dispositivo occupato")},
+    ErrnoWords{ETXTBSY, platform::N_("file in uso")},
+    ErrnoWords{EAGAIN, platform::N_("dispositivo occupato")},
+    ErrnoWords{ENXIO, platform::N_("dispositivo assente")},
+    ErrnoWords{ENODEV, platform::N_("dispositivo assente")},
+    ErrnoWords{EPIPE, platform::N_("nessuno legge")},
+    ErrnoWords{EINVAL, platform::N_("valore non valido")},
+    ErrnoWords{ENOMEM, platform::N_("memoria esaurita")},
 };
 
 // Why a device could not be opened.
-constexpr std::string_view kDeviceOpenOtherwise = "apertura non riuscita (errore {n})";
+constexpr std::string_view kDeviceOpenOtherwise =
+    platform::N_("apertura non riuscita (errore {n})");
 constexpr std::array kDeviceOpenWords = {
-    ErrnoWords{EACCES, "accesso negato"},
-    ErrnoWords{EPERM, "accesso negato"},
-    ErrnoWords{ENOENT, "dispositivo inesistente"},
-    ErrnoWords{ENODEV, "dispositivo assente"},
-    ErrnoWords{ENXIO, "dispositivo assente"},
-    ErrnoWords{EBUSY, "porta occupata"},
-    ErrnoWords{ENOTTY, "non e' una porta seriale"},
-    ErrnoWords{EISDIR, "non e' una porta seriale"},
-    ErrnoWords{EIO, "errore del dispositivo"},
-    ErrnoWords{ENOTDIR, "percorso non valido"},
-    ErrnoWords{ENAMETOOLONG, "percorso non valido"},
-    ErrnoWords{ELOOP, "percorso non valido"},
-    ErrnoWords{EMFILE, "troppi file aperti"},
-    ErrnoWords{ENFILE, "troppi file aperti"},
+    ErrnoWords{EACCES, platform::N_("accesso negato")},
+    ErrnoWords{EPERM, platform::N_("accesso negato")},
+    ErrnoWords{ENOENT, platform::N_("dispositivo inesistente")},
+    ErrnoWords{ENODEV, platform::N_("dispositivo assente")},
+    ErrnoWords{ENXIO, platform::N_("dispositivo assente")},
+    ErrnoWords{EBUSY, platform::N_("porta occupata")},
+    ErrnoWords{ENOTTY, platform::N_("non e' una porta seriale")},
+    ErrnoWords{EISDIR, platform::N_("non e' una porta seriale")},
+    ErrnoWords{EIO, platform::N_("errore del dispositivo")},
+    ErrnoWords{ENOTDIR, platform::N_("percorso non valido")},
+    ErrnoWords{ENAMETOOLONG, platform::N_("percorso non valido")},
+    ErrnoWords{ELOOP, platform::N_("percorso non valido")},
+    ErrnoWords{EMFILE, platform::N_("troppi file aperti")},
+    ErrnoWords{ENFILE, platform::N_("troppi file aperti")},
 };
 
 // Why a connection could not be made, or was broken.
-constexpr std::string_view kConnectOtherwise = "connessione non riuscita";
+constexpr std::string_view kConnectOtherwise = platform::N_("connessione non riuscita");
 constexpr std::array kConnectWords = {
-    ErrnoWords{ECONNREFUSED, "connessione rifiutata"},
-    ErrnoWords{ECONNRESET, "connessione interrotta"},
-    ErrnoWords{EPIPE, "connessione interrotta"},
-    ErrnoWords{ETIMEDOUT, "nessuna risposta dal server"},
-    ErrnoWords{EHOSTUNREACH, "server irraggiungibile"},
-    ErrnoWords{ENETUNREACH, "rete irraggiungibile"},
-    ErrnoWords{EADDRNOTAVAIL, "indirizzo non disponibile"},
-    ErrnoWords{EACCES, "accesso negato"},
-    ErrnoWords{EPERM, "accesso negato"},
+    ErrnoWords{ECONNREFUSED, platform::N_("connessione rifiutata")},
+    ErrnoWords{ECONNRESET, platform::N_("connessione interrotta")},
+    ErrnoWords{EPIPE, platform::N_("connessione interrotta")},
+    ErrnoWords{ETIMEDOUT, platform::N_("nessuna risposta dal server")},
+    ErrnoWords{EHOSTUNREACH, platform::N_("server irraggiungibile")},
+    ErrnoWords{ENETUNREACH, platform::N_("rete irraggiungibile")},
+    ErrnoWords{EADDRNOTAVAIL, platform::N_("indirizzo non disponibile")},
+    ErrnoWords{EACCES, platform::N_("accesso negato")},
+    ErrnoWords{EPERM, platform::N_("accesso negato")},
 };
 
 template <std::size_t N>
 std::string_view errnoWords(const std::array<ErrnoWords, N>& table, int err,
                             std::string_view otherwise) {
     for (const auto& entry : table)
-        if (entry.err == err) return entry.words;
-    return otherwise;
+        if (entry.err == err) return platform::translated(entry.words);
+    return platform::translated(otherwise);
 }
 
 enum class Language { Screen, StandardError };
@@ -214,7 +221,8 @@ std::string templateFor(const platform::Result& r, Language language) {
     }
     for (const auto& entry : kFailureWords)
         if (entry.kind == r.kind)
-            return std::string(language == Language::Screen ? entry.screen : entry.standardError);
+            return std::string(language == Language::Screen ? platform::translated(entry.screen)
+                                                            : entry.standardError);
     return "{s}";
 }
 
@@ -263,24 +271,31 @@ std::string standardErrorWords(const platform::Result& result) {
 std::string fileWords(const platform::Result& result) {
     if (result.kind == Failure::System) {
         // A file that is written is created: a missing one means a missing folder.
-        if (result.err == ENOENT) return "cartella inesistente";
+        if (result.err == ENOENT) return std::string(platform::translated(kFolderMissing));
         return fill("{e}", result, Language::Screen);
     }
-    if (result.kind == Failure::NotRegularFile) return "non e' un file regolare";
-    if (result.kind == Failure::IsLink) return "e' un collegamento simbolico";
+    if (result.kind == Failure::NotRegularFile)
+        return std::string(platform::translated(kNotRegular));
+    if (result.kind == Failure::SymbolicLink) return std::string(platform::translated(kIsLink));
     return systemWords(result);
 }
 
 std::string noticeWords(const platform::PortNotice& notice) {
     std::string words = systemWords(notice.state);
-    if (notice.retrying && !words.empty()) words += ", riprovo";
+    if (notice.retrying && !words.empty()) words += platform::translated(platform::N_(", riprovo"));
     return words;
 }
 
 std::string tooSmallWords(int rows, int columns) {
-    return "Finestra troppo piccola: servono " + std::to_string(platform::kColumns) + "x" +
-           std::to_string(platform::kMinRows) + " (ora " + std::to_string(columns) + "x" +
-           std::to_string(rows) + ")";
+    const auto size = [](int across, int down) {
+        return std::to_string(across) + "x" + std::to_string(down);
+    };
+    // {d} the size the screen needs, {s} the terminal's.
+    const platform::Result sizes = platform::Result::failure(
+        Failure::None, size(columns, rows), size(platform::kColumns, platform::kMinRows));
+    return fill(
+        platform::translated(platform::N_("Finestra troppo piccola: servono {d} (ora {s})")), sizes,
+        Language::Screen);
 }
 
 }  // namespace shell

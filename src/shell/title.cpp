@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/catalog.hpp"
 #include "platform/keys.hpp"
 #include "shell/screen_ops.hpp"
 
@@ -14,7 +15,7 @@ constexpr int kTitleColumn = 20;
 constexpr int kBoxTop = 7;
 constexpr int kBoxColumn = 18;
 constexpr int kClosingCursorRow = 23;  // below the box, where the shell's prompt comes back
-constexpr std::string_view kQuestion = " Sei SICURO ? (S/N) ";
+constexpr std::string_view kQuestion = platform::N_(" Sei SICURO ? (S/N) ");
 
 }  // namespace
 
@@ -57,8 +58,8 @@ bool confirmExit(Canvas c, platform::Console& console) {
     clearPromptLine(c);
     screen.showCursor(true);
     highlightColours(c);
-    printAt(screen, kPromptRow, kPromptColumn, kQuestion);
-    if (platform::isYes(console.waitKey())) {
+    printAt(screen, kPromptRow, kPromptColumn, platform::translated(kQuestion));
+    if (platform::isYes(platform::translated(kQuestion), console.waitKey())) {
         closingScreen(screen);
         return true;
     }

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/catalog.hpp"
 #include "platform/directory.hpp"
 
 namespace tools {
@@ -19,7 +20,7 @@ constexpr std::string_view kFileTail = "      ";
 constexpr std::string_view kDirectoryTail = "<DIR> ";
 static_assert(kNameWidth + 1 + kExtensionWidth + kFileTail.size() == kCellWidth);
 static_assert(kDirectoryTail.size() == kFileTail.size());
-constexpr std::string_view kFreeSpaceSuffix = " Byte liberi";
+constexpr std::string_view kFreeSpaceSuffix = platform::N_(" Byte liberi");
 // A count of bytes has at most 20 digits: the line stays within its width.
 static_assert(1 + 20 + kFreeSpaceSuffix.size() <= kFreeSpaceLineWidth);
 
@@ -52,7 +53,7 @@ std::string entryCells(const platform::DirectoryEntry& e) {
 
 std::string freeSpaceLine(const std::optional<unsigned long long>& bytes) {
     return " " + (bytes ? std::to_string(*bytes) : std::string("?")) +
-           std::string(kFreeSpaceSuffix);
+           std::string(platform::translated(kFreeSpaceSuffix));
 }
 
 }  // namespace

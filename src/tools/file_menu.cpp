@@ -2,10 +2,12 @@
 // line of a file whole with a pause every screenful, Print file sends its lines to the
 // printer.
 // The received text is saved before the first action and put back on Esc.
+#include <cerrno>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "platform/catalog.hpp"
 #include "platform/line_input.hpp"
 #include "platform/text_file.hpp"
 #include "shell/screen_ops.hpp"
@@ -19,13 +21,14 @@ namespace tools {
 namespace {
 
 constexpr std::string_view kMenuLine =
-    " <D>ir   <S>how file   <P>rint file                 Esc = fine ";
-constexpr std::string_view kSavedFilesTitle = " Files salvati: ";
-constexpr std::string_view kShowPrompt = " File da visualizzare ? ";
-constexpr std::string_view kPrintPrompt = " File da stampare ? ";
-constexpr std::string_view kPause = "   < SPAZIO >    ";
-constexpr std::string_view kPrinterError = " Errore su stampante !!!!";
-constexpr std::string_view kFileMissing = "    Il file NON Esiste !!!   ";
+    platform::N_(" <D>ir   <S>how file   <P>rint file                 Esc = fine ");
+constexpr std::string_view kSavedFilesTitle = platform::N_(" Files salvati: ");
+constexpr std::string_view kShowPrompt = platform::N_(" File da visualizzare ? ");
+constexpr std::string_view kPrintPrompt = platform::N_(" File da stampare ? ");
+constexpr std::string_view kPause = platform::N_("   < SPAZIO >    ");
+constexpr std::string_view kPrinterError = platform::N_(" Errore su stampante !!!!");
+constexpr std::string_view kFileMissing = platform::N_("    Il file NON Esiste !!!   ");
+constexpr std::string_view kFileUnreadable = platform::N_("    Il file non si puo' leggere: ");
 
 // The keys of the menu, by position: Dir, Dir, Show, Show, Print, Print.
 constexpr std::string_view kFileMenuKeys = "DdsSPp";
@@ -46,14 +49,22 @@ void keepTextWindow(shell::Canvas c, shell::TextWindowCopy& window, std::string_
 void drawFileMenu(shell::Canvas c) {
     shell::clearPromptLine(c);
     c.screen.showCursor(true);
-    c.screen.print(kMenuLine);
+    c.screen.print(platform::translated(kMenuLine));
 }
 
-void showFileMissing(shell::Canvas c) {
+// Why the file cannot be shown or printed: it is not there, or (with the reason) it
+// cannot be read.
+void showFileMissing(shell::Canvas c, const platform::Result& opened) {
+    const bool absent =
+        opened.kind == platform::Failure::System && (opened.err == ENOENT || opened.err == ENOTDIR);
     c.screen.locate(kMissingRow, 1);
     c.screen.showCursor(false);
     shell::highlightColours(c);
-    c.screen.print(kFileMissing);
+    if (absent)
+        c.screen.print(platform::translated(kFileMissing));
+    else
+        c.screen.print(std::string(platform::translated(kFileUnreadable)) +
+                       shell::fileWords(opened) + "   ");
     shell::textColours(c);
 }
 
@@ -62,7 +73,7 @@ void listSavedFiles(shell::Terminal& t) {
     keepTextWindow(t.canvas(), t.window, t.desc.title);
     shell::clearTextWindow(t.canvas());
     shell::highlightColours(t.canvas());
-    shell::printAt(screen, kTitleRow, kTitleColumn, kSavedFilesTitle);
+    shell::printAt(screen, kTitleRow, kTitleColumn, platform::translated(kSavedFilesTitle));
     shell::textColours(t.canvas());
     screen.locate(kListingRow, 1);
     // With nothing matching, the listing fails after its directory line; that is shown as is.
@@ -88,19 +99,20 @@ std::string askFileName(shell::Canvas c, platform::Console& console, std::string
     return typed + extension;
 }
 
-// Open a saved file for reading into a cleared text window; false (with the missing-file
-// message shown) when it cannot be opened.
+// Open a saved file for reading into a cleared text window; false (with the message
+// that says why shown) when it cannot be opened.
 bool openShown(shell::Canvas c, platform::TextFile& file, const std::string& name) {
     shell::clearTextWindow(c);
-    if (file.open(name, platform::FileMode::Read)) return true;
-    showFileMissing(c);
+    const platform::Result opened = file.open(name, platform::FileMode::Read);
+    if (opened) return true;
+    showFileMissing(c, opened);
     return false;
 }
 
 void pause(shell::Canvas c, platform::Console& console) {
     auto& screen = c.screen;
     shell::highlightColours(c);
-    screen.print(kPause);
+    screen.print(platform::translated(kPause));
     shell::textColours(c);
     console.waitKey();
     const int row = screen.cursorRow();
@@ -110,7 +122,8 @@ void pause(shell::Canvas c, platform::Console& console) {
 
 void showFile(shell::Terminal& t) {
     keepTextWindow(t.canvas(), t.window, t.desc.title);
-    const std::string name = askFileName(t.canvas(), t.io.console, kShowPrompt, t.desc.extension);
+    const std::string name =
+        askFileName(t.canvas(), t.io.console, platform::translated(kShowPrompt), t.desc.extension);
     if (name.empty()) return;
     platform::TextFile file;
     if (!openShown(t.canvas(), file, name)) return;
@@ -132,15 +145,17 @@ void showFile(shell::Terminal& t) {
 // The printer error, followed by the reason the printer gave as far as it fits.
 void showPrinterError(shell::Canvas c, platform::Console& console, std::string_view reason) {
     shell::showPromptMessage(
-        c, reason.empty() ? std::string(kPrinterError)
-                          : shell::fittedMessage(std::string(kPrinterError) + " ", reason));
+        c, reason.empty() ? std::string(platform::translated(kPrinterError))
+                          : shell::fittedMessage(
+                                std::string(platform::translated(kPrinterError)) + " ", reason));
     console.beep();
     console.waitKey();
 }
 
 void printFile(shell::Terminal& t) {
     keepTextWindow(t.canvas(), t.window, t.desc.title);
-    const std::string name = askFileName(t.canvas(), t.io.console, kPrintPrompt, t.desc.extension);
+    const std::string name =
+        askFileName(t.canvas(), t.io.console, platform::translated(kPrintPrompt), t.desc.extension);
     if (name.empty()) return;
     platform::TextFile file;
     if (!openShown(t.canvas(), file, name)) return;

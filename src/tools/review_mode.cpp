@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/catalog.hpp"
 #include "platform/keys.hpp"
 #include "shell/main_loop.hpp"
 #include "shell/screen_ops.hpp"
@@ -21,7 +22,7 @@ using shell::kBufferLast;
 
 // The legend line: the four arrow glyphs, then this, then the terminal's own tail.
 constexpr char kArrows[] = {24, ' ', 25, ' ', 27, ' ', 26};
-constexpr std::string_view kLegendMiddle = "  per muovere,      ";
+constexpr std::string_view kLegendMiddle = platform::N_("  per muovere,      ");
 
 // The keys of review mode, by position: the second codes of Up, Down, Left and Right
 // (also typed as the capitals H, P, K, M), then the start and end mark keys.
@@ -98,8 +99,8 @@ void Review::enter() {
         shell::showBufferEmpty(t_.canvas(), t_.io.console);
     } else {
         screen_.print(std::string_view(kArrows, sizeof kArrows));
-        screen_.print(kLegendMiddle);
-        screen_.print(t_.desc.reviewLegendTail);
+        screen_.print(platform::translated(kLegendMiddle));
+        screen_.print(platform::translated(t_.desc.reviewLegendTail));
     }
     screen_.setWindow(shell::kTextTop, shell::kTextBottom);
     shell::textColours(t_.canvas());

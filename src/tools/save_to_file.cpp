@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/catalog.hpp"
 #include "platform/keys.hpp"
 #include "platform/line_input.hpp"
 #include "platform/text_file.hpp"
@@ -18,11 +19,13 @@ namespace {
 
 using shell::kBufferLast;
 
-constexpr std::string_view kPromptMarked = " File destinazione [ MARCATO ] ? ";
-constexpr std::string_view kPrompt = " File destinazione ? ";
-constexpr std::string_view kOverwriteQuestion = "Il file ESISTE!!! scrivo sopra ? (S/N) ";
-constexpr std::string_view kWriteFailed = " Errore di scrittura, file non salvato !!! ";
-constexpr std::string_view kSaveRefused = " File non salvato: ";
+constexpr std::string_view kPromptMarked = platform::N_(" File destinazione [ MARCATO ] ? ");
+constexpr std::string_view kPrompt = platform::N_(" File destinazione ? ");
+constexpr std::string_view kOverwriteQuestion =
+    platform::N_("Il file ESISTE!!! scrivo sopra ? (S/N) ");
+constexpr std::string_view kWriteFailed =
+    platform::N_(" Errore di scrittura, file non salvato !!! ");
+constexpr std::string_view kSaveRefused = platform::N_(" File non salvato: ");
 
 constexpr std::string_view kBanner = "----- Ombra Strumentale -----";
 constexpr std::string_view kRule = "-----------------------------";
@@ -123,7 +126,7 @@ platform::Result writeSavedFile(platform::TextFile& file, const std::string& spe
 // Why the file could not be made at all, as far as it fits before the key prompt.
 void showSaveRefused(shell::Canvas c, platform::Console& console, std::string_view reason) {
     console.beep();
-    std::string text = std::string(kSaveRefused) + std::string(reason) + " ";
+    std::string text = std::string(platform::translated(kSaveRefused)) + std::string(reason) + " ";
     const std::size_t room = shell::kPromptWidth - shell::kAnyKey.size();
     if (text.size() > room) text.resize(room);
     shell::showPromptMessage(c, text);
@@ -133,7 +136,7 @@ void showSaveRefused(shell::Canvas c, platform::Console& console, std::string_vi
 void showWriteFailed(shell::Canvas c, platform::Console& console) {
     console.beep();
     shell::clearPromptLine(c);
-    c.screen.print(kWriteFailed);
+    c.screen.print(platform::translated(kWriteFailed));
     shell::waitAnyKey(c.screen, console);
 }
 
@@ -149,9 +152,10 @@ void saveToFile(shell::Terminal& t) {
             return;
         }
         const bool marked = buffer.markStart <= kBufferLast;
-        const std::string typed =
-            platform::lineInput(screen, t.io.console, marked ? kPromptMarked : kPrompt,
-                                static_cast<int>(t.desc.extension.size()));
+        const std::string typed = platform::lineInput(
+            screen, t.io.console,
+            marked ? platform::translated(kPromptMarked) : platform::translated(kPrompt),
+            static_cast<int>(t.desc.extension.size()));
         screen.print(t.desc.extension);
         if (typed.empty()) return;
         const std::string name = typed + t.desc.extension;
@@ -162,9 +166,9 @@ void saveToFile(shell::Terminal& t) {
             shell::clearPromptLine(t.canvas());
             screen.locate(shell::kPromptRow, shell::kPromptColumn);
             screen.showCursor(true);
-            screen.print(kOverwriteQuestion);
+            screen.print(platform::translated(kOverwriteQuestion));
             const platform::Key answer = t.io.console.waitKey();
-            if (!platform::isYes(answer)) {
+            if (!platform::isYes(platform::translated(kOverwriteQuestion), answer)) {
                 shell::clearPromptLine(t.canvas());
                 shell::waitAnyKey(screen, t.io.console);
                 return;

@@ -125,6 +125,34 @@ TEST(Baud, ReceivesAndSetsTheRateOnThePort) {
     EXPECT_TRUE(s.waitFor([](const Capture& now) { return now.row(22, 47, 50) == "OFF "; }));
 }
 
+// A blank in figures keeps the figures case, as a teleprinter does; with
+// --unshift-on-space it goes back to letters, for senders that rely on it.
+TEST(Baud, UnshiftsOnSpaceOnlyWhenAsked) {
+    const struct {
+        const char* name;
+        const char* option;
+        const char* shown;
+    } cases[] = {
+        {"by default", "", "1 1 RY"},
+        {"--unshift-on-space", " --unshift-on-space", "1 Q RY"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PtyPair pty;
+        ASSERT_TRUE(pty.ok());
+        TmuxSession s("exec " + shellQuote(kBaud) + c.option, withPort(pty.slave()));
+        ASSERT_TRUE(s.started()) << s.error();
+        ASSERT_TRUE(s.waitFor(showsStatus));
+        ASSERT_TRUE(s.sendKeys({"F10"}));
+        ASSERT_TRUE(pollUntil([&] { return pty.ready(); }));
+        // FIGS 1, blank, code 23 (Q or 1), blank, LTRS R Y.
+        ASSERT_TRUE(pty.write(std::string("\x1b\x17\x04\x17\x04\x1f\x0a\x15", 8)));
+        const std::string want = c.shown;
+        EXPECT_TRUE(s.waitFor([&](const Capture& now) { return now.row(2, 1, 6) == want; }))
+            << s.capture().text();
+    }
+}
+
 TEST(Baud, SecondProgramOnTheSamePortIsRefused) {
     PtyPair pty;
     ASSERT_TRUE(pty.ok());

@@ -8,6 +8,7 @@
 
 #include "faults_support.hpp"
 #include "private_cups.hpp"
+#include "support/case_name.hpp"
 
 namespace e2e::faults {
 namespace {
@@ -135,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(Cups, CupsPrinting,
                                            CupsCase{"QueueRejectsJobs", Fault::Rejects},
                                            CupsCase{"SchedulerStoppedAnswering", Fault::Frozen},
                                            CupsCase{"QueueHoldsTheJob", Fault::Holds}),
-                         [](const auto& tc) { return std::string(tc.param.name); });
+                         testing_support::CaseName{});
 
 }  // namespace
 }  // namespace e2e::faults

@@ -3,11 +3,11 @@
 // keys, uses no CPU while it waits to open the port again, and opens whatever device
 // the path names once there is one. Many such cycles leak no descriptor.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <memory>
 
 #include "faults_support.hpp"
+#include "support/simulator.hpp"
 #include "support/temp_dir.hpp"
 
 namespace e2e::faults {
@@ -120,8 +120,11 @@ TEST(DeviceGone, ProgramKeepsTheTextTellsItAndReopensTheDeviceByItself) {
         ASSERT_TRUE(next.ok());
         ASSERT_TRUE(repoint(port, next.slave()));
         ASSERT_TRUE(s.sendKeys({"F10"}));
-        ASSERT_TRUE(pollUntil([&] { return next.ready(); })) << "cycle " << cycle << "\n"
-                                                             << s.capture().text();
+        // Opened and set up (the rate comes last): a device lost during the open would
+        // fail it and leave receive mode OFF, and the F10 below would turn it ON.
+        ASSERT_TRUE(pollUntil([&] { return next.ready() && next.rate() == 50; }))
+            << "cycle " << cycle << "\n"
+            << s.capture().text();
         next.hangUp();
         ASSERT_TRUE(s.sendKeys({"F10"}));
         ASSERT_TRUE(s.waitFor([](const Capture& c) { return receiveMode(c, "OFF "); }))
@@ -132,35 +135,6 @@ TEST(DeviceGone, ProgramKeepsTheTextTellsItAndReopensTheDeviceByItself) {
     EXPECT_EQ(openDescriptors(pid), descriptors);
     EXPECT_TRUE(s.waitFor([](const Capture& c) { return c.row(3, 1, 4) == "AARR"; }));
 }
-
-// rtty-sim on a fixed link, ended with SIGTERM when the object goes.
-class Simulator {
-  public:
-    explicit Simulator(const std::string& link) {
-        static const std::string sim = std::string(RTTY_BIN_DIR) + "/rtty-sim";
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::freopen("/dev/null", "w", stdout);
-            ::freopen("/dev/null", "w", stderr);
-            ::execl(sim.c_str(), "rtty-sim", "--repeat", "--link", link.c_str(),
-                    static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-    }
-    ~Simulator() { stop(); }
-    Simulator(const Simulator&) = delete;
-    Simulator& operator=(const Simulator&) = delete;
-    bool ok() const { return pid_ > 0; }
-    void stop() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGTERM);
-        ::waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
-
-  private:
-    pid_t pid_ = -1;
-};
 
 int counter(const Capture& c) { return std::atoi(c.row(22, 71, 75).c_str()); }
 
@@ -181,8 +155,8 @@ double pace(TmuxSession& s, int count) {
 TEST(DemodulatorGone, EndedAndStartedAgainOnTheSameLinkWhileBaudRuns) {
     testing_support::TempDir folder{testing_support::TempDir::Cwd::Stay};
     const std::string link = folder.text() + "/com1";
-    auto sim = std::make_unique<Simulator>(link);
-    ASSERT_TRUE(sim->ok());
+    auto sim = std::make_unique<testing_support::Simulator>(link);
+    ASSERT_TRUE(sim->started());
     ASSERT_TRUE(pollUntil([&] { return fs::exists(link); }));
     SessionOptions options;
     options.environment = {{"RTTY_COM1", link}};
@@ -202,8 +176,8 @@ TEST(DemodulatorGone, EndedAndStartedAgainOnTheSameLinkWhileBaudRuns) {
     const int kept = counter(*gone);
     EXPECT_GE(kept, counter(*first));
 
-    sim = std::make_unique<Simulator>(link);
-    ASSERT_TRUE(sim->ok());
+    sim = std::make_unique<testing_support::Simulator>(link);
+    ASSERT_TRUE(sim->started());
     auto back = s.waitFor(
         [&](const Capture& c) {
             return c.row(24).find("F1-F4=Speed") != std::string::npos && counter(c) > kept + 8;

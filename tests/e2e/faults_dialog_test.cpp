@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "faults_support.hpp"
+#include "support/case_name.hpp"
 
 namespace e2e::faults {
 namespace {
@@ -149,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, BusyDialog,
                                            DialogCase{"OffOnlyMessage", Dialog::OffOnly, 30000},
                                            DialogCase{"SavePromptOneMebibyte", Dialog::SavePrompt,
                                                       1L << 20}),
-                         [](const auto& tc) { return std::string(tc.param.name); });
+                         testing_support::CaseName{});
 
 }  // namespace
 }  // namespace e2e::faults

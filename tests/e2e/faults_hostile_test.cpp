@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include "faults_support.hpp"
+#include "support/case_name.hpp"
 #include "support/temp_dir.hpp"
 
 namespace e2e::faults {
@@ -106,11 +107,10 @@ INSTANTIATE_TEST_SUITE_P(Faults, HostileColourFile,
                                            HostileCase{"DevZero", Kind::DevZero},
                                            HostileCase{"Directory", Kind::Directory},
                                            HostileCase{"Unreadable", Kind::Unreadable}),
-                         [](const auto& tc) { return std::string(tc.param.name); });
+                         testing_support::CaseName{});
 
 constexpr std::string_view kMenuLine =
     " <D>ir   <S>how file   <P>rint file                 Esc = fine ";
-constexpr std::string_view kMissing = "    Il file NON Esiste !!!   ";
 
 TEST(HostileShownFiles, AreShownOrRefusedWithoutHanging) {
     WorkDir dir;
@@ -127,7 +127,13 @@ TEST(HostileShownFiles, AreShownOrRefusedWithoutHanging) {
             if (c.row(r) != std::string(80, ' ')) return false;
         return true;
     };
-    const auto missing = [](const Capture& c) { return c.row(3, 1, 29) == kMissing; };
+    // A file that is there but cannot be shown says why.
+    const auto cannotRead = [](std::string why) {
+        const std::string shown = "    Il file non si puo' leggere: " + why + "   ";
+        return [shown](const Capture& c) {
+            return c.row(3, 1, static_cast<int>(shown.size())) == shown;
+        };
+    };
     const std::vector<Shown> files = {
         {"vuoto", Kind::Empty, blankWindow},
         // Whatever its items are, they stay in the text window: the frame is intact.
@@ -142,10 +148,10 @@ TEST(HostileShownFiles, AreShownOrRefusedWithoutHanging) {
              for (int i = 0; i < 8; ++i) digits += "0123456789";
              return c.row(19) == digits && c.row(20) == std::string(80, ' ');
          }},
-        {"coda", Kind::Fifo, missing},
-        {"zero", Kind::DevZero, missing},
-        {"cartella", Kind::Directory, missing},
-        {"segreto", Kind::Unreadable, missing},
+        {"coda", Kind::Fifo, cannotRead("non e' un file regolare")},
+        {"zero", Kind::DevZero, cannotRead("non e' un file regolare")},
+        {"cartella", Kind::Directory, cannotRead("e' una cartella")},
+        {"segreto", Kind::Unreadable, cannotRead("accesso negato")},
     };
     for (const auto& f : files)
         ASSERT_TRUE(makeHostile(dir.path() / (std::string(f.name) + ".tty"), f.kind)) << f.name;

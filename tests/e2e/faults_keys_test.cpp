@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "faults_support.hpp"
+#include "support/case_name.hpp"
 
 namespace e2e::faults {
 namespace {
@@ -81,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
                   " Questa funzione e' utilizzabile solo nel modo OFF",
                   {"x"},
                   kAfterLegend}),
-    [](const auto& tc) { return std::string(tc.param.name); });
+    testing_support::CaseName{});
 
 // The pane closed under the program: its terminal is gone, and so is the program, by
 // the hang-up, as before.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "faults_support.hpp"
+#include "support/case_name.hpp"
 
 namespace e2e::faults {
 namespace {
@@ -93,7 +94,7 @@ TEST_P(SecondInstance, IsRefusedUntilTheFirstEnds) {
 INSTANTIATE_TEST_SUITE_P(Faults, SecondInstance,
                          ::testing::Values(Ending{"Terminated", SIGTERM},
                                            Ending{"Killed", SIGKILL}),
-                         [](const auto& tc) { return std::string(tc.param.name); });
+                         testing_support::CaseName{});
 
 }  // namespace
 }  // namespace e2e::faults

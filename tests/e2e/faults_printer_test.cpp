@@ -5,6 +5,7 @@
 #include <sys/ioctl.h>
 
 #include "faults_support.hpp"
+#include "support/case_name.hpp"
 
 namespace e2e::faults {
 namespace {
@@ -83,7 +84,7 @@ TEST_P(PrinterFaults, PrintGivesUpWithThePrinterError) {
 INSTANTIATE_TEST_SUITE_P(Faults, PrinterFaults,
                          ::testing::Values(PrinterCase{"DeviceFull", Device::Full},
                                            PrinterCase{"StalledDevice", Device::Stalled}),
-                         [](const auto& tc) { return std::string(tc.param.name); });
+                         testing_support::CaseName{});
 
 }  // namespace
 }  // namespace e2e::faults

@@ -6,6 +6,7 @@
 #include <sys/ioctl.h>
 
 #include "faults_support.hpp"
+#include "support/case_name.hpp"
 
 namespace e2e::faults {
 namespace {
@@ -118,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, Resize,
                          ::testing::Values(ResizeCase{"Receiving", State::Receiving},
                                            ResizeCase{"SavePrompt", State::SavePrompt},
                                            ResizeCase{"FileMenu", State::FileMenu}),
-                         [](const auto& tc) { return std::string(tc.param.name); });
+                         testing_support::CaseName{});
 
 const std::string kLegendStart = "F1-F4=Speed  F5=Edit";
 
@@ -201,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SmallCase{"Rows23Esc", 80, 23, "Escape", Exit{0, std::nullopt}},
                       SmallCase{"Columns79Esc", 79, 24, "Escape", Exit{0, std::nullopt}},
                       SmallCase{"Rows23CtrlC", 80, 23, "C-c", Exit{std::nullopt, SIGINT}}),
-    [](const auto& tc) { return std::string(tc.param.name); });
+    testing_support::CaseName{});
 
 }  // namespace
 }  // namespace e2e::faults

@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 
 #include "faults_support.hpp"
+#include "support/case_name.hpp"
 
 namespace e2e::faults {
 namespace {
@@ -147,7 +148,7 @@ TEST_P(SaveFaults, FailureIsShownAndTheSameTextSavesElsewhere) {
 INSTANTIATE_TEST_SUITE_P(Faults, SaveFaults,
                          ::testing::Values(SaveCase{"FullDisk", Fault::FullDisk},
                                            SaveCase{"FileSizeLimit", Fault::FileSizeLimit}),
-                         [](const auto& tc) { return std::string(tc.param.name); });
+                         testing_support::CaseName{});
 
 // A link to a device at the name is a file there: the save asks, then puts the saved
 // file in the link's place, and nothing is written to the device.

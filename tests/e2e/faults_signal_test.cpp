@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "faults_support.hpp"
+#include "support/case_name.hpp"
 
 namespace e2e::faults {
 namespace {
@@ -72,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, Signals,
                          ::testing::Values(Ending{"Term", SIGTERM}, Ending{"Hup", SIGHUP},
                                            Ending{"Int", SIGINT}, Ending{"Quit", SIGQUIT},
                                            Ending{"Segv", SIGSEGV}, Ending{"Abrt", SIGABRT}),
-                         [](const auto& tc) { return std::string(tc.param.name); });
+                         testing_support::CaseName{});
 
 }  // namespace
 }  // namespace e2e::faults

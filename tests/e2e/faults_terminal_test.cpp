@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "faults_support.hpp"
+#include "support/case_name.hpp"
 
 namespace e2e::faults {
 namespace {
@@ -36,7 +37,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RefusedCase{"Dumb", "dumb", "the terminal cannot move the cursor: TERM=dumb"},
                       RefusedCase{"Unknown", "nessuno-tale",
                                   "unknown terminal: TERM=nessuno-tale"}),
-    [](const auto& tc) { return std::string(tc.param.name); });
+    testing_support::CaseName{});
 
 // Terminal descriptions with padding in their strings (vt100's and vt102's cup ends in
 // "$<5>" and their sgr0 in "$<2>"; vt220's attributes and character sets have it): nothing the
@@ -85,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
         PaddedCase{"ColoreVt220", "vt220", std::string(RTTY_BIN_DIR) + "/colore", {"Escape"}},
         PaddedCase{"BaudVt102Signal", "vt102", kBaud, {}},
         PaddedCase{"Ia5termVt100Signal", "vt100", kIa5term, {}}),
-    [](const auto& tc) { return std::string(tc.param.name); });
+    testing_support::CaseName{});
 
 // On a terminal without colours the title, the highlights and the marks are in
 // reverse video; the text and the status area, on the screen background, are not.
@@ -135,10 +136,16 @@ TEST(ComOpenFailure, IsToldInItalianWithinThePromptLine) {
 
 // COM1 set to the terminal the program draws on, by its name or as /dev/tty, is
 // refused with the reason, and the keys typed after it stay keys.
-class ComOwnTerminal : public testing::TestWithParam<const char*> {};
+struct OwnTerminalCase {
+    const char* name;
+    const char* com1;  // what RTTY_COM1 is set to
+};
+void PrintTo(const OwnTerminalCase& c, std::ostream* os) { *os << c.name; }
+
+class ComOwnTerminal : public testing::TestWithParam<OwnTerminalCase> {};
 
 TEST_P(ComOwnTerminal, IsRefusedAndKeysStayKeys) {
-    TmuxSession s(std::string("RTTY_COM1=") + GetParam() + " exec " + shellQuote(kBaud));
+    TmuxSession s(std::string("RTTY_COM1=") + GetParam().com1 + " exec " + shellQuote(kBaud));
     ASSERT_TRUE(s.started()) << s.error();
     ASSERT_TRUE(s.waitFor(showsStatus)) << s.capture().text();
     ASSERT_TRUE(s.sendKeys({"F10"}));
@@ -156,10 +163,10 @@ TEST_P(ComOwnTerminal, IsRefusedAndKeysStayKeys) {
     EXPECT_EQ(end->status, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, ComOwnTerminal, testing::Values("$(tty)", "/dev/tty"),
-                         [](const auto& info) {
-                             return std::string(info.index == 0 ? "ItsName" : "DevTty");
-                         });
+INSTANTIATE_TEST_SUITE_P(Faults, ComOwnTerminal,
+                         testing::Values(OwnTerminalCase{"ItsName", "$(tty)"},
+                                         OwnTerminalCase{"DevTty", "/dev/tty"}),
+                         testing_support::CaseName{});
 
 // Function keys as PuTTY and vt100-like emulators send them, which the pane's
 // terminfo entry does not list, work as F1..F10.

@@ -12,15 +12,16 @@
 #include <ostream>
 #include <string>
 
-#include "ascii/real_text.hpp"
+#include "support/case_name.hpp"
 #include "support/files.hpp"
 #include "support/pty_pair.hpp"
+#include "support/real_text.hpp"
 #include "tmux_session.hpp"
 
 namespace e2e {
 namespace {
 
-using ascii::testing::RealText;
+using testing_support::RealText;
 
 using testing_support::pollUntil;
 
@@ -37,13 +38,13 @@ std::string counterText(std::size_t count) {
     return text;
 }
 
-class Ia5termRealText : public ::testing::TestWithParam<ascii::testing::Document> {};
+class Ia5termRealText : public ::testing::TestWithParam<testing_support::Document> {};
 
 TEST_P(Ia5termRealText, SavedFileHoldsTheTextByTheLineRules) {
     // Fewer raw bytes than the ring's 5001 cells: rxWrite does not wrap.
-    const auto text = ascii::testing::documentTail(GetParam().path, 5000);
+    const auto text = testing_support::documentTail(GetParam().path, 5000);
     ASSERT_TRUE(text) << GetParam().path << " cannot be read";
-    ASSERT_TRUE(ascii::testing::controlsOnlyInShortLines(text->lines));
+    ASSERT_TRUE(testing_support::controlsOnlyInShortLines(text->lines));
 
     testing_support::PtyPair pty;
     ASSERT_TRUE(pty.ok());
@@ -79,20 +80,20 @@ TEST_P(Ia5termRealText, SavedFileHoldsTheTextByTheLineRules) {
     std::string file;
     ASSERT_TRUE(pollUntil([&] {
         file = testing_support::readFile(saved);
-        return file.ends_with(ascii::testing::kSavedTrailer);
+        return file.ends_with(testing_support::kSavedTrailer);
     })) << "saved so far: "
         << file.size() << " bytes";
     // Back in the main loop: the legend is on row 24 again.
     ASSERT_TRUE(s.waitForText("F1-F2=Speed   F5=Edit")) << s.capture().text();
 
-    const auto parts = ascii::testing::splitSavedFile(file);
+    const auto parts = testing_support::splitSavedFile(file);
     ASSERT_TRUE(parts) << file.substr(0, 200);
     EXPECT_EQ(parts->header[0], "----- Ombra Strumentale -----");
     EXPECT_EQ(parts->header[1], " Ascii 300-E-7-2");
     EXPECT_EQ(parts->header[2].size(), 22u);
     EXPECT_EQ(parts->header[3], std::string(29, '-'));
     EXPECT_EQ(parts->header[4], " ");
-    EXPECT_EQ(parts->body, ascii::testing::expectedBody(*text));
+    EXPECT_EQ(parts->body, testing_support::expectedBody(*text));
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(s.directory()) / "licenza.tty"));
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(s.directory()) / "asccol.val"));
 
@@ -102,8 +103,8 @@ TEST_P(Ia5termRealText, SavedFileHoldsTheTextByTheLineRules) {
     EXPECT_TRUE(s.waitForText("-         Ombra Strumentale              -")) << s.capture().text();
 }
 
-INSTANTIATE_TEST_SUITE_P(Shipped, Ia5termRealText, ::testing::ValuesIn(ascii::testing::kDocuments),
-                         [](const auto& tc) { return tc.param.name; });
+INSTANTIATE_TEST_SUITE_P(Shipped, Ia5termRealText, ::testing::ValuesIn(testing_support::kDocuments),
+                         testing_support::CaseName{});
 
 }  // namespace
 }  // namespace e2e

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "faults_support.hpp"
+#include "support/case_name.hpp"
 
 namespace e2e::faults {
 namespace {
@@ -75,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(Options, TerminalOptions,
                          ::testing::Values(OptionCase{"Baud", "baud", "-C", "ttycol.val"},
                                            OptionCase{"Ia5term", "ia5term",
                                                       "--dir=", "asccol.val"}),
-                         [](const auto& tc) { return std::string(tc.param.name); });
+                         testing_support::CaseName{});
 
 TEST(ColoreOptions, DirectoryReceivesTheColourFile) {
     const std::string program = std::string(RTTY_BIN_DIR) + "/colore";

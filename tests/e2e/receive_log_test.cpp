@@ -2,7 +2,6 @@
 // line by line, with its times and the lines of F1-F4 and F10, a SIGTERM in the
 // middle of a line, and what a SIGTERM leaves when the day file was refused.
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <ctime>
@@ -12,6 +11,7 @@
 #include "faults_support.hpp"
 #include "support/e2e_start.hpp"
 #include "support/files.hpp"
+#include "support/simulator.hpp"
 #include "support/temp_dir.hpp"
 
 namespace e2e {
@@ -23,35 +23,7 @@ using faults::kIa5term;
 using faults::showsStatus;
 using testing_support::pollUntil;
 using testing_support::readFile;
-
-const std::string kSim = std::string(RTTY_BIN_DIR) + "/rtty-sim";
-
-// The simulator sending `textFile` again and again on a pty linked at `link`.
-class Simulator {
-  public:
-    Simulator(const fs::path& textFile, const fs::path& link) {
-        const std::string linkText = link.string(), textText = textFile.string();
-        std::vector<const char*> argv{kSim.c_str(),     "--repeat",       "--link",
-                                      linkText.c_str(), textText.c_str(), nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        if (posix_spawn(&pid_, kSim.c_str(), &actions, nullptr, const_cast<char**>(argv.data()),
-                        environ) != 0)
-            pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~Simulator() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGTERM);
-        ::waitpid(pid_, nullptr, 0);
-    }
-    bool started() const { return pid_ > 0; }
-
-  private:
-    pid_t pid_ = -1;
-};
+using testing_support::Simulator;
 
 std::time_t utcNow() { return std::time(nullptr); }
 
@@ -97,7 +69,7 @@ TEST(ReceiveLog, SimulatorReceptionReadBackLineByLineWithTimesAndSpeeds) {
     fs::create_directory(dir / "not-this");  // RTTY_LOG's folder: it must stay empty
     const std::string text = "CQ DE IZ0ABC\nRYRY 73\n";
     std::ofstream(dir / "testo.txt") << text;
-    Simulator sim(dir / "testo.txt", dir / "com1");
+    Simulator sim((dir / "com1").string(), (dir / "testo.txt").string());
     ASSERT_TRUE(sim.started());
     ASSERT_TRUE(pollUntil([&] { return fs::exists(dir / "com1"); }));
     ASSERT_TRUE(s.waitFor(showsStatus)) << s.capture().text();
@@ -161,7 +133,7 @@ TEST(ReceiveLog, DemodulatorEndedAndStartedAgainLeavesLostAndBackLines) {
     ASSERT_TRUE(s.started()) << s.error();
     const fs::path dir = s.directory();
     std::ofstream(dir / "testo.txt") << "CQ DE IZ0ABC\n";
-    auto sim = std::make_unique<Simulator>(dir / "testo.txt", dir / "com1");
+    auto sim = std::make_unique<Simulator>((dir / "com1").string(), (dir / "testo.txt").string());
     ASSERT_TRUE(sim->started());
     ASSERT_TRUE(pollUntil([&] { return fs::exists(dir / "com1"); }));
     ASSERT_TRUE(s.waitFor(showsStatus)) << s.capture().text();
@@ -171,7 +143,7 @@ TEST(ReceiveLog, DemodulatorEndedAndStartedAgainLeavesLostAndBackLines) {
     sim.reset();
     ASSERT_TRUE(s.waitForText("com1: linea chiusa, riprovo")) << s.capture().text();
     const std::time_t lostBy = utcNow();
-    sim = std::make_unique<Simulator>(dir / "testo.txt", dir / "com1");
+    sim = std::make_unique<Simulator>((dir / "com1").string(), (dir / "testo.txt").string());
     ASSERT_TRUE(sim->started());
     ASSERT_TRUE(s.waitFor(
         [](const Capture& c) { return c.row(24).find("F1-F4=Speed") != std::string::npos; }, 30s))

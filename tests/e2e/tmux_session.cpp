@@ -293,7 +293,15 @@ TmuxSession::TmuxSession(std::string command, SessionOptions options)
                                   "new-session", "-d", "-s",    "e2e"};
     args.insert(args.end(), {"-x", std::to_string(options_.width), "-y",
                              std::to_string(options_.height), "-c", cwd});
-    for (const auto& [name, value] : options_.environment) {
+    // The screens' own language unless a test asks for another: the Italian texts
+    // whatever the locale of the one who runs the tests.
+    std::vector<std::pair<std::string, std::string>> environment = {{"LC_ALL", "C.UTF-8"},
+                                                                    {"LANGUAGE", ""}};
+    for (const auto& set : options_.environment) {
+        std::erase_if(environment, [&](const auto& e) { return e.first == set.first; });
+        environment.push_back(set);
+    }
+    for (const auto& [name, value] : environment) {
         args.push_back("-e");
         args.push_back(name + "=" + value);
     }

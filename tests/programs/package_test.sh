@@ -2,7 +2,8 @@
 # The Debian package end to end: scripts/package.sh builds it (lintian must report no
 # tag), dpkg installs it into a scratch root, and there the installed files are checked:
 # exactly the programs in bin, each with a manual page that man renders without a
-# warning, the documents, and the same command-line test as for the built programs.
+# warning and that apropos finds, the documents (a README for the installed programs),
+# and the same command-line test as for the built programs.
 #   package_test.sh SOURCE_DIR OUTPUT_DIR PROGRAM_TESTS PROGRAMS(comma-separated)
 set -euo pipefail
 source_dir=$1 out=$2 program_tests=$3 programs=$4
@@ -42,6 +43,31 @@ for program in $expected; do
     lexgrog "$page" | grep -q ": \"$program - " || fail "no NAME line in the page of $program"
     found=$(MANPATH=$root/usr/share/man man -w "$program")
     [ "$found" = "$page" ] || fail "man -w $program gives $found"
+done
+
+# apropos finds every program by the word its users look for: an index of the
+# installed pages alone, made in the scratch root.
+index=$out/man-index
+rm -rf "$index"
+cp -r "$root/usr/share/man" "$index"
+mandb -q -c "$index" >/dev/null 2>&1 || fail "mandb could not index the installed pages"
+by_apropos=$(MANPATH=$index apropos rtty | cut -d' ' -f1 | sort -u)
+[ "$by_apropos" = "$expected" ] || fail "apropos rtty finds [$by_apropos], not [$expected]"
+
+# The installed README speaks to users of the installed programs: their commands by
+# name, not the source tree's build/bin or scripts.
+readme=$root/usr/share/doc/rtty/README.md
+[ -f "$readme" ] || readme=$readme.gz
+if [ -f "$readme" ]; then
+    tree_paths=$(zcat -f "$readme" | grep -nE 'build/bin/|scripts/' || true)
+    [ -z "$tree_paths" ] || fail "the installed README points into the source tree: $tree_paths"
+fi
+
+# Every message catalog, where the installed programs look for it (beside their bin).
+for po in "$source_dir"/po/*.po; do
+    language=$(basename "$po" .po)
+    [ -f "$root/usr/share/locale/$language/LC_MESSAGES/rtty.mo" ] ||
+        fail "no $language catalog in share/locale"
 done
 
 # dh_compress compresses the larger documents.

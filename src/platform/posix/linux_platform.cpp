@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "platform/catalog.hpp"
 #include "platform/curses/curses_console.hpp"
 #include "platform/posix/cleanup.hpp"
 #include "platform/posix/clock.hpp"
@@ -48,6 +49,8 @@ struct LinuxPlatform::Devices {
 
 LinuxPlatform::LinuxPlatform(tui::TooSmallText tooSmall, const DeviceNames& names) {
     installSignalHandlers();
+    // The language is chosen when the console sets the locale up, before any text.
+    openCatalog(programLocaleFolder());
     devices_ = std::make_unique<Devices>(names, tooSmall);
     devices_->started = devices_->console.start();
 }

@@ -124,6 +124,23 @@ bool isPseudoTerminal(int fd) {
     return false;
 }
 
+// Some terminal's own line (a terminal window, an ssh session, tmux) rather than a
+// demodulator's: its terminal has given it a size. A demodulator program's
+// pseudo-terminal has none.
+bool isSomeonesTerminal(int fd) {
+    winsize size{};
+    return ::ioctl(fd, TIOCGWINSZ, &size) == 0 && (size.ws_row != 0 || size.ws_col != 0);
+}
+
+// What stands at a path (not followed): a new entry there, such as a link made again
+// by a new demodulator or a device node made again when an adapter is plugged in, has
+// another identity.
+std::optional<PathIdentity> identityAt(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
+    return PathIdentity{st.st_dev, st.st_ino, st.st_ctim.tv_sec, st.st_ctim.tv_nsec};
+}
+
 }  // namespace
 
 termios lineTermios(const SerialSettings& s) {
@@ -195,6 +212,13 @@ Result PosixSerial::openDevice(const SerialSettings& settings) {
         closeDevice();
         return failure(Failure::OwnTerminal);
     }
+    // A pseudo-terminal must be a demodulator's, not a terminal window's (a link left
+    // by a demodulator that ended may lead to whatever has its number now): the line of
+    // a session is not to be touched, nor its keys read.
+    if (isPseudoTerminal(fd_) && isSomeonesTerminal(fd_)) {
+        closeDevice();
+        return failure(Failure::TerminalInUse);
+    }
     if (retry([&] { return ::flock(fd_, LOCK_EX | LOCK_NB); }) != 0 && errno == EWOULDBLOCK) {
         closeDevice();
         return failure(Failure::InUse);
@@ -229,6 +253,7 @@ Result PosixSerial::openDevice(const SerialSettings& settings) {
                                : rateRefused(static_cast<unsigned>(settings_.baud));
     }
     pseudoTerminal_ = isPseudoTerminal(fd_);
+    identity_ = identityAt(device_);
     Result check = checkFrame();
     if (check) check = checkRate(static_cast<unsigned>(settings_.baud));
     if (!check) {
@@ -294,7 +319,11 @@ void PosixSerial::armRetry() {
 void PosixSerial::retryOpen() {
     std::uint64_t expiries = 0;
     if (timer_ < 0 || ::read(timer_, &expiries, sizeof expiries) != sizeof expiries) return;
-    if (!openDevice(settings_)) {
+    // The entry the lost device was opened by (a link left behind by a demodulator
+    // that was killed) would lead to whatever has its number now: only a new one is
+    // opened.
+    const auto now = identityAt(device_);
+    if (!now || now == identity_ || !openDevice(settings_)) {
         armRetry();
         return;
     }

@@ -6,6 +6,7 @@
 // after a growing pause, with the same line set-up.
 #pragma once
 
+#include <sys/types.h>
 #include <termios.h>
 
 #include <cstddef>
@@ -32,6 +33,15 @@ std::optional<speed_t> standardSpeed(int baud);
 
 // The nearest whole rate of a divisor of the 115200 Hz UART clock: 2534 gives 45.
 unsigned rateOfDivisor(int divisor);
+
+// What stands at a path: its file system, inode and change time.
+struct PathIdentity {
+    dev_t device;
+    ino_t inode;
+    time_t changed;
+    long changedNanoseconds;
+    bool operator==(const PathIdentity&) const = default;
+};
 
 class PosixSerial final : public SerialPort {
   public:
@@ -107,7 +117,8 @@ class PosixSerial final : public SerialPort {
     int timer_ = -1;         // the pause before the next attempt to open the device again
     int attempt_ = 0;        // attempts since the device went away
     std::optional<PortNotice> notice_;
-    int exitSlot_ = -1;  // entry of the exit table that restores the line
+    std::optional<PathIdentity> identity_;  // what stood at the path when it was opened
+    int exitSlot_ = -1;                     // entry of the exit table that restores the line
     unsigned callsSinceRead_ = 0;
     SerialLock lock_;
     ByteRing buffer_{kBufferSize};

@@ -11,6 +11,7 @@
 #include "platform/fake/fake_platform.hpp"
 #include "shell/main_loop.hpp"
 #include "support/script_end.hpp"
+#include "support/shown_text.hpp"
 #include "support/temp_dir.hpp"
 
 namespace ascii::testing {
@@ -37,21 +38,11 @@ struct AsciiTerminal {
         return fake.screen.rowText(row, first, last);
     }
 
+    // Row r without its trailing blanks.
+    std::string textRow(int r) const { return testing_support::textRow(fake.screen, r); }
     // The display text of cells 0 .. textEnd-1, a line break shown as '|'.
-    std::string storedText() const {
-        std::string s;
-        for (int i = 0; i < t.buffer.textEnd; ++i) {
-            const auto c = t.buffer.at(i);
-            s += c == shell::kLineBreak ? '|' : static_cast<char>(c);
-        }
-        return s;
-    }
+    std::string storedText() const { return testing_support::storedText(t.buffer); }
 };
-
-// A text row of the window: the text, then blanks to column 80.
-inline std::string textRow(const std::string& text) {
-    return text + std::string(80 - text.size(), ' ');
-}
 
 // A row inside the status frame: the double vertical line at columns 1 and 80, blanks
 // between them, and each text placed at its column.

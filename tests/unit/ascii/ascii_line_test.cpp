@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "ascii_fixture.hpp"
+#include "support/case_name.hpp"
 
 namespace ascii {
 namespace {
 
 using testing::AsciiTerminal;
 using testing::frameRow;
-using testing::textRow;
 
 // ---------------------------------------------------------------------------
 // Character handling: bytes received at 8 data bits from row 2, column 1.
@@ -66,8 +66,8 @@ TEST_P(AsciiDecode, ShowsAndStoresByTheRules) {
     term.run();
 
     for (std::size_t i = 0; i < c.rows.size(); ++i)
-        EXPECT_EQ(term.row(2 + static_cast<int>(i)), textRow(c.rows[i])) << "row " << 2 + i;
-    EXPECT_EQ(term.row(2 + static_cast<int>(c.rows.size())), textRow(""));
+        EXPECT_EQ(term.textRow(2 + static_cast<int>(i)), c.rows[i]) << "row " << 2 + i;
+    EXPECT_EQ(term.textRow(2 + static_cast<int>(c.rows.size())), "");
     EXPECT_EQ(term.storedText(), c.stored);
     // Every received byte is a raw cell, shown or not; the counter counts them.
     EXPECT_EQ(term.t.buffer.rxWrite, static_cast<int>(c.received.size()));
@@ -76,7 +76,7 @@ TEST_P(AsciiDecode, ShowsAndStoresByTheRules) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Received, AsciiDecode, ::testing::ValuesIn(decodeCases()),
-                         [](const auto& tc) { return tc.param.name; });
+                         testing_support::CaseName{});
 
 TEST(AsciiLine, CounterIncludesDroppedControlCodes) {
     AsciiTerminal term;
@@ -94,7 +94,7 @@ TEST(AsciiLine, KeyAfterCarriageReturnPutsTheCursorAtColumnOne) {
     term.fkey(9);  // no effect, but the receive loop is entered again
     term.bytes("C");
     term.run();
-    EXPECT_EQ(term.row(2), textRow("CB"));
+    EXPECT_EQ(term.textRow(2), "CB");
     EXPECT_EQ(term.storedText(), "ABC");
 }
 
@@ -103,8 +103,8 @@ TEST(AsciiLine, SecondWindowRowScrollsTheTitleAway) {
     term.fkey(10);
     term.bytes(std::string(19, '\n') + "Z");
     term.run();
-    EXPECT_EQ(term.row(20), textRow("Z"));
-    EXPECT_EQ(term.row(1), textRow(""));  // row 2's blank line moved up over the title
+    EXPECT_EQ(term.textRow(20), "Z");
+    EXPECT_EQ(term.textRow(1), "");  // row 2's blank line moved up over the title
     EXPECT_EQ(term.cells(22, 1, 1), std::string(1, static_cast<char>(186)));  // the frame stays
 }
 
@@ -185,7 +185,7 @@ TEST(AsciiKeys, F3F4F9DoNothingWhileReceiving) {
     term.fkey(9);
     term.bytes("E");
     term.run();
-    EXPECT_EQ(term.row(2), textRow("ABCDE"));
+    EXPECT_EQ(term.textRow(2), "ABCDE");
     EXPECT_EQ(term.row(22), statusRow(" Ascii 110-N-8-2", "ON", "    5"));
     EXPECT_EQ(term.row(24), frameRow({{5, kLegend}}));
     EXPECT_EQ(term.fake.serial.opens, std::vector<std::string>{"com1:110,n,8,2"});
@@ -206,7 +206,7 @@ TEST(AsciiKeys, F2WhileReceivingReopensAt300SevenEvenTwo) {
               (std::vector<std::string>{"com1:110,n,8,2", "com1:300,e,7,2"}));
     EXPECT_EQ(term.fake.serial.closes, 1);
     EXPECT_TRUE(term.fake.serial.isOpen());
-    EXPECT_EQ(term.row(2), textRow("ABC"));
+    EXPECT_EQ(term.textRow(2), "ABC");
     EXPECT_EQ(term.row(22), statusRow(" Ascii 300-E-7-2", "ON", "    3"));
 }
 

@@ -16,10 +16,11 @@
 #include "ascii/ascii_line.hpp"
 #include "platform/fake/fake_platform.hpp"
 #include "platform/posix/serial_port.hpp"
-#include "real_text.hpp"
 #include "shell/main_loop.hpp"
+#include "support/case_name.hpp"
 #include "support/files.hpp"
 #include "support/pty_pair.hpp"
+#include "support/real_text.hpp"
 #include "support/temp_dir.hpp"
 #include "tools/tools.hpp"
 
@@ -95,13 +96,13 @@ class PtyConsole : public platform::Console {
     Clock::time_point deadline_ = Clock::now() + std::chrono::seconds(60);
 };
 
-class RealTextRoundTrip : public ::testing::TestWithParam<testing::Document> {};
+class RealTextRoundTrip : public ::testing::TestWithParam<testing_support::Document> {};
 
 TEST_P(RealTextRoundTrip, SavedBodyIsTheTextByTheLineRules) {
     // The raw bytes stay below the ring's 5001 cells, so rxWrite does not wrap.
-    const auto text = testing::documentTail(GetParam().path, shell::kBufferLast);
+    const auto text = testing_support::documentTail(GetParam().path, shell::kBufferLast);
     ASSERT_TRUE(text) << GetParam().path << " cannot be read";
-    ASSERT_TRUE(testing::controlsOnlyInShortLines(text->lines));
+    ASSERT_TRUE(testing_support::controlsOnlyInShortLines(text->lines));
     ASSERT_GT(text->sent.size(), 4000u);
 
     testing_support::TempDir dir;
@@ -151,18 +152,19 @@ TEST_P(RealTextRoundTrip, SavedBodyIsTheTextByTheLineRules) {
     std::snprintf(counter, sizeof counter, "Chrx=>%5zu", rawCount);
     EXPECT_EQ(screen.rowText(22, 65, 75), counter);
     const std::string file = testing_support::readFile(dir.path() / "licence.asc");
-    const auto saved = testing::splitSavedFile(file);
+    const auto saved = testing_support::splitSavedFile(file);
     ASSERT_TRUE(saved) << "no header and trailer in: " << file.substr(0, 200);
     EXPECT_EQ(saved->header[0], "----- Ombra Strumentale -----");
     EXPECT_EQ(saved->header[1], " Ascii 300-E-7-2");
     EXPECT_EQ(saved->header[3], std::string(29, '-'));
     EXPECT_EQ(saved->header[4], " ");
-    EXPECT_EQ(saved->body, testing::expectedBody(*text));
+    EXPECT_EQ(saved->body, testing_support::expectedBody(*text));
     EXPECT_EQ(console.beeps, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Shipped, RealTextRoundTrip, ::testing::ValuesIn(testing::kDocuments),
-                         [](const auto& tc) { return tc.param.name; });
+INSTANTIATE_TEST_SUITE_P(Shipped, RealTextRoundTrip,
+                         ::testing::ValuesIn(testing_support::kDocuments),
+                         testing_support::CaseName{});
 
 }  // namespace
 }  // namespace ascii

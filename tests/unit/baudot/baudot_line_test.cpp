@@ -6,7 +6,9 @@
 
 #include "platform/fake/fake_platform.hpp"
 #include "shell/main_loop.hpp"
+#include "support/case_name.hpp"
 #include "support/script_end.hpp"
+#include "support/shown_text.hpp"
 #include "support/temp_dir.hpp"
 
 namespace baudot {
@@ -31,12 +33,7 @@ class BaudotTerminal : public testing::Test {
         run();
     }
     // The stored display text, line breaks as '|'.
-    std::string stored() const {
-        std::string s;
-        for (int i = 0; i < t.buffer.textEnd; ++i)
-            s += t.buffer.at(i) == shell::kLineBreak ? '|' : static_cast<char>(t.buffer.at(i));
-        return s;
-    }
+    std::string stored() const { return testing_support::storedText(t.buffer); }
 
     testing_support::TempDir dir;
     FakePlatform fake;
@@ -144,16 +141,17 @@ TEST_P(Decoding, ShowsAndStores) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Decoding,
-    testing::Values(DecodeCase{"ryry", codes({10, 21, 10, 21}), "RYRY", "RYRY"},
-                    DecodeCase{"digits", codes({27, 23, 19, 1, 10, 16, 21, 7, 6, 24, 22, 31, 12}),
+    testing::Values(DecodeCase{"Ryry", codes({10, 21, 10, 21}), "RYRY", "RYRY"},
+                    DecodeCase{"Digits", codes({27, 23, 19, 1, 10, 16, 21, 7, 6, 24, 22, 31, 12}),
                                "1234567890N", "1234567890N"},
-                    DecodeCase{"figures comma blank", codes({27, 12, 9, 12}), ", ,", ", ,"},
-                    DecodeCase{"bell", codes({27, 11, 3}), "-", "-", 1},
-                    DecodeCase{"space keeps the shift", codes({27, 1, 4, 1}), "3 3", "3 3"},
-                    DecodeCase{"high bits ignored", codes({225, 0, 27, 27, 31}), "E", "E"},
-                    DecodeCase{"cr lf", codes({3, 3, 8, 2, 5}), "AA|S", "AA  "},
-                    DecodeCase{"lf alone keeps the column", codes({3, 3, 2, 5}), "AA|S", "AA  "},
-                    DecodeCase{"cr alone moves nothing", codes({3, 3, 8, 5}), "AAS", "AAS"}));
+                    DecodeCase{"FiguresCommaBlank", codes({27, 12, 9, 12}), ", ,", ", ,"},
+                    DecodeCase{"Bell", codes({27, 11, 3}), "-", "-", 1},
+                    DecodeCase{"SpaceKeepsTheShift", codes({27, 1, 4, 1}), "3 3", "3 3"},
+                    DecodeCase{"HighBitsIgnored", codes({225, 0, 27, 27, 31}), "E", "E"},
+                    DecodeCase{"CrLf", codes({3, 3, 8, 2, 5}), "AA|S", "AA  "},
+                    DecodeCase{"LfAloneKeepsTheColumn", codes({3, 3, 2, 5}), "AA|S", "AA  "},
+                    DecodeCase{"CrAloneMovesNothing", codes({3, 3, 8, 5}), "AAS", "AAS"}),
+    testing_support::CaseName{});
 
 TEST_F(BaudotTerminal, LineFeedRowsAndColumns) {
     receive(codes({3, 3, 2, 5, 8, 2, 1}));  // AA, LF, S under column 3, CR LF, E at column 1
@@ -181,11 +179,7 @@ TEST_F(BaudotTerminal, SeventyNinthCharacterStartsTheNextRow) {
         testing_support::runTerminalToScriptEnd(term);
         EXPECT_EQ(f.screen.rowText(2), std::string(78, 'A') + "  ");
         EXPECT_EQ(f.screen.rowText(3, 1, 3), c.row3 + std::string(3 - c.row3.size(), ' '));
-        std::string s;
-        for (int i = 78; i < term.buffer.textEnd; ++i)
-            s +=
-                term.buffer.at(i) == shell::kLineBreak ? '|' : static_cast<char>(term.buffer.at(i));
-        EXPECT_EQ(s, c.stored);
+        EXPECT_EQ(testing_support::storedText(term.buffer, 78, term.buffer.textEnd), c.stored);
         EXPECT_EQ(f.console.beeps, c.beeps);
     }
 }

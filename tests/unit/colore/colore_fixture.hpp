@@ -14,6 +14,7 @@
 
 #include "colore/installer.hpp"
 #include "platform/fake/fake_platform.hpp"
+#include "support/case_name.hpp"
 #include "support/files.hpp"
 #include "support/script_end.hpp"
 #include "support/temp_dir.hpp"
@@ -48,14 +49,6 @@ class ColoreTest : public testing_support::InTempDir {
 
     platform::fake::FakePlatform fp;
     platform::Screen& screen = fp.screen;
-};
-
-// Names parameterised cases by their name field.
-struct CaseName {
-    template <class Case>
-    std::string operator()(const ::testing::TestParamInfo<Case>& param) const {
-        return param.param.name;
-    }
 };
 
 }  // namespace colore::testing

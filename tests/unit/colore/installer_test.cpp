@@ -1,10 +1,12 @@
 #include <gmock/gmock.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <filesystem>
 #include <functional>
 
 #include "colore_fixture.hpp"
+#include "support/file_size_limit_child.hpp"
 
 namespace colore::testing {
 namespace {
@@ -93,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 "9\x1b"
                                 "4",
                                 Refusal::None, " 4", "4"}),
-    CaseName());
+    testing_support::CaseName{});
 
 TEST_F(ColoreTest, EnterAloneEverywhereWritesFiveEmptyLines) {
     type("B");
@@ -182,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "asccol.val",
                    "ttycol.val",
                    "ASCII"}),
-    CaseName());
+    testing_support::CaseName{});
 
 // ---- confirmation -------------------------------------------------------------
 
@@ -217,7 +219,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalCase{"Esc", "\x1b", ""}, RefusalCase{"Enter", "\r", ""},
                       // The zero answers no; the scan code 66 ('B') chooses in the next cycle.
                       RefusalCase{"F8", platform::functionKey(8), "BAUDOT"}),
-    CaseName());
+    testing_support::CaseName{});
 
 TEST_F(ColoreTest, YesOverwritesAnExistingFile) {
     writeFile("asccol.val", crlfLines({"2", "3", "7", "14", "5", "99"}));
@@ -338,7 +340,7 @@ TEST_F(ColoreTest, EscEndsOnlyAtTheChoice) {
 struct FailureCase {
     const char* name;
     std::function<bool()> prepare;  // false when this system cannot set the case up
-    int error;                      // the errno whose message is expected
+    std::string words;              // what the message says of the cause
 };
 void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
@@ -354,25 +356,58 @@ TEST_P(SaveFailure, EndsWithTheSystemsMessageNamingTheFile) {
     ASSERT_TRUE(outcome) << "the installer went on after the failure";
     EXPECT_NE(outcome->status, 0);
     EXPECT_THAT(outcome->message, StartsWith("colore: "));
-    EXPECT_THAT(outcome->message, HasSubstr(platform::systemReason(c.error)));
+    EXPECT_THAT(outcome->message, HasSubstr(c.words));
     EXPECT_THAT(outcome->message, HasSubstr("ttycol.val"));
+    // Nothing was written through a link, and no temporary is left.
+    EXPECT_FALSE(std::filesystem::exists("outside"));
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        EXPECT_EQ(entry.path().filename(), "ttycol.val");
+}
+
+// A disk that cannot take the file: no file is left, or the old one stays as it was.
+TEST_F(ColoreTest, SaveThatCannotBeWrittenLeavesNoFileOrTheOldOne) {
+    for (const bool existed : {false, true}) {
+        SCOPED_TRACE(existed ? "over an old file" : "new file");
+        const std::string old = crlfLines({"2", "3", "7", "14", "5"});
+        if (existed) writeFile("ttycol.val", old);
+        type("B");
+        enterAll({"1", "2", "3", "4", "5"});
+        type("S");
+        testing_support::expectInChildWithFileLimit(4, [&] {
+            const auto outcome = run();
+            return outcome && outcome->status != 0 ? 0 : 1;
+        });
+        EXPECT_EQ(fileText("ttycol.val"), existed ? std::optional<std::string>(old) : std::nullopt);
+        for (const auto& entry : std::filesystem::directory_iterator("."))
+            EXPECT_EQ(entry.path().filename(), "ttycol.val");
+        std::filesystem::remove("ttycol.val");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SaveFailure,
-    ::testing::Values(FailureCase{"CannotCreate",
-                                  [] { return std::filesystem::create_directory("ttycol.val"); },
-                                  EISDIR},
-                      // The file opens, but its lines cannot be stored.
-                      FailureCase{"CannotWrite",
-                                  [] {
-                                      std::error_code error;
-                                      std::filesystem::create_symlink("/dev/full", "ttycol.val",
-                                                                      error);
-                                      return !error && std::filesystem::exists("/dev/full");
-                                  },
-                                  ENOSPC}),
-    CaseName());
+    ::testing::Values(
+        FailureCase{"Folder", [] { return std::filesystem::create_directory("ttycol.val"); },
+                    platform::systemReason(EISDIR)},
+        // A link is refused, never followed: the device or the file it
+        // leads to is not written.
+        FailureCase{"LinkToADevice",
+                    [] {
+                        std::error_code error;
+                        std::filesystem::create_symlink("/dev/full", "ttycol.val", error);
+                        return !error;
+                    },
+                    "a symbolic link"},
+        FailureCase{"DanglingLink",
+                    [] {
+                        std::error_code error;
+                        std::filesystem::create_symlink("outside", "ttycol.val", error);
+                        return !error;
+                    },
+                    "a symbolic link"},
+        FailureCase{"Fifo", [] { return ::mkfifo("ttycol.val", 0600) == 0; },
+                    "not a regular file"}),
+    testing_support::CaseName{});
 
 }  // namespace
 }  // namespace colore::testing

@@ -54,7 +54,7 @@ TEST_P(RoundTrip, TerminalReadsTheChosenColours) {
 INSTANTIATE_TEST_SUITE_P(Cases, RoundTrip,
                          ::testing::Values(RoundTripCase{"Baudot", "B", "ttycol.val"},
                                            RoundTripCase{"Ascii", "A", "asccol.val"}),
-                         CaseName());
+                         testing_support::CaseName{});
 
 }  // namespace
 }  // namespace colore::testing

@@ -257,6 +257,41 @@ TEST(Demodulator, MeasuresTheSignalsRateShiftAndStop) {
     }
 }
 
+// Told to find the rate, the demodulator takes the one the signal has, among the
+// terminals' rates and 100 baud, and its shift among the usual ones, and decodes the
+// text at them.
+TEST(Demodulator, FindsTheRateAndTheShift) {
+    const auto codes = ita2(std::string(kText) + std::string(kText) + std::string(kText));
+    struct Case {
+        double baud, shift;
+    };
+    for (const Case c :
+         {Case{45.45, 170}, Case{50, 425}, Case{56.88, 170}, Case{75, 850}, Case{100, 170}}) {
+        const double baud = c.baud;
+        SCOPED_TRACE(std::to_string(baud) + " baud, " + std::to_string(c.shift) + " Hz");
+        sim::FskSettings s;
+        s.sampleRate = 8000;
+        s.baud = baud;
+        s.shift = c.shift;
+        s.ebn0Db = 18;
+        demod::Settings d;
+        d.sampleRate = 8000;
+        d.findRate = true;
+        demod::Demodulator probe(d);
+        std::vector<demod::Received> out;
+        probe.process(sim::makeFskAudio(codes, s).samples, out);
+        EXPECT_EQ(probe.settings().format.baud, baud);
+        EXPECT_EQ(probe.settings().shift, c.shift);
+        EXPECT_NEAR(probe.status().signalBaud, baud, 0.01 * baud);
+        // Found within a few characters: the rest is exact.
+        ASSERT_GT(out.size(), codes.size() - 20);
+        std::vector<std::uint8_t> got;
+        for (const auto& r : out) got.push_back(r.code);
+        EXPECT_EQ(std::vector<std::uint8_t>(got.end() - 60, got.end()),
+                  std::vector<std::uint8_t>(codes.end() - 60, codes.end()));
+    }
+}
+
 // A NaN or an infinite sample (a float sound file can hold them) is silence for that
 // sample: what follows decodes, and nothing the status tells is ever non-finite.
 TEST(Demodulator, NonFiniteSamplesAreSilence) {

@@ -106,6 +106,25 @@ TEST(Ita2Decoder, PrintsCodesAsATeleprinterDoes) {
     }
 }
 
+// Unshift on space, asked for: a blank in figures goes back to letters after it is
+// printed; in letters it changes nothing, and a figures shift still holds up to a blank.
+TEST(Ita2Decoder, UnshiftsOnSpaceWhenAsked) {
+    const struct {
+        const char* name;
+        Codes codes;
+        std::string off, on;
+    } cases[] = {
+        {"figures, a blank, then letters", {FIGS, 23, 4, 23}, "1 1", "1 Q"},
+        {"a blank in letters", {20, 4, 3}, "H A", "H A"},
+        {"figures on up to the blank", {FIGS, 23, 19, 8, 2, 1, 4, 1}, "12\r\n3 3", "12\r\n3 E"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ita2Text(c.codes), c.off);
+        EXPECT_EQ(ita2Text(c.codes, true), c.on);
+    }
+}
+
 TEST(Ita2Decoder, TellsAndTakesTheCase) {
     Ita2Decoder decoder;
     EXPECT_EQ(decoder.shift(), Shift::Letters);

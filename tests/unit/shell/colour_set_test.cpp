@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/case_name.hpp"
 #include "support/file_size_limit_child.hpp"
 #include "support/temp_dir.hpp"
 
@@ -32,13 +33,12 @@ TEST(ColourFile, UnwritablePlaceGivesTheDefaults) {
 }
 
 struct ReadCase {
+    const char* name;
     std::string content;
     ColourSet expected;
 };
 
-void PrintTo(const ReadCase& c, std::ostream* os) {
-    *os << testing::PrintToString(c.content.substr(0, 40));
-}
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
 
 class ColourFileRead : public testing::TestWithParam<ReadCase> {};
 
@@ -51,21 +51,34 @@ TEST_P(ColourFileRead, ConvertsRoundsAndClamps) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ColourFileRead,
     testing::Values(
-        ReadCase{"20\r\n20\r\n40\r\n40\r\n20\r\n", {15, 15, 31, 31, 15}},  // clamped from above
-        ReadCase{"2\r\n3\r\n", {2, 3, 3, 3, 3}},                           // the last value repeats
-        ReadCase{"", {1, 4, 7, 15, 4}},                                    // no item: the defaults
-        ReadCase{"rosso\r\nblu\r\n", {1, 4, 7, 15, 4}},  // no number: the defaults
-        ReadCase{"0\r\n", {0, 0, 0, 0, 0}},              // a number, if only a zero
-        ReadCase{"abc\r\n7.5\r\n6.5\r\n2.5\r\n-3\r\n",
+        ReadCase{"ClampedFromAbove",
+                 "20\r\n20\r\n40\r\n40\r\n20\r\n",
+                 {15, 15, 31, 31, 15}},                               // clamped from above
+        ReadCase{"LastValueRepeats", "2\r\n3\r\n", {2, 3, 3, 3, 3}},  // the last value repeats
+        ReadCase{"NoItemGivesTheDefaults", "", {1, 4, 7, 15, 4}},     // no item: the defaults
+        ReadCase{"NoNumberGivesTheDefaults",
+                 "rosso\r\nblu\r\n",
+                 {1, 4, 7, 15, 4}},                            // no number: the defaults
+        ReadCase{"AZeroIsANumber", "0\r\n", {0, 0, 0, 0, 0}},  // a number, if only a zero
+        ReadCase{"HalvesToEvenNegativesStay",
+                 "abc\r\n7.5\r\n6.5\r\n2.5\r\n-3\r\n",
                  {0, 8, 6, 2, -3}},  // halves to even, negatives stay
-        ReadCase{"1,2, 3\r\n4\r\n5\r\n9\r\n",
+        ReadCase{"SeveralOnALine",
+                 "1,2, 3\r\n4\r\n5\r\n9\r\n",
                  {1, 2, 3, 4, 5}},  // several on a line, extras ignored
-        ReadCase{"1e10\r\n-99999\r\n7\r\n15\r\n4\r\n", {0, 0, 7, 15, 4}},  // beyond 16 bits: 0
-        ReadCase{"\"5\"\r\n  6  \r\n7\r\n8\r\n9\r\n", {5, 6, 7, 8, 9}},    // quotes and blanks
-        ReadCase{"1\n4\n7\n15\n4\n", {1, 4, 7, 15, 4}},                    // Linux line ends
-        ReadCase{"2\r\n3\n\"5\"\n6,7\n", {2, 3, 5, 6, 7}},                 // mixed, quoted, commas
-        ReadCase{"2\n\n3\n", {2, 0, 3, 3, 3}},  // an empty line is an item
-        ReadCase{std::string("\x00\xff\x1a", 3) + "junk", {1, 4, 7, 15, 4}}));
+        ReadCase{"BeyondSixteenBitsIsZero",
+                 "1e10\r\n-99999\r\n7\r\n15\r\n4\r\n",
+                 {0, 0, 7, 15, 4}},  // beyond 16 bits: 0
+        ReadCase{"QuotesAndBlanks",
+                 "\"5\"\r\n  6  \r\n7\r\n8\r\n9\r\n",
+                 {5, 6, 7, 8, 9}},                                        // quotes and blanks
+        ReadCase{"LinuxLineEnds", "1\n4\n7\n15\n4\n", {1, 4, 7, 15, 4}},  // Linux line ends
+        ReadCase{
+            "MixedQuotedCommas", "2\r\n3\n\"5\"\n6,7\n", {2, 3, 5, 6, 7}},  // mixed, quoted, commas
+        ReadCase{"EmptyLineIsAnItem", "2\n\n3\n", {2, 0, 3, 3, 3}},  // an empty line is an item
+        ReadCase{
+            "BinaryGivesTheDefaults", std::string("\x00\xff\x1a", 3) + "junk", {1, 4, 7, 15, 4}}),
+    testing_support::CaseName{});
 
 // A file with no number in it gives the defaults, and is left as it is.
 TEST(ColourFile, FileWithoutNumbersIsLeftAsItIs) {

@@ -17,6 +17,7 @@
 #include "shell/system_words.hpp"
 #include "support/files.hpp"
 #include "support/script_end.hpp"
+#include "support/shown_text.hpp"
 #include "support/temp_dir.hpp"
 
 namespace shell {
@@ -111,9 +112,7 @@ TEST_F(MainLoop, ReceiveModeOffKeepsWhatThePortHadReceived) {
     EXPECT_EQ(run(), -1);
     EXPECT_EQ(fake.serial.closes, 1);
     EXPECT_EQ(t.buffer.textEnd, 5);
-    std::string stored;
-    for (int i = 0; i < t.buffer.textEnd; ++i) stored += static_cast<char>(t.buffer.cells[i]);
-    EXPECT_EQ(stored, "HELLO");
+    EXPECT_EQ(testing_support::storedText(t.buffer), "HELLO");
     EXPECT_EQ(fake.screen.rowText(22, 28, 75), "  F10 => RX mode = OFF  Esc= FINE !  Chrx=>    5");
 }
 

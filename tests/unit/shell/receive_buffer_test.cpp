@@ -4,15 +4,14 @@
 
 #include <string>
 
+#include "support/case_name.hpp"
+#include "support/shown_text.hpp"
+
 namespace shell {
 namespace {
 
 // The display text of cells 0..n-1 with line breaks shown as '|'.
-std::string textOf(const ReceiveBuffer& b, int n) {
-    std::string s;
-    for (int i = 0; i < n; ++i) s += b.at(i) == kLineBreak ? '|' : static_cast<char>(b.at(i));
-    return s;
-}
+std::string textOf(const ReceiveBuffer& b, int n) { return testing_support::storedText(b, 0, n); }
 
 ReceiveBuffer withText(const std::string& text) {
     ReceiveBuffer b;
@@ -84,12 +83,13 @@ TEST(ReceiveBuffer, EmptyAfterClearButCellsStay) {
 }
 
 struct CompactCase {
+    const char* name;
     std::string cells;  // written into cells 0.. as display text
     int textEnd;
     std::string expected;  // cells 0..n, closing break included
 };
 
-void PrintTo(const CompactCase& c, std::ostream* os) { *os << testing::PrintToString(c.cells); }
+void PrintTo(const CompactCase& c, std::ostream* os) { *os << c.name; }
 
 class CompactTest : public testing::TestWithParam<CompactCase> {};
 
@@ -113,16 +113,22 @@ TEST_P(CompactTest, KeepsPrintableAndBreaks) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CompactTest,
-    testing::Values(CompactCase{"AB|CD", 5, "AB|CD|"},  // the cell at textEnd (a break) is not text
-                    CompactCase{"||AB", 4, "AB|"},      // leading breaks go
-                    CompactCase{"\x01|AB", 4, "|AB|"},  // a break after a dropped code stays
-                    CompactCase{"A\x07\x7f\xc1"
+    testing::Values(CompactCase{"BreakAtTextEndIsNoText", "AB|CD", 5,
+                                "AB|CD|"},  // the cell at textEnd (a break) is not text
+                    CompactCase{"LeadingBreaksGo", "||AB", 4, "AB|"},  // leading breaks go
+                    CompactCase{"BreakAfterADroppedCodeStays", "\x01|AB", 4,
+                                "|AB|"},  // a break after a dropped code stays
+                    CompactCase{"ControlsAndHighCodesDropped",
+                                "A\x07\x7f\xc1"
                                 "B",
                                 5,
                                 "A\x7f"
-                                "B|"},                    // 127 kept, controls and 128+ dropped
-                    CompactCase{"ABCZ", 3, "ABC|"},       // a printable left at textEnd is not kept
-                    CompactCase{"||\x02\x03", 4, "|"}));  // nothing left: closing break at 0
+                                "B|"},  // 127 kept, controls and 128+ dropped
+                    CompactCase{"PrintableAtTextEndIsNotKept", "ABCZ", 3,
+                                "ABC|"},  // a printable left at textEnd is not kept
+                    CompactCase{"NothingLeft", "||\x02\x03", 4,
+                                "|"}),  // nothing left: closing break at 0
+    testing_support::CaseName{});
 
 // The cell at textEnd becomes cell 0, no cell is lost, the spare cells stay; at 0
 // nothing moves.

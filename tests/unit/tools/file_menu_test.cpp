@@ -1,5 +1,7 @@
 // The file menu: the menu line and its keys, Dir, Show file with its pauses, Print
 // file with the printer's failures, and the text window put back on Esc.
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <optional>
 
@@ -24,11 +26,6 @@ std::string itemText(int k) { return "I" + std::string(k < 10 ? "0" : "") + std:
 
 class FileMenuTest : public ToolTest {
   public:
-    std::string textRow(int r) const {
-        std::string s = row(r);
-        s.erase(s.find_last_not_of(' ') + 1);
-        return s;
-    }
     bool atMenu() const { return row(24, 5, 67) == kMenuLine; }
 };
 
@@ -133,6 +130,7 @@ struct PauseCase {
     int lastShown;
     int lastRow;  // the row of the last item shown
 };
+void PrintTo(const PauseCase& c, std::ostream* os) { *os << c.name; }
 
 const PauseCase kPauseCases[] = {
     {"SeventeenItemsNeverPause", 17, 0, false, 1, 17, 17},
@@ -165,7 +163,8 @@ TEST_P(PauseCases, ShowFilePausesAfter18ThenEvery10Items) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(FileMenu, PauseCases, ::testing::ValuesIn(kPauseCases), CaseName{});
+INSTANTIATE_TEST_SUITE_P(FileMenu, PauseCases, ::testing::ValuesIn(kPauseCases),
+                         testing_support::CaseName{});
 
 TEST_F(FileMenuTest, ShowFileShowsASavedFileLineByLine) {
     receive("RYRY\nONE, TWO");
@@ -203,18 +202,37 @@ TEST_F(FileMenuTest, ShowFileShowsAnyBytesAsGlyphs) {
     EXPECT_TRUE(atMenu());
 }
 
-TEST_F(FileMenuTest, ShowFileThatCannotBeOpenedSaysSo) {
+// A file that is not there says so; one that is there but cannot be read says why.
+TEST_F(FileMenuTest, ShowFileThatCannotBeOpenedSaysWhy) {
     std::filesystem::create_directory("folder.tty");
-    for (const char* name : {"absent", "folder", "no dir/x"}) {
-        SCOPED_TRACE(name);
-        keys("s");
-        keys(std::string(name) + "\r");
-        ASSERT_FALSE(run(tools::fileMenu));
-        EXPECT_EQ(row(3, 1, 29), kMissing);
-        EXPECT_EQ(colourAt(3, 1), highlightColour());
-        EXPECT_EQ(textRow(1), "");
-        EXPECT_TRUE(atMenu());
+    ASSERT_EQ(::mkfifo("pipe.tty", 0600), 0);
+    writeFile("secret.tty", "SECRET");
+    std::filesystem::permissions("secret.tty", std::filesystem::perms::none);
+    // Root reads a file without permissions: that case is for other users only.
+    const bool unreadable = !std::ifstream("secret.tty").is_open();
+    struct Case {
+        const char* name;
+        std::string shown;
+    };
+    const std::string cannot = "    Il file non si puo' leggere: ";
+    for (const Case& c :
+         {Case{"absent", std::string(kMissing)}, Case{"no dir/x", std::string(kMissing)},
+          Case{"folder", cannot + "e' una cartella   "},
+          Case{"pipe", cannot + "non e' un file regolare   "},
+          Case{"secret", cannot + "accesso negato   "}}) {
+        SCOPED_TRACE(c.name);
+        if (std::string_view(c.name) == "secret" && !unreadable) continue;
+        for (const char* action : {"s", "p"}) {
+            keys(action);
+            keys(std::string(c.name) + "\r");
+            ASSERT_FALSE(run(tools::fileMenu));
+            EXPECT_EQ(row(3, 1, static_cast<int>(c.shown.size())), c.shown);
+            EXPECT_EQ(colourAt(3, 1), highlightColour());
+            EXPECT_EQ(textRow(1), "");
+            EXPECT_TRUE(atMenu());
+        }
     }
+    EXPECT_EQ(fp.printer.jobs, 0);
 }
 
 TEST_F(FileMenuTest, EmptyNameReturnsToTheMenuWithTheWindowUnchanged) {
@@ -338,6 +356,7 @@ struct PrinterFailure {
     bool failEnd;
     std::vector<std::string> attempts;
 };
+void PrintTo(const PrinterFailure& c, std::ostream* os) { *os << c.name; }
 
 const std::vector<std::string> kFeed(5, "");
 std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
@@ -419,7 +438,7 @@ TEST_F(FileMenuTest, APrinterReasonIsFittedToThePromptLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FileMenu, PrinterFailures, ::testing::ValuesIn(kPrinterFailures),
-                         CaseName{});
+                         testing_support::CaseName{});
 
 }  // namespace
 }  // namespace tools_test

@@ -12,8 +12,10 @@
 #include "line/ita2_encoder.hpp"
 #include "platform/fake/fake_platform.hpp"
 #include "shell/main_loop.hpp"
+#include "support/case_name.hpp"
 #include "support/files.hpp"
 #include "support/script_end.hpp"
+#include "support/shown_text.hpp"
 #include "support/temp_dir.hpp"
 #include "support/traffic.hpp"
 #include "tools/tools.hpp"
@@ -88,11 +90,7 @@ struct Receiver {
         if (at < 2 || file.size() < at + kTrailer.size()) return {};
         return file.substr(at, file.size() - at - kTrailer.size());
     }
-    std::string textRow(int r) const {
-        std::string s = fake.screen.rowText(r);
-        s.erase(s.find_last_not_of(' ') + 1);
-        return s;
-    }
+    std::string textRow(int r) const { return testing_support::textRow(fake.screen, r); }
     // The receive log's lines of the day, without their times.
     std::vector<std::string> logLines() {
         std::vector<std::string> lines;
@@ -224,10 +222,7 @@ TEST_P(LongLine, EveryLetterShownSavedAndLogged) {
     EXPECT_EQ(std::vector<std::string>(logged.begin() + 1, logged.end() - 1), lines);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, LongLine, testing::ValuesIn(kKinds),
-                         [](const testing::TestParamInfo<TerminalKind>& p) {
-                             return std::string(p.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Kinds, LongLine, testing::ValuesIn(kKinds), testing_support::CaseName{});
 
 INSTANTIATE_TEST_SUITE_P(Traffic, ReceivedText,
                          testing::Combine(testing::ValuesIn(kKinds), testing::ValuesIn(kSizes)),

@@ -39,11 +39,6 @@ class ReviewTest : public ToolTest {
     }
     std::string position() const { return row(20, 72, 77); }
     std::pair<int, int> cursor() const { return {fp.screen.cursorRow(), fp.screen.cursorColumn()}; }
-    std::string textRow(int r) const {
-        std::string s = row(r);
-        s.erase(s.find_last_not_of(' ') + 1);
-        return s;
-    }
 };
 
 TEST_F(ReviewTest, ShortTextStartsAtCellZeroWithTheCursorOnTheLastCharacter) {
@@ -89,6 +84,7 @@ struct MoveCase {
     std::string position;
     std::pair<int, int> cursor;
 };
+void PrintTo(const MoveCase& c, std::ostream* os) { *os << c.name; }
 
 // On the page "ABCDEFGH" / "XY" / "" / "PQRSTU" (cells 0..7, 9..10, 12, 13..18), entered
 // with the cursor on U.
@@ -130,7 +126,8 @@ TEST_P(MoveCases, MoveTheCursorWithinTheText) {
     EXPECT_EQ(fp.console.beeps, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Review, MoveCases, ::testing::ValuesIn(kMoveCases), CaseName{});
+INSTANTIATE_TEST_SUITE_P(Review, MoveCases, ::testing::ValuesIn(kMoveCases),
+                         testing_support::CaseName{});
 
 struct ScrollCase {
     const char* name;
@@ -141,6 +138,7 @@ struct ScrollCase {
     std::string position;
     std::pair<int, int> cursor;
 };
+void PrintTo(const ScrollCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<platform::Key> repeated(const platform::Key& k, int n) {
     return std::vector<platform::Key>(n, k);
@@ -198,7 +196,8 @@ TEST_P(ScrollCases, ScrollTheWindowOneLineAtATime) {
     EXPECT_EQ(cursor(), c.cursor);
 }
 
-INSTANTIATE_TEST_SUITE_P(Review, ScrollCases, ::testing::ValuesIn(kScrollCases), CaseName{});
+INSTANTIATE_TEST_SUITE_P(Review, ScrollCases, ::testing::ValuesIn(kScrollCases),
+                         testing_support::CaseName{});
 
 TEST_F(ReviewTest, MarkedCellsAreDrawnOnTheMarkBackground) {
     load("ABCDEFGH\nXY\n\nPQRSTU", 5);

@@ -53,6 +53,7 @@ struct SaveCase {
     std::int16_t saveFrom;
     std::int16_t wrapCount;
 };
+void PrintTo(const SaveCase& c, std::ostream* os) { *os << c.name; }
 
 const SaveCase kSaveCases[] = {
     {"FirstSaveStopsBeforeTextEnd", [](SaveTest& s) { s.receive("AB\nCD"); }, "AB\r\nCD", 5, 0},
@@ -191,7 +192,8 @@ TEST_P(SaveCases, WritesTheChosenCellsAndMovesTheSavePoint) {
     EXPECT_EQ(row(24, 5, 4 + static_cast<int>(prompt.size()) + 7), prompt + "log.tty");
 }
 
-INSTANTIATE_TEST_SUITE_P(Save, SaveCases, ::testing::ValuesIn(kSaveCases), CaseName{});
+INSTANTIATE_TEST_SUITE_P(Save, SaveCases, ::testing::ValuesIn(kSaveCases),
+                         testing_support::CaseName{});
 
 // Text received in pieces with a save after each: the bodies, joined, are the text
 // as it was received, every character once and in order.
@@ -240,7 +242,8 @@ TEST_P(LogCases, SavesInARowHoldEveryCharacterOnce) {
     EXPECT_EQ(saved, received);
 }
 
-INSTANTIATE_TEST_SUITE_P(Save, LogCases, ::testing::ValuesIn(kLogCases), CaseName{});
+INSTANTIATE_TEST_SUITE_P(Save, LogCases, ::testing::ValuesIn(kLogCases),
+                         testing_support::CaseName{});
 
 // After a wrap the first save holds the ring's text, oldest first: the last 5001
 // characters received; the saves after it again every new character once.
@@ -457,6 +460,7 @@ struct FailedSaveCase {
     std::function<void(SaveTest&)> setUp;
     std::string body;  // what the save writes once it can
 };
+void PrintTo(const FailedSaveCase& c, std::ostream* os) { *os << c.name; }
 
 const FailedSaveCase kFailedSaveCases[] = {
     {"Incremental",
@@ -524,7 +528,8 @@ TEST_F(SaveTest, FailedOverwriteKeepsTheOldFile) {
     EXPECT_EQ(platform::matchDirectory("log*"), onlyTheOldFile);
 }
 
-INSTANTIATE_TEST_SUITE_P(Save, FailedSaveCases, ::testing::ValuesIn(kFailedSaveCases), CaseName{});
+INSTANTIATE_TEST_SUITE_P(Save, FailedSaveCases, ::testing::ValuesIn(kFailedSaveCases),
+                         testing_support::CaseName{});
 
 }  // namespace
 }  // namespace tools_test

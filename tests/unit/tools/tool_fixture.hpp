@@ -14,8 +14,10 @@
 #include "baudot/baudot_line.hpp"
 #include "platform/fake/fake_platform.hpp"
 #include "shell/main_loop.hpp"
+#include "support/case_name.hpp"
 #include "support/files.hpp"
 #include "support/script_end.hpp"
+#include "support/shown_text.hpp"
 #include "support/temp_dir.hpp"
 #include "tools/tools.hpp"
 
@@ -23,14 +25,6 @@ namespace tools_test {
 
 inline const platform::Key kEscKey(platform::kEsc);
 inline const platform::Key kEnterKey('\r');
-
-// Names parameterised cases by their name field.
-struct CaseName {
-    template <class Param>
-    std::string operator()(const ::testing::TestParamInfo<Param>& p) const {
-        return p.param.name;
-    }
-};
 
 class ToolTest : public ::testing::Test {
   public:
@@ -68,6 +62,8 @@ class ToolTest : public ::testing::Test {
     std::string row(int r, int first = 1, int last = platform::kColumns) const {
         return fp.screen.rowText(r, first, last);
     }
+    // Row r without its trailing blanks.
+    std::string textRow(int r) const { return testing_support::textRow(fp.screen, r); }
     platform::Colour colourAt(int r, int c) const { return fp.screen.cell(r, c).colour; }
     platform::Colour textColour() const {
         return {static_cast<std::uint8_t>(t.colours.textColour),

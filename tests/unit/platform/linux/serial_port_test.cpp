@@ -15,6 +15,7 @@
 
 #include "platform/posix/cleanup.hpp"
 #include "shell/system_words.hpp"
+#include "support/case_name.hpp"
 #include "support/pty_pair.hpp"
 #include "support/temp_dir.hpp"
 
@@ -34,6 +35,7 @@ int openDescriptorCount() {
 // --- the line a settings value asks for, without a device -------------------------
 
 struct FrameCase {
+    const char* name;
     const char* text;
     tcflag_t size;
     bool parity;
@@ -41,6 +43,7 @@ struct FrameCase {
     bool twoStops;
     speed_t speed;
 };
+void PrintTo(const FrameCase& c, std::ostream* os) { *os << c.name; }
 
 class LineTermiosFrame : public ::testing::TestWithParam<FrameCase> {};
 
@@ -59,12 +62,14 @@ TEST_P(LineTermiosFrame, CarriesTheRequestedFrameAndSpeed) {
 
 INSTANTIATE_TEST_SUITE_P(
     Settings, LineTermiosFrame,
-    ::testing::Values(FrameCase{"com1:150,n,5,1", CS5, false, false, false, B150},
-                      FrameCase{"com1:110,n,8,2", CS8, false, false, true, B110},
-                      FrameCase{"com1:300,e,7,2", CS7, true, false, true, B300},
-                      FrameCase{"com1:1200,o,6,1", CS6, true, true, false, B1200},
+    ::testing::Values(FrameCase{"Baudot", "com1:150,n,5,1", CS5, false, false, false, B150},
+                      FrameCase{"Ascii110", "com1:110,n,8,2", CS8, false, false, true, B110},
+                      FrameCase{"Ascii300", "com1:300,e,7,2", CS7, true, false, true, B300},
+                      FrameCase{"OddParity", "com1:1200,o,6,1", CS6, true, true, false, B1200},
                       // no Bnnn constant: left for termios2
-                      FrameCase{"com1:45,n,5,1", CS5, false, false, false, B38400}));
+                      FrameCase{"RateWithoutAConstant", "com1:45,n,5,1", CS5, false, false, false,
+                                B38400}),
+    testing_support::CaseName{});
 
 TEST(LineTermios, IsRawAndTakesEveryByteAsItArrives) {
     const termios t = lineTermios(SerialSettings{300, 'e', 7, 2});
@@ -326,6 +331,25 @@ TEST_F(SerialOnPty, TheProgramsOwnTerminalIsRefused) {
     EXPECT_TRUE(port.open("com1:150,n,5,1"));
 }
 
+// A pseudo-terminal that a terminal has given a size is another session's terminal
+// (a terminal window, an ssh session), not a demodulator's line: refused before its
+// line is touched or locked; without a size it is taken.
+TEST_F(SerialOnPty, AnotherSessionsTerminalIsRefusedUntouched) {
+    const winsize size{24, 80, 0, 0};
+    ASSERT_EQ(::ioctl(pty.master(), TIOCSWINSZ, &size), 0);
+    const termios before = pty.line();
+    PosixSerial port = makePort();
+    const Result r = port.open("com1:150,n,5,1");
+    EXPECT_FALSE(r);
+    EXPECT_EQ(shell::systemWords(r), pty.slave() + ": e' il terminale di un'altra sessione");
+    EXPECT_EQ(pty.line().c_lflag, before.c_lflag);
+    EXPECT_EQ(pty.line().c_cflag, before.c_cflag);
+    EXPECT_FALSE(std::filesystem::exists(lockPath()));
+    const winsize none{};
+    ASSERT_EQ(::ioctl(pty.master(), TIOCSWINSZ, &none), 0);
+    EXPECT_TRUE(port.open("com1:150,n,5,1"));
+}
+
 TEST(SerialOpen, AFileThatIsNoTtyIsRefused) {
     TempDir folder{TempDir::Cwd::Stay};
     const std::string file = folder.text() + "/plain";
@@ -432,6 +456,58 @@ TEST(SerialReopen, TheSamePathIsOpenedAgainByItselfWithTheRateSetAgain) {
     ASSERT_TRUE(second.write("RY"));
     EXPECT_TRUE(serveUntil(port, [&] { return port.waiting() == 2; }));
     EXPECT_TRUE(std::filesystem::exists(folder.text() + "/" + lockFileName(second.slave())));
+}
+
+// Opened again by itself, the port takes only a new entry at its path, and never a
+// terminal's own line: a link left behind by a killed demodulator leads to whatever
+// pseudo-terminal has that number now, maybe a terminal window, whose line is not to be
+// touched. Here the old link leads on through a second link, which is made to point at
+// another pseudo-terminal while the first stays as it was.
+TEST(SerialReopen, OnlyANewEntryAndNeverSomeonesTerminalIsOpenedAgain) {
+    TempDir folder{TempDir::Cwd::Stay};
+    const std::string link = folder.text() + "/com1";
+    const std::string via = folder.text() + "/via";
+    auto first = std::make_unique<PtyPair>();
+    ASSERT_TRUE(first->ok());
+    ASSERT_EQ(::symlink(first->slave().c_str(), via.c_str()), 0);
+    ASSERT_EQ(::symlink(via.c_str(), link.c_str()), 0);
+    PosixSerial port(link, folder.text());
+    ASSERT_TRUE(port.open("com1:110,n,8,2"));
+    first.reset();
+    port.drain();
+    ASSERT_TRUE(port.lost());
+
+    const auto waitAWhile = [&] {
+        const auto later = std::chrono::steady_clock::now() + std::chrono::milliseconds(1700);
+        return serveUntil(port, [&] { return std::chrono::steady_clock::now() > later; });
+    };
+    PtyPair other;
+    ASSERT_TRUE(other.ok());
+    ASSERT_EQ(::unlink(via.c_str()), 0);
+    ASSERT_EQ(::symlink(other.slave().c_str(), via.c_str()), 0);
+    EXPECT_TRUE(waitAWhile());
+    EXPECT_TRUE(port.lost()) << "the old link is no new entry";
+    EXPECT_FALSE(other.ready()) << "not opened and made raw";
+
+    // A new link, to a pseudo-terminal that a terminal has given a size.
+    PtyPair window;
+    ASSERT_TRUE(window.ok());
+    const winsize size{24, 80, 0, 0};
+    ASSERT_EQ(::ioctl(window.master(), TIOCSWINSZ, &size), 0);
+    const termios before = window.line();
+    ASSERT_EQ(::unlink(link.c_str()), 0);
+    ASSERT_EQ(::symlink(window.slave().c_str(), link.c_str()), 0);
+    EXPECT_TRUE(waitAWhile());
+    EXPECT_TRUE(port.lost()) << "a terminal's line is not taken";
+    EXPECT_EQ(window.line().c_lflag, before.c_lflag) << "nor changed";
+
+    // The same pseudo-terminal without a size, as a demodulator's has: taken.
+    const winsize none{};
+    ASSERT_EQ(::ioctl(window.master(), TIOCSWINSZ, &none), 0);
+    ASSERT_TRUE(serveUntil(
+        port, [&] { return !port.lost(); }, std::chrono::seconds(20)));
+    EXPECT_TRUE(window.slaveOpen());
+    EXPECT_EQ(window.rate(), 110u);
 }
 
 TEST_F(SerialOnPty, HundredOpenCloseCyclesLeaveNoDescriptorBehind) {

@@ -17,13 +17,13 @@
 
 #include "support/files.hpp"
 
-namespace ascii::testing {
+namespace testing_support {
 
 struct Document {
     std::string name;
     std::filesystem::path path;
 };
-inline void PrintTo(const Document& d, std::ostream* os) { *os << d.path; }
+inline void PrintTo(const Document& d, std::ostream* os) { *os << d.name; }
 
 // The texts both round trips send, each with what its tail holds.
 inline const std::array<Document, 2> kDocuments = {
@@ -138,4 +138,4 @@ inline std::optional<SavedFile> splitSavedFile(const std::string& file) {
     return saved;
 }
 
-}  // namespace ascii::testing
+}  // namespace testing_support
