@@ -41,7 +41,8 @@ const auto receiving = [](const Capture& c) {
 
 TEST(English, TheScreensSpeakEnglishAndTheAnswerKeysFollow) {
     PtyPair pty;
-    const auto session = testing_support::startReceiving(pty, "exec " + shellQuote(kBaud), english());
+    const auto session =
+        testing_support::startReceiving(pty, "exec " + shellQuote(kBaud), english());
     ASSERT_TRUE(session);
     TmuxSession& s = *session;
     const auto main = s.waitFor(receiving);
@@ -62,8 +63,9 @@ TEST(English, TheScreensSpeakEnglishAndTheAnswerKeysFollow) {
     ASSERT_TRUE(s.waitForText(" Save to file ? ")) << s.capture().text();
     ASSERT_TRUE(s.sendText("uno"));
     ASSERT_TRUE(s.sendKeys({"Enter"}));
-    ASSERT_TRUE(s.waitFor([](const Capture& c) { return c.row(24).find("F7=Save") != std::string::npos; }))
-        << s.capture().text();
+    ASSERT_TRUE(s.waitFor([](const Capture& c) {
+        return c.row(24).find("F7=Save") != std::string::npos;
+    })) << s.capture().text();
     const std::string saved = readFile(s.directory() + "/uno.tty");
     EXPECT_TRUE(saved.starts_with("----- Ombra Strumentale -----\r\n")) << saved;
     EXPECT_NE(saved.find(" -----FINE----"), std::string::npos) << saved;

@@ -16,8 +16,11 @@ constexpr double kAfcRange = 15;       // Hz: a channel's tuning keeps off its n
 constexpr double kLeastTrial = 4.0;    // seconds of trial before a rate is chosen
 constexpr std::size_t kEnough = 10;    // characters the chosen rate must have given
 constexpr std::size_t kLongestText = 1 << 20;
-constexpr double kHistory = 6.0;      // seconds of audio a new channel starts on
-constexpr double kRateAgrees = 0.03;  // a trial's rate and the signal's, as a fraction
+constexpr double kPresentDb = 6;          // tones over the floor that tell a signal there
+constexpr double kPresenceSeconds = 0.4;  // the presence's time constant
+constexpr double kToneWidth = 25;         // Hz either side of a tone that its power is summed over
+constexpr double kHistory = 6.0;          // seconds of audio a new channel starts on
+constexpr double kRateAgrees = 0.03;      // a trial's rate and the signal's, as a fraction
 
 // The usual shift a pair shows, or its own.
 double shiftOf(const Pair& p) {
@@ -34,6 +37,8 @@ void addText(Channel& c) {
     }
 }
 }  // namespace
+
+bool Channel::present() const { return presenceDb >= kPresentDb; }
 
 // Whether a trial reads the signal at the rate the signal shows.
 bool Channel::agrees(std::size_t i) const {
@@ -84,6 +89,7 @@ std::unique_ptr<Channel> Band::open(const Pair& p) {
     }
     c->pending.resize(c->trials.size());
     c->snrDb = snrOf(p.mark, p.space);
+    c->presenceDb = kPresentDb;  // it was seen just now
     // The recent audio first, oldest first, in pieces the ring holds whole.
     const std::size_t start = (historyPos_ + history_.size() - historyFilled_) % history_.size();
     const std::size_t first = std::min(historyFilled_, history_.size() - start);
@@ -98,8 +104,31 @@ std::unique_ptr<Channel> Band::open(const Pair& p) {
     return c;
 }
 
+void Band::updatePresence(Channel& c, float floor) const {
+    const auto frame = spectrum_.frame();
+    auto around = [&](double hz) {
+        double sum = 0;
+        int n = 0;
+        for (double f = hz - kToneWidth; f <= hz + kToneWidth; f += spectrum_.binHz()) {
+            const double k = std::round((f - spectrum_.firstHz()) / spectrum_.binHz());
+            if (k < 0 || k >= double(frame.size())) continue;
+            sum += frame[std::size_t(k)];
+            ++n;
+        }
+        return n > 0 ? sum / n : 0.0;
+    };
+    const double level = std::max(around(c.mark), around(c.space())) / std::max(floor, 1e-20f);
+    const double db = 10 * std::log10(std::max(level, 1e-3));
+    const double keep = std::exp(-spectrum_.frameSeconds() / kPresenceSeconds);
+    c.presenceDb = keep * c.presenceDb + (1 - keep) * db;
+}
+
 void Band::push(std::span<const float> samples) {
     const bool framed = spectrum_.push(samples) > 0;
+    if (framed) {
+        const float floor = static_cast<float>(noiseFloor(spectrum_.frame()));
+        for (auto& c : channels_) updatePresence(*c, floor);
+    }
     samples_ += static_cast<std::int64_t>(samples.size());
     for (float v : samples) {
         history_[historyPos_] = v;
@@ -120,7 +149,8 @@ void Band::decode(Channel& c, std::span<const float> samples) {
         received_.clear();
         c.trials[i]->process(samples, received_);
         auto& to = c.settled ? c.fresh : c.pending[i];
-        for (const Received& r : received_) to.push_back(r.code);
+        if (c.present())
+            for (const Received& r : received_) to.push_back(r.code);
     }
     if (!c.settled && seconds() - c.foundAt >= kLeastTrial && c.agrees(c.best()) &&
         c.pending[c.best()].size() >= kEnough)

@@ -34,8 +34,12 @@ struct Channel {
     bool crowded = false;
     double foundAt = 0, seenAt = 0;  // seconds into the audio
     int sightings = 0;
-    double snrDb = 0;      // in 3 kHz, from the spectrum where it was last seen
-    bool settled = false;  // the rate is chosen
+    double snrDb = 0;  // in 3 kHz, from the spectrum where it was last seen
+    // Its tones' power in the newest frames over the floor, dB: while they are not
+    // there, what the demodulators make of the noise is let go.
+    double presenceDb = 0;
+    bool present() const;
+    bool settled = false;                              // the rate is chosen
     std::vector<std::unique_ptr<Demodulator>> trials;  // one a rate; one once settled
     std::vector<std::vector<std::uint8_t>> pending;    // each trial's codes until settled
     std::vector<std::uint8_t> fresh;                   // codes of the last push
@@ -73,6 +77,7 @@ class Band {
     void settle(Channel& c);
     std::unique_ptr<Channel> open(const Pair& p);
     double snrOf(double mark, double space) const;
+    void updatePresence(Channel& c, float floor) const;
 
     BandSettings settings_;
     Spectrum spectrum_;

@@ -24,8 +24,9 @@ bool usual(double shift) {
 double noiseFloor(std::span<const float> power) {
     if (power.empty()) return 0;
     std::vector<float> sorted(power.begin(), power.end());
-    std::nth_element(sorted.begin(), sorted.begin() + long(sorted.size() / 2), sorted.end());
-    return sorted[sorted.size() / 2];
+    const auto at = sorted.begin() + long(sorted.size() / 4);
+    std::nth_element(sorted.begin(), at, sorted.end());
+    return *at;
 }
 
 double pairSnrDb(std::span<const float> power, double firstHz, double binHz, double mark,

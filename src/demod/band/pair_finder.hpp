@@ -1,5 +1,5 @@
 // RTTY signals in a power spectrum: the peaks of the smoothed spectrum that stand well
-// above the noise floor (the median of the span), paired into mark and space. Pairs at the usual
+// above the noise floor (its first quartile), paired into mark and space. Pairs at the usual
 // shifts (170, 425, 450 and 850 Hz) are taken first, the strongest first; the peaks left over pair
 // at any shift they show, when the two are of like strength and nothing stands between them. Each
 // peak belongs to one pair at most; pairs whose tones overlap another pair's are marked crowded.
@@ -36,7 +36,8 @@ struct FinderSettings {
     double balanceDb = 10;  // the most the tones of a pair differ
 };
 
-// The noise floor of a spectrum: its median bin.
+// The noise floor of a spectrum: its bin at the first quartile, so that the skirts of
+// many signals do not lift it (noise averaged over seconds is steady within a dB).
 double noiseFloor(std::span<const float> power);
 
 // The SNR in 3 kHz of the tones at mark and space: the power within widthHz of either

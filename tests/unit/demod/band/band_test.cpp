@@ -47,9 +47,9 @@ std::vector<float> mix(const std::vector<Signal>& signals, double rate, double s
     return out;
 }
 
-std::vector<const demod::band::Channel*> decode(demod::band::Band& band,
-                                                 const std::vector<float>& audio,
-                                                 std::vector<std::unique_ptr<demod::band::Channel>>& gone) {
+std::vector<const demod::band::Channel*> decode(
+    demod::band::Band& band, const std::vector<float>& audio,
+    std::vector<std::unique_ptr<demod::band::Channel>>& gone) {
     for (std::size_t i = 0; i < audio.size(); i += 1000) {
         band.push(std::span(audio).subspan(i, std::min<std::size_t>(1000, audio.size() - i)));
         for (auto& c : band.takeDropped()) gone.push_back(std::move(c));

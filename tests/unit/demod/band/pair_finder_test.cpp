@@ -33,8 +33,8 @@ std::string describe(const std::vector<demod::band::Pair>& pairs) {
     std::string out;
     for (const auto& p : pairs) {
         char row[64];
-        std::snprintf(row, sizeof row, "%.0f-%.0f%s%s;", p.mark, p.space, p.usualShift ? "" : " any",
-                      p.crowded ? " crowded" : "");
+        std::snprintf(row, sizeof row, "%.0f-%.0f%s%s;", p.mark, p.space,
+                      p.usualShift ? "" : " any", p.crowded ? " crowded" : "");
         out += row;
     }
     return out;

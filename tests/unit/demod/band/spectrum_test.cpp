@@ -20,11 +20,12 @@ TEST(Spectrum, ReadsAToneInItsBin) {
         demod::band::Spectrum s(c.rate, 200, 3000);
         std::vector<float> audio(static_cast<std::size_t>(2 * c.rate));
         for (std::size_t i = 0; i < audio.size(); ++i)
-            audio[i] = static_cast<float>(c.amplitude *
-                                          std::sin(2 * std::numbers::pi * c.hz * double(i) / c.rate));
+            audio[i] = static_cast<float>(
+                c.amplitude * std::sin(2 * std::numbers::pi * c.hz * double(i) / c.rate));
         int frames = 0;
         for (std::size_t i = 0; i < audio.size(); i += 333)
-            frames += s.push(std::span(audio).subspan(i, std::min<std::size_t>(333, audio.size() - i)));
+            frames +=
+                s.push(std::span(audio).subspan(i, std::min<std::size_t>(333, audio.size() - i)));
         EXPECT_EQ(std::size_t(frames), s.frames());
         EXPECT_NEAR(frames, 2 / s.frameSeconds() - 1, 1);
         EXPECT_LE(s.binHz(), 4.0);
