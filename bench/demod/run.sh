@@ -2,7 +2,7 @@
 # The demodulator benchmark, side by side with minimodem on the same audio: the code and
 # text error rates against Eb/N0 (4 to 16 dB) on white noise, with +30 and -50 Hz
 # offsets, +-2 % baud errors and selective fading (4 to 30 dB), false characters on
-# noise alone, the speed at 48 kHz and the latency. Prints the table, writes results.tsv and the plot
+# noise alone, the speed at 48 kHz (one signal, and ten at once with --band) and the latency. Prints the table, writes results.tsv and the plot
 # text-error-rate.png beside this script. About 5 minutes with 8 jobs.
 # Environment: CHARS (3000 a run), SEEDS (3 runs a point), JOBS (8).
 set -euo pipefail
@@ -84,6 +84,8 @@ TIMEFORMAT=%U
 cpu=$( { time "$BENCH_BIN/rtty-demod" --stdout -q "$BENCH_WORK/speed.wav" > /dev/null; } 2>&1 )
 mmcpu=$( { time minimodem --rx -q -f "$BENCH_WORK/speed.wav" --baudot 45.45 -M 2125 -S 2295 --binary-output > /dev/null 2>&1; } 2>&1 )
 awk -v s="$seconds" -v c="$cpu" -v m="$mmcpu" 'BEGIN { printf "Speed at 48 kHz, %d s of audio: rtty-demod %.2f s CPU (%.0fx real time), minimodem %.2f s (%.0fx)\n", s, c, s / c, m, s / m }'
+# --band: ten signals decoded at once, beside the one-signal figure above.
+"$BENCH_BIN/rtty-demod-bench" band
 echo "Latency after the end of the stop element (10 ms blocks, 48 kHz, every condition at every Eb/N0):"
 "$BENCH_BIN/rtty-demod-bench" latency
 

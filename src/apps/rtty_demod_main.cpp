@@ -141,9 +141,7 @@ std::optional<int> parse(int argc, char** argv, Options& o) {
          "on a pseudo-terminal, read a recording as fast as it decodes, not at its pace", &o.fast},
         {"quiet", 'q', nullptr, "no status line", &o.quiet},
         {"band", 0, nullptr,
-         "find every RTTY signal in the span and decode them all at once: a tuning display "
-         "and a list of the signals, the one selected played on the pseudo-terminal",
-         &o.band},
+         "find every RTTY signal in the span and decode them all at once (with --report)", &o.band},
         {"report", 0, nullptr,
          "with --band: no display, one line a signal on standard output at the end (every 10 "
          "s of live input)",
@@ -173,6 +171,7 @@ std::optional<int> parse(int argc, char** argv, Options& o) {
     }
     if ((o.report || o.unshiftOnSpace) && !o.band)
         return cli::usageError(invokedAs, "--report and --unshift-on-space go with --band");
+    if (o.band && !o.report) return cli::usageError(invokedAs, "--band needs --report");
     return std::nullopt;
 }
 

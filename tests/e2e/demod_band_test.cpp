@@ -44,7 +44,8 @@ bool haveMinimodem() { return run("command -v minimodem > /dev/null 2>&1") == 0;
 
 std::uint32_t word(const std::string& b, std::size_t at, int bytes) {
     std::uint32_t v = 0;
-    for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(b[at + std::size_t(i)]);
+    for (int i = bytes - 1; i >= 0; --i)
+        v = (v << 8) | static_cast<unsigned char>(b[at + std::size_t(i)]);
     return v;
 }
 
@@ -61,7 +62,8 @@ std::vector<float> readWav(const std::string& path) {
             format = int(word(b, at + 8, 2));
             bits = int(word(b, at + 22, 2));
         } else if (id == "data") {
-            for (std::size_t i = at + 8; i + std::size_t(bits / 8) <= at + 8 + size; i += std::size_t(bits / 8)) {
+            for (std::size_t i = at + 8; i + std::size_t(bits / 8) <= at + 8 + size;
+                 i += std::size_t(bits / 8)) {
                 if (format == 1 && bits == 16)
                     out.push_back(float(std::int16_t(word(b, i, 2))) / 32768.0f);
                 else if (format == 3 && bits == 32) {
@@ -95,7 +97,10 @@ void writeWav(const std::string& path, const std::vector<float>& samples) {
     o += "data";
     put(o, size, 4);
     for (float v : samples)
-        put(o, std::uint32_t(std::uint16_t(std::int16_t(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767)))), 2);
+        put(o,
+            std::uint32_t(
+                std::uint16_t(std::int16_t(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767)))),
+            2);
     std::ofstream(path, std::ios::binary) << o;
 }
 
@@ -105,7 +110,8 @@ std::size_t editDistance(const std::string& a, const std::string& b) {
     for (std::size_t i = 1; i <= a.size(); ++i) {
         next[0] = i;
         for (std::size_t j = 1; j <= b.size(); ++j)
-            next[j] = std::min({row[j] + 1, next[j - 1] + 1, row[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            next[j] = std::min(
+                {row[j] + 1, next[j - 1] + 1, row[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
         std::swap(row, next);
     }
     return row[b.size()];
@@ -128,12 +134,14 @@ constexpr Signal kSignals[] = {
 // A stretch of the project's own notes as a teleprinter sends it: upper case, one line
 // end as one blank in the report.
 std::string textFor(int i) {
-    const std::string notes = slurp(std::string(RTTY_TEST_DATA) + (i % 2 ? "/station_notes.txt" : "/teletype_notes.txt"));
+    const std::string notes =
+        slurp(std::string(RTTY_TEST_DATA) + (i % 2 ? "/station_notes.txt" : "/teletype_notes.txt"));
     std::string t = notes.substr(std::size_t(200 + 450 * i), 400);
     std::string out;
     for (char c : t) {
         const char u = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        if ((u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || std::string(" \n-?:().,'=/+").find(u) != std::string::npos)
+        if ((u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') ||
+            std::string(" \n-?:().,'=/+").find(u) != std::string::npos)
             out.push_back(u);
     }
     return out;
@@ -148,11 +156,13 @@ std::string shown(std::string t) {
 // One signal's audio at unit level: minimodem's, or the simulator's.
 std::vector<float> signalAudio(const Signal& s, const std::string& text, int i) {
     if (haveMinimodem()) {
-        const std::string txt = "t" + std::to_string(i) + ".txt", wav = "t" + std::to_string(i) + ".wav";
+        const std::string txt = "t" + std::to_string(i) + ".txt",
+                          wav = "t" + std::to_string(i) + ".wav";
         std::ofstream(txt) << text;
         char cmd[256];
-        std::snprintf(cmd, sizeof cmd, "minimodem --tx -q -f %s -R %.0f -M %.1f -S %.1f %s --baudot < %s", wav.c_str(), kRate,
-                      s.mark, s.mark + s.shift, s.baud, txt.c_str());
+        std::snprintf(cmd, sizeof cmd,
+                      "minimodem --tx -q -f %s -R %.0f -M %.1f -S %.1f %s --baudot < %s",
+                      wav.c_str(), kRate, s.mark, s.mark + s.shift, s.baud, txt.c_str());
         EXPECT_EQ(run(cmd), 0);
         return readWav(wav);
     }
@@ -175,7 +185,9 @@ struct Line {
 
 std::vector<Line> report(const std::string& wav) {
     const std::string out = "report.txt";
-    EXPECT_EQ(run(kDemod + " --band --report" + (haveMinimodem() ? " --unshift-on-space " : " ") + wav + " > " + out), 0);
+    EXPECT_EQ(run(kDemod + " --band --report" + (haveMinimodem() ? " --unshift-on-space " : " ") +
+                  wav + " > " + out),
+              0);
     std::vector<Line> lines;
     std::istringstream in(slurp(out));
     for (std::string l; std::getline(in, l);) {
@@ -194,7 +206,8 @@ std::vector<Line> report(const std::string& wav) {
 // no line is there.
 double errorRate(const std::vector<Line>& lines, const Signal& s, const std::string& sent) {
     for (const Line& l : lines)
-        if (std::fabs(l.mark - s.mark) <= 10) return double(editDistance(shown(sent), l.text)) / double(sent.size());
+        if (std::fabs(l.mark - s.mark) <= 10)
+            return double(editDistance(shown(sent), l.text)) / double(sent.size());
     return 1;
 }
 
@@ -228,15 +241,17 @@ TEST(RttyDemodBand, ReportsEverySignalOfAMixAsWellAsAlone) {
     for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE(kSignals[i].mark);
         std::vector<float> alone = noise;
-        for (std::size_t k = 0; k < tracks[std::size_t(i)].size(); ++k) alone[k] += tracks[std::size_t(i)][k];
+        for (std::size_t k = 0; k < tracks[std::size_t(i)].size(); ++k)
+            alone[k] += tracks[std::size_t(i)][k];
         writeWav("alone.wav", alone);
         const double aloneRate = errorRate(report("alone.wav"), kSignals[i], texts[std::size_t(i)]);
         const double mixRate = errorRate(mixed, kSignals[i], texts[std::size_t(i)]);
-        std::printf("%.0f Hz: text error rate %.2f %% alone, %.2f %% in the mix\n", kSignals[i].mark,
-                    100 * aloneRate, 100 * mixRate);
+        std::printf("%.0f Hz: text error rate %.2f %% alone, %.2f %% in the mix\n",
+                    kSignals[i].mark, 100 * aloneRate, 100 * mixRate);
         EXPECT_LT(aloneRate, 0.2) << slurp("report.txt");
-        EXPECT_LE(mixRate, aloneRate + 0.01)
-            << "alone:\n" << slurp("report.txt") << "in the mix:\n" << mixReport;
+        EXPECT_LE(mixRate, aloneRate + 0.01) << "alone:\n"
+                                             << slurp("report.txt") << "in the mix:\n"
+                                             << mixReport;
     }
 }
 

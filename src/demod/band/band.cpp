@@ -25,7 +25,7 @@ constexpr double kRateAgrees = 0.03;      // a trial's rate and the signal's, as
 // The usual shift a pair shows, or its own.
 double shiftOf(const Pair& p) {
     for (double s : kUsualShifts)
-        if (std::fabs(p.shift() - s) <= std::max(12.0, 0.04 * s)) return s;
+        if (std::fabs(p.shift() - s) <= usualShiftTolerance(s)) return s;
     return p.shift();
 }
 
@@ -126,7 +126,7 @@ void Band::updatePresence(Channel& c, float floor) const {
 void Band::push(std::span<const float> samples) {
     const bool framed = spectrum_.push(samples) > 0;
     if (framed) {
-        const float floor = static_cast<float>(noiseFloor(spectrum_.frame()));
+        const float floor = static_cast<float>(noiseFloor(spectrum_.frame(), 0.5));
         for (auto& c : channels_) updatePresence(*c, floor);
     }
     samples_ += static_cast<std::int64_t>(samples.size());
@@ -181,7 +181,7 @@ std::vector<std::unique_ptr<Channel>> Band::takeDropped() { return std::exchange
 
 void Band::find() {
     const double now = seconds();
-    const auto peaks =
+    std::vector<Peak> peaks =
         findPeaks(spectrum_.average(), spectrum_.firstHz(), spectrum_.binHz(), settings_.finder);
     // The same signal, though its peaks show a little apart from where they did.
     auto same = [](const Channel& c, double mark, double shift) {
@@ -190,6 +190,31 @@ void Band::find() {
                std::fabs(c.shift - shift) <= std::max(kMatchHz, c.shift / 5);
     };
     std::vector<Channel*> seen;
+    auto sighted = [&](Channel& c, double mark, double space) {
+        c.seenAt = now;
+        ++c.sightings;
+        c.mark = (mark + space) / 2 - c.shift / 2;
+        c.snrDb += kSnrSmoothing * (snrOf(mark, space) - c.snrDb);
+        seen.push_back(&c);
+    };
+    // A channel that decodes keeps its tones: they are taken out before the rest are
+    // paired, so that no pairing of its tones with another signal's takes it over.
+    auto nearest = [&](double hz) {
+        auto best = peaks.end();
+        for (auto it = peaks.begin(); it != peaks.end(); ++it)
+            if (std::fabs(it->hz - hz) <= kMatchHz &&
+                (best == peaks.end() || std::fabs(it->hz - hz) < std::fabs(best->hz - hz)))
+                best = it;
+        return best;
+    };
+    for (auto& c : channels_) {
+        if (!c->settled) continue;
+        const auto m = nearest(c->mark), sp = nearest(c->space());
+        if (m == peaks.end() || sp == peaks.end() || m == sp) continue;
+        sighted(*c, m->hz, sp->hz);
+        peaks.erase(std::max(m, sp));
+        peaks.erase(std::min(m, sp));
+    }
     std::vector<std::pair<double, double>> candidates;  // (mark, shift) seen once
     for (const Pair& p : pairPeaks(peaks, settings_.finder)) {
         const double shift = shiftOf(p);
@@ -197,12 +222,7 @@ void Band::find() {
         auto held = std::find_if(channels_.begin(), channels_.end(),
                                  [&](const auto& c) { return same(*c, mark, shift); });
         if (held != channels_.end()) {
-            Channel& c = **held;
-            c.seenAt = now;
-            ++c.sightings;
-            c.mark = mark;
-            c.snrDb += kSnrSmoothing * (snrOf(p.mark, p.space) - c.snrDb);
-            seen.push_back(&c);
+            if ((*held)->seenAt < now) sighted(**held, p.mark, p.space);
             continue;
         }
         candidates.emplace_back(mark, shift);

@@ -12,19 +12,20 @@ constexpr double kNoiseBandHz = 3000;  // the SNR's noise bandwidth
 
 double db(double power) { return 10 * std::log10(std::max(power, kSilence)); }
 
-// The tolerance on a usual shift: the finder's bins and the sender's own error.
-double shiftTolerance(double shift) { return std::max(12.0, 0.04 * shift); }
-
-bool usual(double shift) {
-    return std::any_of(kUsualShifts.begin(), kUsualShifts.end(),
-                       [&](double s) { return std::fabs(shift - s) <= shiftTolerance(s); });
+// How far a pair's distance is from the nearest usual shift, in Hz.
+double shiftError(double shift) {
+    double e = 1e9;
+    for (double s : kUsualShifts) e = std::min(e, std::fabs(shift - s));
+    return e;
 }
 }  // namespace
 
-double noiseFloor(std::span<const float> power) {
+double usualShiftTolerance(double shift) { return std::max(10.0, 0.025 * shift); }
+
+double noiseFloor(std::span<const float> power, double quantile) {
     if (power.empty()) return 0;
     std::vector<float> sorted(power.begin(), power.end());
-    const auto at = sorted.begin() + long(sorted.size() / 4);
+    const auto at = sorted.begin() + long(double(sorted.size() - 1) * quantile);
     std::nth_element(sorted.begin(), at, sorted.end());
     return *at;
 }
@@ -85,7 +86,7 @@ std::vector<Pair> pairPeaks(std::span<const Peak> peaks, const FinderSettings& s
     struct Candidate {
         std::size_t low, high;
         bool usual;
-        double weaker;
+        double weaker;  // dB, less a penalty for the distance from the usual shift
     };
     std::vector<Candidate> candidates;
     for (std::size_t i = 0; i < peaks.size(); ++i)
@@ -93,7 +94,12 @@ std::vector<Pair> pairPeaks(std::span<const Peak> peaks, const FinderSettings& s
             const double shift = peaks[j].hz - peaks[i].hz;
             if (shift < settings.lowestShift || shift > settings.highestShift) continue;
             if (std::fabs(peaks[i].db - peaks[j].db) > settings.balanceDb) continue;
-            candidates.push_back({i, j, usual(shift), std::min(peaks[i].db, peaks[j].db)});
+            // Senders keep their shift within a few hertz: a pair farther off is more
+            // likely two signals' tones, and ranks lower the farther it is.
+            const double error = shiftError(shift);
+            const bool isUsual = error <= usualShiftTolerance(shift);
+            candidates.push_back(
+                {i, j, isUsual, std::min(peaks[i].db, peaks[j].db) - (isUsual ? 0.5 * error : 0)});
         }
     // Usual shifts first, then the pairs whose weaker tone is the stronger.
     std::stable_sort(candidates.begin(), candidates.end(),

@@ -1,5 +1,5 @@
 // RTTY signals in a power spectrum: the peaks of the smoothed spectrum that stand well
-// above the noise floor (its first quartile), paired into mark and space. Pairs at the usual
+// above the noise floor (its first decile), paired into mark and space. Pairs at the usual
 // shifts (170, 425, 450 and 850 Hz) are taken first, the strongest first; the peaks left over pair
 // at any shift they show, when the two are of like strength and nothing stands between them. Each
 // peak belongs to one pair at most; pairs whose tones overlap another pair's are marked crowded.
@@ -36,9 +36,14 @@ struct FinderSettings {
     double balanceDb = 10;  // the most the tones of a pair differ
 };
 
-// The noise floor of a spectrum: its bin at the first quartile, so that the skirts of
-// many signals do not lift it (noise averaged over seconds is steady within a dB).
-double noiseFloor(std::span<const float> power);
+// How far from a usual shift a pair's distance may be to count as that shift, in Hz:
+// the finder's bins and the sender's own error.
+double usualShiftTolerance(double shift);
+
+// The noise floor of a spectrum: its bin at the quantile, by default the first decile,
+// so that the skirts of many signals do not lift it (noise averaged over seconds is
+// steady within a dB; a single frame's is not, and takes the median).
+double noiseFloor(std::span<const float> power, double quantile = 0.1);
 
 // The SNR in 3 kHz of the tones at mark and space: the power within widthHz of either
 // above the floor, over the floor's power in 3 kHz.
