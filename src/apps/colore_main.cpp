@@ -14,6 +14,10 @@ const cli::Program kProgram{
     .summary =
         "Choose the five screen colours of baud or ia5term and write them to that\n"
         "terminal's colour file (ttycol.val or asccol.val).",
+    .epilogue =
+        "Environment:\n"
+        "  LANGUAGE, LC_ALL, LC_MESSAGES, LANG\n"
+        "                the screen's language: Italian, or English with an en locale\n",
 };
 
 }  // namespace

@@ -11,7 +11,9 @@ const char* const kTerminalEpilogue =
     "                network port: rfc2217://HOST:PORT or tcp://HOST:PORT\n"
     "  RTTY_PRINTER  a printer device or file; when unset, the default CUPS queue\n"
     "                (CUPS_SERVER, PRINTER and LPDEST choose it)\n"
-    "  RTTY_LOG      the folder of the receive log, when --log is not given\n";
+    "  RTTY_LOG      the folder of the receive log, when --log is not given\n"
+    "  LANGUAGE, LC_ALL, LC_MESSAGES, LANG\n"
+    "                the screens' language: Italian, or English with an en locale\n";
 
 std::vector<cli::Option> terminalOptions(TerminalOptions& options) {
     return {

@@ -1,5 +1,6 @@
 // The keyboard, the speaker and waiting: the one seam between the programs and
-// the user's terminal. Waiting also keeps the serial port drained (see serial.hpp).
+// the user's terminal. The platform's wait wakes the serial port as well, so that its
+// buffer fills while the program waits.
 #pragma once
 
 #include "platform/keys.hpp"

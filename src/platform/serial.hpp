@@ -61,9 +61,8 @@ class SerialPort {
     // keeping the frame of the open. The reason tells what the device refused.
     virtual Result setDivisor(int divisor) = 0;
 
-    // For the waiting loop: the descriptor to poll (-1 when closed or gone), and
-    // the call that moves what the device holds into the buffer.
-    virtual int pollDescriptor() const = 0;
+    // Move what the device holds now into the buffer (the program's wait does it by
+    // itself whenever the device has something; this is for taking everything at once).
     virtual void drain() = 0;
 
     // What the port has to tell the user since the last call, for the prompt line: a

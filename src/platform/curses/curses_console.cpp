@@ -184,14 +184,29 @@ class CursesSurface : public Surface {
     bool cursorKnown_ = false;
 };
 
+// A descriptor of the console's own in the program's wait: what it reported, kept
+// until the console looks.
+struct Watch final : posix::Waitable {
+    int fd = -1;
+    short reported = 0;
+    int waitDescriptor() const override { return fd; }
+    void wake(short revents) override { reported |= revents; }
+};
+
 }  // namespace
 
 struct CursesConsole::State {
-    State(Screen& model, SerialPort& port, TooSmallText tooSmall)
-        : screen(model), serial(port), renderer(surface, tooSmall) {}
+    State(Screen& model, posix::WaitLoop& waits, TooSmallText tooSmall)
+        : screen(model), loop(waits), renderer(surface, tooSmall) {}
+    ~State() {
+        loop.remove(keyboard);
+        loop.remove(resize);
+    }
 
     Screen& screen;
-    SerialPort& serial;
+    posix::WaitLoop& loop;
+    Watch keyboard;
+    Watch resize;
     CursesSurface surface;
     Renderer renderer;
     Throttle flushThrottle{kFlushInterval};
@@ -201,8 +216,7 @@ struct CursesConsole::State {
     SCREEN* term = nullptr;
     WINDOW* input = nullptr;
     bool active = false;
-    int ignoredSerialFd = -1;  // reported only errors and stayed: not polled again
-    int callsSinceClock = 0;   // readKey calls since it last read the clock
+    int callsSinceClock = 0;  // readKey calls since it last read the clock
 
     void flush() {
         if (!renderer.update(screen)) return;
@@ -279,37 +293,24 @@ struct CursesConsole::State {
         std::_Exit(128 + SIGHUP);
     }
 
-    // Block until the keyboard, the serial port or a resize has something, or until
-    // `timeoutMs` have passed (-1: no limit).
+    // Block until the keyboard or a resize has something, or another source of the
+    // wait (the serial port) was woken, or until `timeoutMs` have passed (-1: no limit).
     void waitEvent(int timeoutMs = -1) {
         if (resizeSignalled) {
             syncSize();
             return;
         }
-        std::array<pollfd, 3> fds{};
-        fds[0] = {STDIN_FILENO, POLLIN, 0};
-        fds[1] = {resizePipe[0], POLLIN, 0};
-        nfds_t count = 2;
-        const int serialFd = serial.pollDescriptor();
-        if (serialFd != ignoredSerialFd) ignoredSerialFd = -1;
-        if (serialFd >= 0 && serialFd != ignoredSerialFd) fds[count++] = {serialFd, POLLIN, 0};
+        keyboard.reported = 0;
+        resize.reported = 0;
+        loop.wait(timeoutMs);  // EINTR: the caller looks again
 
-        if (::poll(fds.data(), count, timeoutMs) <= 0) return;  // EINTR: the caller looks again
-
-        if (fds[1].revents & POLLIN) {
+        if (resize.reported & POLLIN) {
             char sink[64];
             while (::read(resizePipe[0], sink, sizeof sink) > 0) {
             }
             syncSize();
         }
-        if (count == 3 && fds[2].revents != 0) {
-            serial.drain();
-            // Hang-up or error without data, and the port still hands out the same
-            // descriptor: stop polling it rather than wake up for ever.
-            if ((fds[2].revents & POLLIN) == 0 && serial.pollDescriptor() == serialFd)
-                ignoredSerialFd = serialFd;
-        }
-        const short in = fds[0].revents;
+        const short in = keyboard.reported;
         if (in == 0) return;
         // Bytes that decode to no key (not UTF-8, a Latin-1 letter) are dropped by
         // curses: the input was read, nothing came of it, and the program goes on.
@@ -329,8 +330,8 @@ struct CursesConsole::State {
     }
 };
 
-CursesConsole::CursesConsole(Screen& screen, SerialPort& serial, TooSmallText tooSmall)
-    : s_(std::make_unique<State>(screen, serial, tooSmall)) {}
+CursesConsole::CursesConsole(Screen& screen, posix::WaitLoop& loop, TooSmallText tooSmall)
+    : s_(std::make_unique<State>(screen, loop, tooSmall)) {}
 
 CursesConsole::~CursesConsole() {
     if (!s_->active) return;
@@ -351,6 +352,10 @@ Result CursesConsole::start() {
     terminalTaken = true;
     if (resizePipe[0] < 0 && pipe2(resizePipe, O_NONBLOCK | O_CLOEXEC) != 0)
         return Result::errnoFailure(Failure::NoPipe, errno);
+    s_->keyboard.fd = STDIN_FILENO;
+    s_->resize.fd = resizePipe[0];
+    s_->loop.add(s_->keyboard);
+    s_->loop.add(s_->resize);
     // Our own SIGWINCH handler, installed first, so curses does not install its own.
     struct sigaction action {};
     action.sa_handler = onResize;

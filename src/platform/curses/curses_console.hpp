@@ -1,22 +1,22 @@
 // The console on the user's terminal through ncursesw: keys as the programs read them, the
-// screen model drawn by the renderer, and waiting in poll() on the keyboard and the
-// serial port, which is drained meanwhile.
+// screen model drawn by the renderer, and the keyboard and resizes watched by the
+// program's one wait, which wakes whatever else registered there (the serial port).
 #pragma once
 
 #include <memory>
 
 #include "platform/console.hpp"
 #include "platform/curses/renderer.hpp"
+#include "platform/posix/wait_loop.hpp"
 #include "platform/result.hpp"
 #include "platform/screen.hpp"
-#include "platform/serial.hpp"
 
 namespace platform::tui {
 
 class CursesConsole : public Console {
   public:
     // `tooSmall` gives the words shown while the terminal is too small for the screen.
-    CursesConsole(Screen& screen, SerialPort& serial, TooSmallText tooSmall);
+    CursesConsole(Screen& screen, posix::WaitLoop& loop, TooSmallText tooSmall);
     // Leaves curses (without keeping the screen) when finish() was not called.
     ~CursesConsole() override;
     CursesConsole(const CursesConsole&) = delete;

@@ -70,7 +70,6 @@ class FakeSerial : public SerialPort {
     std::size_t waiting() override { return open_ ? received_.size() : 0; }
     std::optional<std::uint8_t> readByte() override;
     Result setDivisor(int divisor) override;
-    int pollDescriptor() const override { return -1; }
     void drain() override {}
 
     // Bytes arriving on the line: kept while the port is open, lost while it is closed.

@@ -10,6 +10,7 @@
 #include "platform/posix/log_folder.hpp"
 #include "platform/posix/printer.hpp"
 #include "platform/posix/serial_port.hpp"
+#include "platform/posix/wait_loop.hpp"
 
 namespace platform::posix {
 
@@ -26,16 +27,19 @@ DeviceNames DeviceNames::fromEnvironment() {
 struct LinuxPlatform::Devices {
     Devices(const DeviceNames& names, tui::TooSmallText tooSmall)
         : serial(makeSerialPort(names.com1)),
-          console(screen, *serial, tooSmall),
+          console(screen, loop, tooSmall),
           uart(*serial),
           printer(makeSystemPrinter(names.printer)),
           io{screen, console, *serial, uart, *printer, clock, nullptr} {
+        // The port wakes the program's wait by itself (both ports of this platform can).
+        if (auto* waitable = dynamic_cast<Waitable*>(serial.get())) loop.add(*waitable);
         if (names.logFolder.empty()) return;
         logFolder.emplace(names.logFolder);
         io.log = &*logFolder;
     }
 
     Screen screen;
+    WaitLoop loop;
     std::unique_ptr<SerialPort> serial;
     tui::CursesConsole console;
     Uart uart;

@@ -1,6 +1,6 @@
-// The network port's shell: name resolution, the socket's system calls, an epoll set
-// of the socket and a timer, and the waits of the open and of a rate change. What to
-// do and when is NetworkLink's, told the time at every step.
+// The network port's shell: name resolution, the socket's system calls, what the
+// program's wait watches, and the waits of the open and of a rate change. What to do
+// and when is NetworkLink's, told the time at every step.
 #include "platform/posix/network_port.hpp"
 
 #include <fcntl.h>
@@ -8,8 +8,6 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
-#include <sys/epoll.h>
-#include <sys/timerfd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -83,21 +81,8 @@ Result NetworkSerial::open(std::string_view settingsText) {
     ::freeaddrinfo(found);
     if (targets_.empty()) return failure(Failure::UnknownAddress);
 
-    epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
-    timer_ = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
-    if (epoll_ < 0 || timer_ < 0) {
-        const int err = errno;
-        close();
-        return Result::errnoFailure(Failure::CannotOpen, err, name_);
-    }
-    epoll_event timerEvent{};
-    timerEvent.events = EPOLLIN;
-    timerEvent.data.fd = timer_;
-    ::epoll_ctl(epoll_, EPOLL_CTL_ADD, timer_, &timerEvent);
-
     scratch_.resize(kReadChunk);
     link_.open(*settings, targets_.size(), now());
-    watch();
     serviceUntil([&] { return link_.openOutcome().has_value(); });
     const Result outcome = *link_.openOutcome();
     if (!outcome) close();
@@ -108,11 +93,6 @@ void NetworkSerial::close() {
     if (link_.phase() == Phase::Ready || link_.phase() == Phase::Negotiating) finishWithServer();
     link_.close();
     closeSocket();
-    if (timer_ >= 0) ::close(timer_);
-    if (epoll_ >= 0) ::close(epoll_);
-    timer_ = -1;
-    epoll_ = -1;
-    armed_.reset();
 }
 
 // Say goodbye and wait (briefly) for the server to close its side: a server that
@@ -160,42 +140,28 @@ std::size_t NetworkSerial::sendSome(std::span<const std::uint8_t> bytes) {
 
 void NetworkSerial::closeSocket() {
     if (socket_ < 0) return;
-    if (watched_ != 0 && epoll_ >= 0) ::epoll_ctl(epoll_, EPOLL_CTL_DEL, socket_, nullptr);
     ::close(socket_);
     socket_ = -1;
-    watched_ = 0;
     hungUp_ = false;
 }
 
-void NetworkSerial::watch() {
-    if (epoll_ < 0) return;
-    unsigned want = 0;
-    if (socket_ >= 0) {
-        if (link_.readAllowance() > 0) want |= EPOLLIN;
-        if (link_.wantsWrite()) want |= EPOLLOUT;
-        // A hang-up is reported for as long as the socket is in the set: out of it
-        // until the buffer has room to read the end.
-        if (hungUp_ && (want & EPOLLIN) == 0) want = 0;
-    }
-    if (want != watched_) {
-        epoll_event e{};
-        e.events = want;
-        e.data.fd = socket_;
-        const int op = want == 0 ? EPOLL_CTL_DEL : watched_ == 0 ? EPOLL_CTL_ADD : EPOLL_CTL_MOD;
-        ::epoll_ctl(epoll_, op, socket_, &e);
-        watched_ = want;
-    }
-    const auto due = link_.deadline();
-    if (due != armed_) {
-        itimerspec at{};  // all zero disarms it
-        if (due) {
-            const auto ms = std::max<long long>(due->count(), 1);
-            at.it_value.tv_sec = static_cast<time_t>(ms / 1000);
-            at.it_value.tv_nsec = static_cast<long>(ms % 1000) * 1000000L;
-        }
-        ::timerfd_settime(timer_, TFD_TIMER_ABSTIME, &at, nullptr);
-        armed_ = due;
-    }
+short NetworkSerial::waitEvents() const {
+    if (socket_ < 0) return 0;
+    short want = 0;
+    if (link_.phase() == Phase::Connecting) return POLLOUT;
+    if (link_.readAllowance() > 0) want |= POLLIN;
+    if (link_.wantsWrite()) want |= POLLOUT;
+    // A hang-up is reported for as long as the socket is watched: not watched until
+    // the buffer has room to read the end.
+    if (hungUp_ && (want & POLLIN) == 0) want = 0;
+    return want;
+}
+
+int NetworkSerial::waitDescriptor() const { return waitEvents() != 0 ? socket_ : -1; }
+
+std::optional<Moment> NetworkSerial::wakeAt() const {
+    if (!isOpen()) return std::nullopt;
+    return link_.deadline();
 }
 
 void NetworkSerial::readSome(std::size_t budget) {
@@ -217,51 +183,36 @@ void NetworkSerial::readSome(std::size_t budget) {
     }
 }
 
-void NetworkSerial::service(std::size_t budget) {
-    if (epoll_ < 0) return;
-    std::array<epoll_event, 4> events{};
-    const int n = ::epoll_wait(epoll_, events.data(), static_cast<int>(events.size()), 0);
-    unsigned socketEvents = 0;
-    for (int i = 0; i < n; ++i) {
-        const auto& e = events[static_cast<std::size_t>(i)];
-        if (e.data.fd == timer_) {
-            std::uint64_t expiries = 0;
-            if (::read(timer_, &expiries, sizeof expiries) == sizeof expiries) armed_.reset();
-        } else if (e.data.fd == socket_) {
-            socketEvents = e.events;
-        }
-    }
-    if (socket_ >= 0 && socketEvents != 0) {
+void NetworkSerial::service(short revents, std::size_t budget) {
+    if (socket_ >= 0 && revents != 0) {
         if (link_.phase() == Phase::Connecting) {
             int err = 0;
             socklen_t length = sizeof err;
             if (::getsockopt(socket_, SOL_SOCKET, SO_ERROR, &err, &length) != 0) err = errno;
             link_.connected(err, now());
         } else {
-            if ((socketEvents & EPOLLHUP) != 0) hungUp_ = true;
-            if ((socketEvents & EPOLLOUT) != 0) link_.writable(now());
+            if ((revents & POLLHUP) != 0) hungUp_ = true;
+            if ((revents & POLLOUT) != 0) link_.writable(now());
             readSome(budget);
         }
     }
     link_.tick(now());
-    watch();
 }
 
+// The open's and a rate change's own wait: the socket alone, until the link's deadline.
 template <typename Done>
 void NetworkSerial::serviceUntil(Done done) {
-    while (!done() && epoll_ >= 0) {
-        pollfd p{epoll_, POLLIN, 0};
-        ::poll(&p, 1, waitFor(link_.deadline()));
-        service(NetworkLink::kReadPerWake);
+    while (!done() && isOpen()) {
+        pollfd p{waitDescriptor(), waitEvents(), 0};
+        const int ready = ::poll(&p, p.fd >= 0 ? 1 : 0, waitFor(link_.deadline()));
+        service(ready > 0 ? p.revents : 0, NetworkLink::kReadPerWake);
     }
 }
 
 std::size_t NetworkSerial::waiting() {
     if (link_.waiting() == 0 &&
-        (link_.phase() == Phase::Ready || link_.phase() == Phase::Negotiating)) {
+        (link_.phase() == Phase::Ready || link_.phase() == Phase::Negotiating))
         readSome(NetworkLink::kReadPerWake);
-        watch();
-    }
     return link_.waiting();
 }
 
@@ -272,7 +223,6 @@ std::optional<std::uint8_t> NetworkSerial::readByte() {
 
 Result NetworkSerial::setDivisor(int divisor) {
     auto outcome = link_.setDivisor(divisor, rateOfDivisor(divisor), now());
-    watch();
     if (!outcome) {
         serviceUntil([&] { return link_.rateOutcome().has_value(); });
         outcome = link_.rateOutcome();
@@ -280,14 +230,12 @@ Result NetworkSerial::setDivisor(int divisor) {
     return outcome.value_or(failure(Failure::PortClosed));
 }
 
-int NetworkSerial::pollDescriptor() const {
-    if (!isOpen() || (watched_ == 0 && !armed_)) return -1;
-    return epoll_;
+void NetworkSerial::wake(short revents) {
+    if (isOpen()) service(revents, NetworkLink::kReadPerWake);
 }
 
 void NetworkSerial::drain() {
-    if (!isOpen()) return;
-    service(NetworkLink::kReadPerWake);
+    if (isOpen()) service(waitEvents(), NetworkLink::kReadPerWake);
 }
 
 }  // namespace platform::posix

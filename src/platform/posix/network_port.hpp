@@ -2,9 +2,8 @@
 // COM-PORT-OPTION (the rates are set by the terminal, as on a local port) or as raw
 // TCP (the rate is fixed on the server; its "negotiation" is a short wait in which the
 // server may still refuse the client). The connection's phases, pauses and deadlines
-// are NetworkLink's; this is its shell: the socket, and a timer descriptor armed for
-// the link's next deadline, polled together through one epoll descriptor so that the
-// program's wait sees one descriptor and is woken only while something is pending.
+// are NetworkLink's; this is its shell: the socket, watched by the program's wait for
+// what the link wants, and the link's next deadline as the moment to be woken at.
 #pragma once
 
 #include <sys/socket.h>
@@ -18,11 +17,12 @@
 #include <vector>
 
 #include "platform/network_link.hpp"
+#include "platform/posix/wait_loop.hpp"
 #include "platform/serial.hpp"
 
 namespace platform::posix {
 
-class NetworkSerial final : public SerialPort {
+class NetworkSerial final : public SerialPort, public Waitable {
   public:
     using Protocol = NetworkLink::Protocol;
     // How long a close waits for the server to let the connection go.
@@ -50,8 +50,11 @@ class NetworkSerial final : public SerialPort {
     std::optional<std::uint8_t> readByte() override;
     Result setDivisor(int divisor) override;
 
-    int pollDescriptor() const override;
     void drain() override;
+    int waitDescriptor() const override;
+    short waitEvents() const override;
+    std::optional<Moment> wakeAt() const override;
+    void wake(short revents) override;
     std::optional<PortNotice> takeNotice() override { return link_.takeNotice(); }
 
     // Connected and set up (not closed, not waiting to reconnect).
@@ -78,14 +81,13 @@ class NetworkSerial final : public SerialPort {
     int connectTo(std::size_t target);
     std::size_t sendSome(std::span<const std::uint8_t> bytes);
     void closeSocket();
-    // One pass over whatever is ready, without waiting, reading at most `budget` bytes.
-    void service(std::size_t budget);
+    // One pass over what the socket reported, reading at most `budget` bytes, and the
+    // link told the time.
+    void service(short revents, std::size_t budget);
     // Service until `done` holds; the link's deadlines end every step.
     template <typename Done>
     void serviceUntil(Done done);
     void readSome(std::size_t budget);
-    // The socket watched for what the link wants, the timer armed for its deadline.
-    void watch();
     void finishWithServer();
 
     Protocol protocol_;
@@ -93,12 +95,8 @@ class NetworkSerial final : public SerialPort {
     std::optional<NetworkAddress> address_;
     std::vector<sockaddr_storage> targets_;
     std::vector<socklen_t> targetLengths_;
-    int epoll_ = -1;
-    int timer_ = -1;
     int socket_ = -1;
-    unsigned watched_ = 0;  // the socket's events in the epoll set
-    bool hungUp_ = false;   // the socket reported its end
-    std::optional<Moment> armed_;
+    bool hungUp_ = false;  // the socket reported its end
     std::vector<std::uint8_t> scratch_;
     Socket socketSeam_{*this};
     NetworkLink link_;

@@ -378,7 +378,7 @@ std::optional<std::uint8_t> PosixSerial::readByte() {
     return buffer_.pop();
 }
 
-int PosixSerial::pollDescriptor() const {
+int PosixSerial::waitDescriptor() const {
     if (!open_) return -1;
     if (lost_) return timer_;
     return buffer_.full() ? -1 : fd_;

@@ -17,6 +17,7 @@
 
 #include "platform/byte_ring.hpp"
 #include "platform/posix/serial_lock.hpp"
+#include "platform/posix/wait_loop.hpp"
 #include "platform/serial.hpp"
 
 namespace platform::posix {
@@ -43,7 +44,7 @@ struct PathIdentity {
     bool operator==(const PathIdentity&) const = default;
 };
 
-class PosixSerial final : public SerialPort {
+class PosixSerial final : public SerialPort, public Waitable {
   public:
     // At least 1 MiB, as a power of two. When it is full the port stops reading the
     // device (the kernel holds the rest, and a pty writer waits) and is not polled
@@ -71,9 +72,11 @@ class PosixSerial final : public SerialPort {
     // While the device is lost the divisor is kept, and set once it is back.
     Result setDivisor(int divisor) override;
 
-    // While the device is lost: the timer of the next attempt to open it again.
-    int pollDescriptor() const override;
     void drain() override;
+    // For the program's wait: the device, or while it is lost the timer of the next
+    // attempt to open it again (-1 when closed, or while the buffer is full).
+    int waitDescriptor() const override;
+    void wake(short) override { drain(); }
     std::optional<PortNotice> takeNotice() override;
 
     const std::string& devicePath() const { return device_; }

@@ -68,7 +68,7 @@ class PtyConsole : public platform::Console {
         if (steps_.empty()) throw Finished{};
         if (Clock::now() > deadline_) throw TimedOut{steps_.front().what};
         feed();
-        pollfd fds[2] = {{serial_.pollDescriptor(), POLLIN, 0}, {-1, POLLOUT, 0}};
+        pollfd fds[2] = {{serial_.waitDescriptor(), POLLIN, 0}, {-1, POLLOUT, 0}};
         if (sent_ < toSend_.size() && feedAllowed_ && feedAllowed_()) fds[1].fd = pty_.master();
         ::poll(fds, 2, 20);
     }

@@ -5,6 +5,7 @@
 #include "platform/catalog.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <clocale>
@@ -134,6 +135,26 @@ TEST(Catalog, TheLocaleChoosesTheLanguage) {
     std::setlocale(LC_ALL, "en_US.UTF-8");
     EXPECT_EQ(platform::translated("RTTY.tmp"), "RTTY.tmp");
     std::setlocale(LC_ALL, "C");
+}
+
+// A catalog that is not there, or that cannot be read, leaves the Italian texts, and
+// says nothing.
+TEST(Catalog, AMissingOrUnreadableCatalogLeavesTheItalianTexts) {
+    ::unsetenv("LANGUAGE");
+    const fs::path folder =
+        fs::temp_directory_path() / ("rtty-catalog-" + std::to_string(::getpid()));
+    fs::create_directories(folder / "en" / "LC_MESSAGES");
+    std::ofstream(folder / "en" / "LC_MESSAGES" / "rtty.mo") << "not a catalog";
+    if (std::setlocale(LC_ALL, "en_US.UTF-8") == nullptr)
+        GTEST_SKIP() << "no en_US.UTF-8 locale (scripts/install-deps.sh makes it)";
+    constexpr const char* kQuestion = " Sei SICURO ? (S/N) ";
+    for (const fs::path& place : {fs::path("/nonexistent/locale"), folder}) {
+        SCOPED_TRACE(place.string());
+        platform::openCatalog(place.string());
+        EXPECT_EQ(platform::translated(kQuestion), kQuestion);
+    }
+    std::setlocale(LC_ALL, "C");
+    fs::remove_all(folder);
 }
 
 }  // namespace

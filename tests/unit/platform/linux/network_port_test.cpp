@@ -73,14 +73,17 @@ TEST(NetworkAddress, ReconnectionPausesGrowFromHalfASecondToFifteen) {
     EXPECT_EQ(reconnectPause(1000).count(), 15000);
 }
 
-// Wait as the program does: on the port's descriptor, then let it take what came.
-// Gathers the data and the notices until `done` holds or the time is up.
+// Wait as the program does: the port in the program's one wait, which wakes it when
+// its socket or its deadline says so. Gathers the data and the notices until `done`
+// holds or the time is up.
 struct Received {
     std::string data;
     std::vector<std::string> notices;
 };
-bool serve(SerialPort& port, Received& got, const std::function<bool()>& done,
+bool serve(NetworkSerial& port, Received& got, const std::function<bool()>& done,
            std::chrono::milliseconds within = 10s) {
+    WaitLoop loop;
+    loop.add(port);
     const auto deadline = Clock::now() + within;
     for (;;) {
         while (port.waiting() > 0)
@@ -90,12 +93,7 @@ bool serve(SerialPort& port, Received& got, const std::function<bool()>& done,
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0) return false;
-        pollfd p{port.pollDescriptor(), POLLIN, 0};
-        if (p.fd < 0) {
-            std::this_thread::sleep_for(10ms);
-            continue;
-        }
-        if (::poll(&p, 1, static_cast<int>(left.count())) > 0) port.drain();
+        loop.wait(static_cast<int>(left.count()));
     }
 }
 
@@ -263,7 +261,8 @@ TEST(NetworkPort, NothingListeningIsRefusedAtOnce) {
         EXPECT_LT(Clock::now() - start, 1s);
         EXPECT_FALSE(refused);
         EXPECT_EQ(shell::systemWords(refused), address + ": connessione rifiutata");
-        EXPECT_EQ(port.pollDescriptor(), -1);
+        EXPECT_EQ(port.waitDescriptor(), -1);
+        EXPECT_EQ(port.wakeAt(), std::nullopt);
     }
 }
 

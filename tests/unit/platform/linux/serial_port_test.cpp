@@ -1,7 +1,10 @@
 #include "platform/posix/serial_port.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/serial.h>
+#include <poll.h>
+#include <stdlib.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 
@@ -106,9 +109,9 @@ class SerialOnPty : public ::testing::Test {
     static bool waitFor(PosixSerial& port, std::size_t count) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (port.waiting() < count) {
-            if (std::chrono::steady_clock::now() > deadline || port.pollDescriptor() < 0)
+            if (std::chrono::steady_clock::now() > deadline || port.waitDescriptor() < 0)
                 return false;
-            pollfd p{port.pollDescriptor(), POLLIN, 0};
+            pollfd p{port.waitDescriptor(), POLLIN, 0};
             ::poll(&p, 1, 50);
             port.drain();
         }
@@ -201,7 +204,7 @@ TEST_F(SerialOnPty, CloseDiscardsWhatWasNotRead) {
     ASSERT_TRUE(pty.write("OLD"));
     ASSERT_TRUE(waitFor(port, 3));  // in the port's buffer
     ASSERT_TRUE(pty.write("MORE"));
-    pollfd p{port.pollDescriptor(), POLLIN, 0};
+    pollfd p{port.waitDescriptor(), POLLIN, 0};
     ASSERT_EQ(::poll(&p, 1, 10'000), 1);  // still in the kernel's
     port.close();
     EXPECT_EQ(port.waiting(), 0u);
@@ -302,7 +305,7 @@ TEST(SerialOpen, MissingDeviceFailsWithItsReason) {
     EXPECT_FALSE(r);
     EXPECT_FALSE(port.isOpen());
     EXPECT_EQ(shell::systemWords(r), "/dev/rtty-no-such-device: dispositivo inesistente");
-    EXPECT_EQ(port.pollDescriptor(), -1);
+    EXPECT_EQ(port.waitDescriptor(), -1);
     EXPECT_EQ(port.waiting(), 0u);
 }
 
@@ -378,8 +381,8 @@ bool serveUntil(PosixSerial& port, Done done,
                 std::chrono::seconds limit = std::chrono::seconds(10)) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline || port.pollDescriptor() < 0) return false;
-        pollfd p{port.pollDescriptor(), POLLIN, 0};
+        if (std::chrono::steady_clock::now() > deadline || port.waitDescriptor() < 0) return false;
+        pollfd p{port.waitDescriptor(), POLLIN, 0};
         ::poll(&p, 1, 50);
         port.drain();
     }
@@ -396,7 +399,7 @@ TEST_F(SerialOnPty, DeviceGoneKeepsWhatWasReceivedTellsItAndRetries) {
     ASSERT_TRUE(pty.write("ABC"));
     ASSERT_TRUE(waitFor(port, 3));
     ASSERT_EQ(port.takeNotice(), std::nullopt);
-    const int deviceDescriptor = port.pollDescriptor();
+    const int deviceDescriptor = port.waitDescriptor();
     pty.hangUp();
 
     port.drain();  // sees the hang-up; must come back
@@ -405,8 +408,8 @@ TEST_F(SerialOnPty, DeviceGoneKeepsWhatWasReceivedTellsItAndRetries) {
     const auto notice = port.takeNotice();
     ASSERT_TRUE(notice);
     EXPECT_EQ(shell::noticeWords(*notice), pty.slave() + ": linea chiusa, riprovo");
-    EXPECT_GE(port.pollDescriptor(), 0);
-    EXPECT_NE(port.pollDescriptor(), deviceDescriptor);
+    EXPECT_GE(port.waitDescriptor(), 0);
+    EXPECT_NE(port.waitDescriptor(), deviceDescriptor);
     EXPECT_FALSE(std::filesystem::exists(lockPath())) << "a lost device is not kept locked";
     EXPECT_EQ(port.waiting(), 3u);
     EXPECT_EQ(port.readByte(), std::optional<std::uint8_t>('A'));
@@ -415,7 +418,7 @@ TEST_F(SerialOnPty, DeviceGoneKeepsWhatWasReceivedTellsItAndRetries) {
     port.close();
     EXPECT_FALSE(port.isOpen());
     EXPECT_FALSE(port.lost());
-    EXPECT_EQ(port.pollDescriptor(), -1);
+    EXPECT_EQ(port.waitDescriptor(), -1);
     EXPECT_EQ(port.takeNotice(), std::nullopt);
 }
 
@@ -555,8 +558,8 @@ TEST_F(SerialOnPty, StreamLargerThanTheBufferArrivesWholeAndInOrder) {
 
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     // First only drain: the buffer must fill up and then no longer be polled.
-    while (port.pollDescriptor() >= 0 && std::chrono::steady_clock::now() < deadline) {
-        pollfd p{port.pollDescriptor(), POLLIN, 0};
+    while (port.waitDescriptor() >= 0 && std::chrono::steady_clock::now() < deadline) {
+        pollfd p{port.waitDescriptor(), POLLIN, 0};
         ::poll(&p, 1, 50);
         port.drain();
     }
@@ -571,7 +574,7 @@ TEST_F(SerialOnPty, StreamLargerThanTheBufferArrivesWholeAndInOrder) {
             ++received;
         }
         if (received < total) {
-            pollfd p{port.pollDescriptor(), POLLIN, 0};
+            pollfd p{port.waitDescriptor(), POLLIN, 0};
             ::poll(&p, 1, 50);
             port.drain();
         }
