@@ -34,6 +34,7 @@
 #include "demod/demodulator.hpp"
 #include "line/ita2_decoder.hpp"
 #include "line/ita2_encoder.hpp"
+#include "sim/edit_distance.hpp"
 #include "sim/fsk_audio.hpp"
 #include "sim/plain_text.hpp"
 
@@ -44,19 +45,7 @@ std::string slurp(const char* path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-template <typename Sequence>
-std::size_t editDistance(const Sequence& a, const Sequence& b) {
-    std::vector<std::size_t> row(b.size() + 1), next(b.size() + 1);
-    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
-    for (std::size_t i = 1; i <= a.size(); ++i) {
-        next[0] = i;
-        for (std::size_t j = 1; j <= b.size(); ++j)
-            next[j] = std::min(
-                {row[j] + 1, next[j - 1] + 1, row[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
-        std::swap(row, next);
-    }
-    return row[b.size()];
-}
+using sim::editDistance;
 
 // What baud shows from the codes: the decoder's text, a line end counted once (its LF)
 // and the bell, which shows nothing, left out; with unshift, as baud --unshift-on-space.

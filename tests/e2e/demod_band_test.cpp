@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "line/ita2_encoder.hpp"
+#include "sim/edit_distance.hpp"
 #include "sim/fsk_audio.hpp"
 #include "support/temp_dir.hpp"
 
@@ -104,18 +105,7 @@ void writeWav(const std::string& path, const std::vector<float>& samples) {
     std::ofstream(path, std::ios::binary) << o;
 }
 
-std::size_t editDistance(const std::string& a, const std::string& b) {
-    std::vector<std::size_t> row(b.size() + 1), next(b.size() + 1);
-    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
-    for (std::size_t i = 1; i <= a.size(); ++i) {
-        next[0] = i;
-        for (std::size_t j = 1; j <= b.size(); ++j)
-            next[j] = std::min(
-                {row[j] + 1, next[j - 1] + 1, row[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
-        std::swap(row, next);
-    }
-    return row[b.size()];
-}
+using sim::editDistance;
 
 struct Signal {
     double mark, shift;
