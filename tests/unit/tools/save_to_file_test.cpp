@@ -234,7 +234,9 @@ TEST_P(LogCases, SavesInARowHoldEveryCharacterOnce) {
     for (std::size_t i = 0; i < c.pieces.size(); ++i) {
         receive(c.pieces[i]);
         received += withCrLf(c.pieces[i]);
-        if (i == 0 && c.reorderFirst) EXPECT_TRUE(shell::reorderBuffer(t.canvas(), t.buffer));
+        if (i == 0 && c.reorderFirst) {
+            EXPECT_TRUE(shell::reorderBuffer(t.canvas(), t.buffer));
+        }
         const std::string name = "log" + std::to_string(i);
         save(name);
         saved += bodyOf(name + ".tty");
