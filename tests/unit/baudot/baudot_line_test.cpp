@@ -12,7 +12,6 @@ namespace baudot {
 namespace {
 
 using platform::functionKey;
-using platform::fake::FakePlatform;
 
 std::string codes(std::initializer_list<int> list) {
     std::string s;
@@ -67,13 +66,12 @@ TEST_F(BaudotTerminal, FunctionKeysChangeTheStatusArea) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.keys));
-        FakePlatform f;
-        shell::Terminal term{f.io, desc};
-        for (const auto& k : c.keys) f.console.key(k);
-        testing_support::runTerminalToScriptEnd(term);
-        EXPECT_EQ(f.screen.rowText(22, 4, 25), c.label);
-        EXPECT_EQ(f.screen.rowText(22, 47, 62), c.mode);
-        EXPECT_EQ(f.screen.rowText(24, 63, 72), c.f9);
+        testing_support::FakeTerminal<BaudotLine> term(describeBaudot);
+        for (const auto& k : c.keys) term.key(k);
+        term.run();
+        EXPECT_EQ(term.row(22, 4, 25), c.label);
+        EXPECT_EQ(term.row(22, 47, 62), c.mode);
+        EXPECT_EQ(term.row(24, 63, 72), c.f9);
     }
 }
 
@@ -161,15 +159,14 @@ TEST_F(BaudotTerminal, SeventyNinthCharacterStartsTheNextRow) {
          {Case{codes({29, 21}), "XY", "|XY", 0}, Case{codes({27, 23, 31, 3}), "1A", "|1A", 0},
           Case{codes({27, 11, 31, 3}), "A", "|A", 1}}) {
         SCOPED_TRACE(c.row3);
-        FakePlatform f;
-        shell::Terminal term{f.io, desc};
-        f.console.key(functionKey(10));
-        f.console.bytes(std::string(78, static_cast<char>(3)) + c.after);
-        testing_support::runTerminalToScriptEnd(term);
-        EXPECT_EQ(f.screen.rowText(2), std::string(78, 'A') + "  ");
-        EXPECT_EQ(f.screen.rowText(3, 1, 3), c.row3 + std::string(3 - c.row3.size(), ' '));
-        EXPECT_EQ(testing_support::storedText(term.buffer, 78, term.buffer.textEnd), c.stored);
-        EXPECT_EQ(f.console.beeps, c.beeps);
+        testing_support::FakeTerminal<BaudotLine> term(describeBaudot);
+        term.fkey(10);
+        term.bytes(std::string(78, static_cast<char>(3)) + c.after);
+        term.run();
+        EXPECT_EQ(term.row(2), std::string(78, 'A') + "  ");
+        EXPECT_EQ(term.row(3, 1, 3), c.row3 + std::string(3 - c.row3.size(), ' '));
+        EXPECT_EQ(testing_support::storedText(term.t.buffer, 78, term.t.buffer.textEnd), c.stored);
+        EXPECT_EQ(term.fake.console.beeps, c.beeps);
     }
 }
 
@@ -183,15 +180,14 @@ TEST_F(BaudotTerminal, ExactLineThenCrLfGivesAnEmptyLine) {
 
 TEST_F(BaudotTerminal, NineteenthLineFeedScrollsTheTitleAway) {
     for (int lineFeeds : {18, 19}) {
-        FakePlatform f;
-        shell::Terminal term{f.io, desc};
+        testing_support::FakeTerminal<BaudotLine> term(describeBaudot);
         std::string input;
         for (int i = 0; i < lineFeeds; ++i) input += codes({3, 2, 8});
-        f.console.key(functionKey(10));
-        f.console.bytes(input);
-        testing_support::runTerminalToScriptEnd(term);
-        EXPECT_EQ(f.screen.rowText(1, 20, 28) == "   OMBRA ", lineFeeds == 18) << lineFeeds;
-        EXPECT_EQ(f.screen.codeAt(21, 1), 201);  // the status area never moves
+        term.fkey(10);
+        term.bytes(input);
+        term.run();
+        EXPECT_EQ(term.row(1, 20, 28) == "   OMBRA ", lineFeeds == 18) << lineFeeds;
+        EXPECT_EQ(term.fake.screen.codeAt(21, 1), 201);  // the status area never moves
     }
 }
 
