@@ -21,6 +21,7 @@ struct StreamCounts {
     long written = 0;  // from wrapCount and rxWrite
     long read = 0;
     long text = 0;
+    long breaks = 0;  // line breaks made for a character that would go to column 79
     std::int16_t rxRead = 0;
     std::int16_t textEnd = 0;
     std::int16_t rxWrite = 0;
@@ -35,11 +36,10 @@ inline bool isDisplayCode(std::int16_t c) {
     return (c >= 32 && c <= 127) || c == shell::kLineBreak;
 }
 
-// Steps of an index from one pass to the next: 0 or 1 around the ring, else -1.
+// Steps of an index from one pass to the next around the ring: 0, 1 or 2, else -1.
 inline int ringStep(std::int16_t before, std::int16_t after) {
-    if (after == before) return 0;
-    if (after == before + 1 || (before == shell::kBufferLast && after == 0)) return 1;
-    return -1;
+    const int step = (after - before + shell::kBufferLast + 1) % (shell::kBufferLast + 1);
+    return step <= 2 ? step : -1;
 }
 
 class CheckedLine : public shell::Line {
@@ -75,11 +75,13 @@ class CheckedLine : public shell::Line {
 
         const int readStep = ringStep(counts_.rxRead, b.rxRead);
         const int textStep = ringStep(counts_.textEnd, b.textEnd);
-        FUZZ_REQUIRE(readStep >= 0 && textStep >= 0);
-        FUZZ_REQUIRE(textStep <= readStep);  // no text without a raw cell taken
+        FUZZ_REQUIRE(readStep == 0 || readStep == 1);
+        FUZZ_REQUIRE(textStep >= 0 && textStep <= readStep + 1);
+        FUZZ_REQUIRE(textStep == 0 || readStep == 1);  // no text without a raw character taken
         FUZZ_REQUIRE(absoluteWrite(b) == counts_.written);
         counts_.read += readStep;
         counts_.text += textStep;
+        if (textStep == 2) ++counts_.breaks;
         counts_.rxRead = b.rxRead;
         counts_.textEnd = b.textEnd;
         counts_.rxWrite = b.rxWrite;
@@ -87,13 +89,20 @@ class CheckedLine : public shell::Line {
 
         // Every pass decodes the character it stored, and text only stands behind it.
         FUZZ_REQUIRE(counts_.read == counts_.written);
-        FUZZ_REQUIRE(counts_.text <= counts_.read);
+        FUZZ_REQUIRE(counts_.text <= counts_.read + counts_.breaks);
         for (int index : {b.rxWrite, b.rxRead, b.textEnd})
             FUZZ_REQUIRE(index >= 0 && index <= shell::kBufferLast);
         requireStateRanges(t);
-        if (textStep == 1) {
+        if (textStep == 2) {
+            // A printable character that would go to column 79 starts the next line: the
+            // line break first, then the character itself.
+            const int breakCell = (b.textEnd + shell::kBufferLast - 1) % (shell::kBufferLast + 1);
+            FUZZ_REQUIRE(b.cells[breakCell] == shell::kLineBreak);
+        }
+        if (textStep >= 1) {
             const int last = b.textEnd == 0 ? shell::kBufferLast : b.textEnd - 1;
             FUZZ_REQUIRE(isDisplayCode(b.cells[last]));
+            if (textStep == 2) FUZZ_REQUIRE(b.cells[last] >= 32 && b.cells[last] <= 127);
             // A shown character leaves the receive window and its cursor in place. The
             // frame is looked at after each line break on row 20 (a scroll) and every 64
             // characters.

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -46,6 +47,7 @@ void TextFile::moveFrom(TextFile& other) noexcept {
     temporary_ = std::move(other.temporary_);
     buffer_ = std::move(other.buffer_);
     pos_ = other.pos_;
+    budget_ = other.budget_;
     eof_ = other.eof_;
     readFailed_ = other.readFailed_;
     failed_ = other.failed_;
@@ -61,6 +63,7 @@ Result TextFile::open(const std::string& name, FileMode mode) {
     name_ = name;
     buffer_.clear();
     pos_ = 0;
+    budget_.reset();
     eof_ = readFailed_ = failed_ = false;
     failure_ = {};
 
@@ -142,7 +145,13 @@ Result TextFile::putInPlace(Result written) {
 
 bool TextFile::fill() {
     if (eof_ || fd_ < 0 || mode_ != FileMode::Read) return false;
-    buffer_.resize(kBlock);
+    if (budget_ && *budget_ == 0) {
+        buffer_.clear();
+        pos_ = 0;
+        eof_ = true;
+        return false;
+    }
+    buffer_.resize(budget_ ? std::min(kBlock, *budget_) : kBlock);
     const ssize_t n = posix::readSome(fd_, buffer_.data(), buffer_.size());
     pos_ = 0;
     if (n <= 0) {
@@ -152,6 +161,7 @@ bool TextFile::fill() {
         return false;
     }
     buffer_.resize(static_cast<std::size_t>(n));
+    if (budget_) *budget_ -= static_cast<std::size_t>(n);
     return true;
 }
 

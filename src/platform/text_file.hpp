@@ -38,6 +38,10 @@ class TextFile {
     Result open(const std::string& name, FileMode mode);
     bool isOpen() const { return fd_ >= 0; }
 
+    // Read no more than this many bytes of the file from here on: what lies beyond
+    // reads as the end of the file (for a file whose text is known to be short).
+    void readAtMost(std::size_t bytes) { budget_ = bytes; }
+
     // End of file: no byte left, or a byte 26 was met. Also true for a file that is not
     // open for reading, so that read loops end.
     bool atEnd();
@@ -77,8 +81,9 @@ class TextFile {
     std::string target_;     // Replace: the system's name of the file put in place
     std::string temporary_;  // Replace: the temporary written until the close
     std::vector<char> buffer_;
-    std::size_t pos_ = 0;  // read position in buffer_
-    bool eof_ = false;     // the file gave no more bytes, a read failed, or byte 26 was met
+    std::size_t pos_ = 0;                // read position in buffer_
+    std::optional<std::size_t> budget_;  // bytes still to be read, when bounded
+    bool eof_ = false;  // the file gave no more bytes, a read failed, or byte 26 was met
     bool readFailed_ = false;
     bool failed_ = false;  // a write failed: later writes and the close report it
     Result failure_;       // the first write failure, given again until the close

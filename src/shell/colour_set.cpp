@@ -10,6 +10,10 @@ namespace shell {
 
 namespace {
 
+// The five values of a colour file fill a few dozen bytes: what lies beyond this is
+// never read, so that a huge file costs neither memory nor time at start-up.
+constexpr std::size_t kColourFileBytes = 4096;
+
 // The item's leading number rounded half to even; nothing when it does not fit 16 bits.
 std::optional<std::int16_t> colourNumber(const std::string& item) {
     const double value = platform::leadingNumber(item);
@@ -37,6 +41,8 @@ ColourSet readColourFile(const std::string& fileName) {
         (void)writeDefaultColours(fileName);
         if (!file.open(fileName, platform::FileMode::Read)) return ColourSet{};
     }
+
+    file.readAtMost(kColourFileBytes);
 
     struct Field {
         std::int16_t ColourSet::*member;

@@ -73,8 +73,9 @@ void drawStatusLine(const Terminal& t) {
 }
 
 void drawLegend(Canvas c, const TerminalDescription& desc) {
-    // Over whatever message stood on the prompt line: the legend alone, nothing after it.
-    printAt(c.screen, kPromptRow, kPromptColumn, std::string(kPromptWidth, ' '));
+    // Over whatever a dialog left on the row (a long name and its extension reach past
+    // the prompt line, up to the frame): the legend alone, nothing after it.
+    printAt(c.screen, kPromptRow, kPromptRowFirst, std::string(kFrameInside, ' '));
     printAt(c.screen, kPromptRow, kColumns.legend, desc.legend);
     if (desc.line) c.screen.print(desc.line->shiftLabel());
 }

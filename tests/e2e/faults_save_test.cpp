@@ -1,6 +1,7 @@
 // A save that cannot be written (a full disk, the file-size limit, a device that
 // takes nothing) is told on the prompt line, and leaves the save point where it was:
 // the next save, elsewhere, writes exactly the text that failed.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -71,6 +72,25 @@ class FullDisk {
     fs::path at_;
 };
 
+// The program up to its status line, in receive mode, and `sent` received: the
+// counter shows all of it.
+void receiveAll(TmuxSession& s, const Line& line, const std::string& sent) {
+    ASSERT_TRUE(s.waitFor(showsStatus)) << s.capture().text();
+    ASSERT_TRUE(testing_support::enterReceiveMode(s, line));
+    ASSERT_TRUE(line.write(sent));
+    const std::string counter = counterText(static_cast<long>(sent.size()));
+    ASSERT_TRUE(s.waitFor([&](const Capture& c) { return c.row(22, 65, 75) == counter; }))
+        << s.capture().text();
+}
+
+// F7 and the name typed at its prompt.
+void saveAs(TmuxSession& s, const std::string& name) {
+    ASSERT_TRUE(s.sendKeys({"F7"}));
+    ASSERT_TRUE(s.waitForText(" File destinazione ? ")) << s.capture().text();
+    ASSERT_TRUE(s.sendText(name));
+    ASSERT_TRUE(s.sendKeys({"Enter"}));
+}
+
 class SaveFaults : public ::testing::TestWithParam<SaveCase> {};
 
 TEST_P(SaveFaults, FailureIsShownAndTheSameTextSavesElsewhere) {
@@ -100,19 +120,12 @@ TEST_P(SaveFaults, FailureIsShownAndTheSameTextSavesElsewhere) {
             break;
     }
 
-    ASSERT_TRUE(s.waitFor(showsStatus)) << s.capture().text();
-    ASSERT_TRUE(testing_support::enterReceiveMode(s, line));
     const std::string sent = receivedText();
     ASSERT_GT(sent.size(), static_cast<std::size_t>(kFileSizeLimit));
-    ASSERT_TRUE(line.write(sent));
-    const std::string counter = counterText(static_cast<long>(sent.size()));
-    ASSERT_TRUE(s.waitFor([&](const Capture& c) { return c.row(22, 65, 75) == counter; }))
-        << s.capture().text();
-
-    ASSERT_TRUE(s.sendKeys({"F7"}));
-    ASSERT_TRUE(s.waitForText(" File destinazione ? ")) << s.capture().text();
-    ASSERT_TRUE(s.sendText(target));
-    ASSERT_TRUE(s.sendKeys({"Enter"}));
+    receiveAll(s, line, sent);
+    if (HasFatalFailure()) return;
+    saveAs(s, target);
+    if (HasFatalFailure()) return;
     const std::string failed = std::string(kWriteFailed) + std::string(kAnyKey);
     auto shown = s.waitFor([&](const Capture& c) {
         return c.row(24, 5, 4 + static_cast<int>(failed.size())) == failed;
@@ -131,10 +144,8 @@ TEST_P(SaveFaults, FailureIsShownAndTheSameTextSavesElsewhere) {
         const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
         ASSERT_EQ(::prlimit(s.pid(), RLIMIT_FSIZE, &unlimited, nullptr), 0) << std::strerror(errno);
     }
-    ASSERT_TRUE(s.sendKeys({"F7"}));
-    ASSERT_TRUE(s.waitForText(" File destinazione ? ")) << s.capture().text();
-    ASSERT_TRUE(s.sendText("altrove"));
-    ASSERT_TRUE(s.sendKeys({"Enter"}));
+    saveAs(s, "altrove");
+    if (HasFatalFailure()) return;
     std::string file;
     ASSERT_TRUE(pollUntil([&] {
         file = readFile(dir / "altrove.asc");
@@ -162,18 +173,11 @@ TEST(SaveOverALink, ReplacesTheLinkWithTheSavedFile) {
     const fs::path dir = s.directory();
     fs::create_symlink("/dev/full", dir / "log.asc");
 
-    ASSERT_TRUE(s.waitFor(showsStatus)) << s.capture().text();
-    ASSERT_TRUE(testing_support::enterReceiveMode(s, line));
     const std::string sent = receivedText();
-    ASSERT_TRUE(line.write(sent));
-    const std::string counter = counterText(static_cast<long>(sent.size()));
-    ASSERT_TRUE(s.waitFor([&](const Capture& c) { return c.row(22, 65, 75) == counter; }))
-        << s.capture().text();
-
-    ASSERT_TRUE(s.sendKeys({"F7"}));
-    ASSERT_TRUE(s.waitForText(" File destinazione ? ")) << s.capture().text();
-    ASSERT_TRUE(s.sendText("log"));
-    ASSERT_TRUE(s.sendKeys({"Enter"}));
+    receiveAll(s, line, sent);
+    if (HasFatalFailure()) return;
+    saveAs(s, "log");
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(s.waitForText("Il file ESISTE!!! scrivo sopra ? (S/N) ")) << s.capture().text();
     ASSERT_TRUE(s.sendKeys({"S"}));
     // Read only once the link is gone: the device it leads to never ends.

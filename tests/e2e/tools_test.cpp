@@ -2,12 +2,14 @@
 // review mode, save only it, and show it back from the file menu.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
 #include "line/ita2_encoder.hpp"
 #include "support/e2e_start.hpp"
 #include "support/pty_pair.hpp"
+#include "support/traffic.hpp"
 #include "tmux_session.hpp"
 
 namespace e2e {
@@ -103,6 +105,61 @@ TEST(BaudTools, ReceiveSaveMarkSaveTheRegionAndShowIt) {
     ASSERT_TRUE(back) << s.capture().text();
     EXPECT_EQ(back->row(1, 23, 27), "OMBRA");
 }
+
+// Bulletin traffic well past the ring, through the real programs on a pty: the save
+// after F10 OFF holds the last 5001 cells the window showed, oldest first.
+struct Program {
+    const char* name;
+    std::string path;
+    bool ascii;  // ASCII with CR LF, else ITA2 codes
+    std::string extension;
+};
+void PrintTo(const Program& p, std::ostream* os) { *os << p.name; }
+
+class WrappedTraffic : public ::testing::TestWithParam<Program> {};
+
+TEST_P(WrappedTraffic, SaveHoldsTheLastCellsShownOldestFirst) {
+    const Program& program = GetParam();
+    PtyPair pty;
+    const auto session = testing_support::startReceiving(pty, "exec " + shellQuote(program.path));
+    ASSERT_TRUE(session);
+    TmuxSession& s = *session;
+    const std::string text = testing_support::bulletin(6000);
+    std::string bytes;
+    if (program.ascii) {
+        for (char c : text) bytes += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    } else {
+        line::Ita2Encoder encoder;
+        const auto codes = encoder.encode(text);
+        bytes.assign(codes.begin(), codes.end());
+    }
+    ASSERT_TRUE(pty.write(bytes));
+    // The counter: bufferLast x the passes over the ring's end + the position in it.
+    const long n = static_cast<long>(bytes.size());
+    char counter[16];
+    std::snprintf(counter, sizeof counter, "Chrx=>%5ld", 5000 * (n / 5001) + n % 5001);
+    ASSERT_TRUE(s.waitFor(rowIs(22, 65, counter), 30s)) << s.capture().text();
+
+    ASSERT_TRUE(s.sendKeys({"F10"}));
+    ASSERT_TRUE(
+        s.waitFor([](const Capture& c) { return c.row(22).find("OFF") != std::string::npos; }));
+    ASSERT_TRUE(s.sendKeys({"F7"}));
+    ASSERT_TRUE(s.waitForText(" File destinazione ? "));
+    ASSERT_TRUE(s.sendText("wrapped"));
+    ASSERT_TRUE(s.sendKeys({"Enter"}));
+    const std::string path = s.directory() + "/wrapped" + program.extension;
+    ASSERT_TRUE(pollUntil([&] { return readFile(path).ends_with(" -----FINE----\r\n \r\n"); }));
+    const std::string cells = testing_support::shownCells(text);
+    const std::string expected = testing_support::savedBody(cells.substr(cells.size() - 5001)) +
+                                 "\r\n\r\n -----FINE----\r\n \r\n";
+    EXPECT_EQ(bodyAndTrailer(readFile(path)), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, WrappedTraffic,
+    ::testing::Values(Program{"Baud", kBaud, false, ".tty"},
+                      Program{"Ia5term", std::string(RTTY_BIN_DIR) + "/ia5term", true, ".asc"}),
+    [](const auto& tc) { return std::string(tc.param.name); });
 
 }  // namespace
 }  // namespace e2e

@@ -105,16 +105,29 @@ TEST(ColourFile, FullDiskLeavesNoFile) {
     EXPECT_EQ(readAll("ttycol.val"), "1\r\n4\r\n7\r\n15\r\n4\r\n");
 }
 
-TEST(ColourFile, HugeFileReadsOnlyWhatItNeeds) {
-    testing_support::TempDir dir;
-    {
-        std::ofstream out("ttycol.val", std::ios::binary);
-        out << "3\r\n" << std::string(4 << 20, '9') << "\r\n5\r\n";
+// Only the first 4 KiB of a colour file are read: a huge file costs nothing at
+// start-up, and what lies past them is as if the file ended there.
+TEST(ColourFile, HugeFileReadsOnlyItsFirstKibibytes) {
+    struct Case {
+        const char* name;
+        std::string content;
+        ColourSet expected;
+    };
+    const Case cases[] = {
+        // The last value repeats: the number cut at 4 KiB, far beyond 16 bits, gives 0.
+        {"HugeNumberThenMore", "3\r\n" + std::string(4 << 20, '9') + "\r\n5\r\n", {3, 0, 0, 0, 0}},
+        {"ValuesFirstThenAnythingAtAll",
+         "2\r\n3\r\n5\r\n14\r\n6\r\n" + std::string(8 << 20, 'x'),
+         {2, 3, 5, 14, 6}},
+        {"NothingButBlanksIn4KiB", std::string(5000, ' ') + "3\r\n", {1, 4, 7, 15, 4}},
+        {"LastValueJustInside", std::string(4093, ' ') + "3\r\n", {3, 3, 3, 3, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::TempDir dir;
+        std::ofstream("ttycol.val", std::ios::binary) << c.content;
+        EXPECT_EQ(readColourFile("ttycol.val"), c.expected);
     }
-    const ColourSet c = readColourFile("ttycol.val");
-    EXPECT_EQ(c.screenBackground, 3);
-    EXPECT_EQ(c.highlightBackground, 0);  // a number far beyond 16 bits
-    EXPECT_EQ(c.menuColour, 5);
 }
 
 }  // namespace

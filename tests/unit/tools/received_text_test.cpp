@@ -3,6 +3,7 @@
 // first, and nothing else.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -220,6 +221,23 @@ TEST_P(LongLine, EveryLetterShownSavedAndLogged) {
     const auto logged = logLines();
     ASSERT_EQ(logged.size(), 5u);  // ON, the three lines, OFF
     EXPECT_EQ(std::vector<std::string>(logged.begin() + 1, logged.end() - 1), lines);
+}
+
+// The longest name a save takes runs, with its extension, up to the frame: once the
+// save is done the legend row holds the legend and nothing else.
+TEST_P(LongLine, LegendRowIsCleanAfterALongName) {
+    receiveThen("AB", [](platform::fake::FakeConsole& console) {
+        console.key(functionKey(7));
+        console.keys(std::string(80, 'n') + "\r");
+    });
+    std::string legend = desc.legend + std::string(desc.line->shiftLabel());
+    std::string row = fake.screen.rowText(24, 2, 79);
+    EXPECT_EQ(row, "   " + legend + std::string(78 - 3 - legend.size(), ' '));
+    // The name was cut where the room ended, and the file has it.
+    bool saved = false;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        saved = saved || entry.path().filename().string().starts_with("nnnnnnnnnn");
+    EXPECT_TRUE(saved);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, LongLine, testing::ValuesIn(kKinds), testing_support::CaseName{});
