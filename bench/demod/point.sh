@@ -12,6 +12,11 @@ case $cond in
     baud+2) extra=(--baud-error 2) ;;
     baud-2) extra=(--baud-error -2) ;;
     fading) extra=(--fading 1) ;;
+    bias+10) extra=(--bias 10) ;;
+    bias-10) extra=(--bias -10) ;;
+    space-10dB) extra=(--tone-ratio 10) ;;
+    # One character at a time, as a person types: a tenth of the text, as long to play.
+    idle) extra=(--idle 0:2); chars=$((chars / 10)) ;;
     noise) extra=(--noise-only) ;;
     *) echo "unknown condition $cond" >&2; exit 2 ;;
 esac

@@ -7,10 +7,16 @@
 //                            that relies on it, such as minimodem --tx)
 //   latency                  how late characters leave the demodulator core after the
 //                            end of their stop element, audio fed in 10 ms blocks
+//   noisy IN OUT EBN0 BAUD SEED
+//                            another program's recording (minimodem --tx) with white
+//                            noise of that Eb/N0 added, Eb from the file's own power
 // The text error rate is the edit distance between the text sent and the text baud
 // shows from the codes (letters and figures shifts, no unshift on space), over the
 // length of the text sent; the code error rate the same over the codes.
+#include <sndfile.h>
+
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -196,6 +202,38 @@ int latency() {
 
 }  // namespace
 
+// White Gaussian noise of an exact Eb/N0 added to a recording of tones: its mean power
+// (the tones' A^2 / 2) over the baud is Eb; the noise's variance N0 fs / 2. Written as
+// a 16-bit WAV, scaled down together so that nothing clips.
+int noisy(const char* in, const char* out, double ebn0Db, double baud, unsigned seed) {
+    SF_INFO info{};
+    SNDFILE* file = sf_open(in, SFM_READ, &info);
+    if (!file || info.channels != 1) {
+        std::fprintf(stderr, "rtty-demod-bench: cannot read %s as mono\n", in);
+        return 1;
+    }
+    std::vector<float> samples(static_cast<std::size_t>(info.frames));
+    sf_readf_float(file, samples.data(), info.frames);
+    sf_close(file);
+    double power = 0;
+    for (float v : samples) power += double(v) * v;
+    power /= double(std::max<std::size_t>(samples.size(), 1));
+    const double n0 = power / baud / std::pow(10.0, ebn0Db / 10);
+    const double sigma = std::sqrt(n0 * info.samplerate / 2);
+    const double scale = 0.1 / std::sqrt(power + sigma * sigma);
+    std::mt19937_64 random(seed);
+    std::normal_distribution<double> normal;
+    for (float& v : samples) v = static_cast<float>((v + sigma * normal(random)) * scale);
+    SF_INFO outInfo{};
+    outInfo.samplerate = info.samplerate;
+    outInfo.channels = 1;
+    outInfo.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* written = sf_open(out, SFM_WRITE, &outInfo);
+    if (!written) return 1;
+    sf_writef_float(written, samples.data(), static_cast<sf_count_t>(samples.size()));
+    return sf_close(written) == 0 ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
     const std::string what = argc > 1 ? argv[1] : "";
     if (what == "text" && argc == 4)
@@ -209,8 +247,12 @@ int main(int argc, char** argv) {
         return score(argv[2], argv[3], bits, unshift);
     }
     if (what == "latency") return latency();
+    if (what == "noisy" && argc == 7)
+        return noisy(argv[2], argv[3], std::atof(argv[4]), std::atof(argv[5]),
+                     static_cast<unsigned>(std::atoi(argv[6])));
     std::fprintf(
         stderr,
-        "usage: rtty-demod-bench text N SEED | score TEXT CODES [bits] [unshift] | latency\n");
+        "usage: rtty-demod-bench text N SEED | score TEXT CODES [bits] [unshift] | latency | "
+        "noisy IN OUT EBN0 BAUD SEED\n");
     return 2;
 }

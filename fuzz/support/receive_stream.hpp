@@ -21,7 +21,7 @@ struct StreamCounts {
     long written = 0;  // from wrapCount and rxWrite
     long read = 0;
     long text = 0;
-    long breaks = 0;  // line breaks stored before a character that found its line full
+    long breaks = 0;  // line breaks made for a character that would go to column 79
     std::int16_t rxRead = 0;
     std::int16_t textEnd = 0;
     std::int16_t rxWrite = 0;
@@ -36,14 +36,10 @@ inline bool isDisplayCode(std::int16_t c) {
     return (c >= 32 && c <= 127) || c == shell::kLineBreak;
 }
 
-// Steps of an index from one pass to the next: 0, 1 or 2 around the ring, else -1.
+// Steps of an index from one pass to the next around the ring: 0, 1 or 2, else -1.
 inline int ringStep(std::int16_t before, std::int16_t after) {
-    int at = before;
-    for (int step = 0; step <= 2; ++step) {
-        if (at == after) return step;
-        at = at >= shell::kBufferLast ? 0 : at + 1;
-    }
-    return -1;
+    const int step = (after - before + shell::kBufferLast + 1) % (shell::kBufferLast + 1);
+    return step <= 2 ? step : -1;
 }
 
 class CheckedLine : public shell::Line {
@@ -79,21 +75,13 @@ class CheckedLine : public shell::Line {
 
         const int readStep = ringStep(counts_.rxRead, b.rxRead);
         const int textStep = ringStep(counts_.textEnd, b.textEnd);
-        FUZZ_REQUIRE(readStep >= 0 && readStep <= 1 && textStep >= 0);
-        // No text without a raw cell taken; a character that finds its line full
-        // starts the next one, its line break stored before it.
-        const int last = b.textEnd == 0 ? shell::kBufferLast : b.textEnd - 1;
-        if (textStep == 2) {
-            FUZZ_REQUIRE(readStep == 1);
-            FUZZ_REQUIRE(b.cells[last == 0 ? shell::kBufferLast : last - 1] == shell::kLineBreak);
-            FUZZ_REQUIRE(b.cells[last] != shell::kLineBreak && t.cursor.column == 2);
-            ++counts_.breaks;
-        } else {
-            FUZZ_REQUIRE(textStep <= readStep);
-        }
+        FUZZ_REQUIRE(readStep == 0 || readStep == 1);
+        FUZZ_REQUIRE(textStep >= 0 && textStep <= readStep + 1);
+        FUZZ_REQUIRE(textStep == 0 || readStep == 1);  // no text without a raw character taken
         FUZZ_REQUIRE(absoluteWrite(b) == counts_.written);
         counts_.read += readStep;
         counts_.text += textStep;
+        if (textStep == 2) ++counts_.breaks;
         counts_.rxRead = b.rxRead;
         counts_.textEnd = b.textEnd;
         counts_.rxWrite = b.rxWrite;
@@ -105,8 +93,16 @@ class CheckedLine : public shell::Line {
         for (int index : {b.rxWrite, b.rxRead, b.textEnd})
             FUZZ_REQUIRE(index >= 0 && index <= shell::kBufferLast);
         requireStateRanges(t);
+        if (textStep == 2) {
+            // A printable character that would go to column 79 starts the next line: the
+            // line break first, then the character itself.
+            const int breakCell = (b.textEnd + shell::kBufferLast - 1) % (shell::kBufferLast + 1);
+            FUZZ_REQUIRE(b.cells[breakCell] == shell::kLineBreak);
+        }
         if (textStep >= 1) {
+            const int last = b.textEnd == 0 ? shell::kBufferLast : b.textEnd - 1;
             FUZZ_REQUIRE(isDisplayCode(b.cells[last]));
+            if (textStep == 2) FUZZ_REQUIRE(b.cells[last] >= 32 && b.cells[last] <= 127);
             // A shown character leaves the receive window and its cursor in place. The
             // frame is looked at after each line break on row 20 (a scroll) and every 64
             // characters.

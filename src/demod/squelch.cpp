@@ -10,6 +10,8 @@ namespace {
 // Elements after the first stop element within which the next start is back to back
 // (stops of 1 to 2 elements, and the keying's slack).
 constexpr double kBackToBack = 1.3;
+// How much less an open squelch asks of a character after idle than a closed one.
+constexpr double kOpenSlackDb = 3;
 }  // namespace
 
 void Squelch::push(const Character& c, std::vector<Character>& out) {
@@ -24,16 +26,16 @@ void Squelch::push(const Character& c, std::vector<Character>& out) {
             open_ = false;
             held_.clear();
             held_.push_back(c);
-        } else if (!afterIdle || c.startDb >= t_.loneStartDb / 2) {
-            // After idle mark only a clear start: not a dip of the idle mark in the noise.
+        } else if (!afterIdle || (c.framed && c.spanQualityDb >= t_.loneDb - kOpenSlackDb &&
+                                  c.startDb >= t_.loneStartDb / 2)) {
+            // After idle mark only a fair frame with a clear start: not a dip of the
+            // idle mark in the noise.
             out.push_back(c);
         }
         return;
     }
     held_.push_back(c);
     if (held_.size() > t_.openDb.size() + 1) held_.pop_front();
-    const bool lone = c.framed && c.leadElements >= t_.loneLead && c.spanQualityDb >= t_.loneDb &&
-                      c.startDb >= t_.loneStartDb;
     // The shortest run that is good enough decides; the one before this character has
     // waited for it, the older ones have had their chance.
     for (std::size_t n = 2; n <= held_.size(); ++n) {
@@ -44,7 +46,7 @@ void Squelch::push(const Character& c, std::vector<Character>& out) {
         held_.clear();
         return;
     }
-    if (lone) {
+    if (lone(c)) {
         // Opened on one character alone: a poor one next closes it again at once, so
         // that a frame the noise happened to make lets out no more than itself.
         open_ = true;
@@ -76,6 +78,11 @@ bool Squelch::opens(std::size_t first, double threshold) const {
         }
     }
     return sum / static_cast<double>(held_.size() - first) > threshold;
+}
+
+bool Squelch::lone(const Character& c) const {
+    return c.framed && c.leadElements >= t_.loneLead && c.spanQualityDb >= t_.loneDb &&
+           c.startDb >= t_.loneStartDb;
 }
 
 void Squelch::reset() {

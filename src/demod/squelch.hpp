@@ -45,6 +45,8 @@ class Squelch {
 
   private:
     bool opens(std::size_t first, double threshold) const;
+    // Whether a character after idle mark is sure enough alone.
+    bool lone(const Character& c) const;
 
     Thresholds t_;
     bool open_ = false;

@@ -27,7 +27,12 @@ class ToneDecision {
         const float n = noise_;
         const float em = std::max(mark_ - n, 0.0f);
         const float es = std::max(space_ - n, 0.0f);
-        const float d = (m - n) * em - (s - n) * es - 0.25f * (em * em - es * es);
+        // The threshold's weight: a quarter while the tones are about as strong (the
+        // least noise from the envelopes' own wander), up to a half as one fades away
+        // (where a lone tone is keyed on and off).
+        const float imbalance = (em - es) / (em + es + 1e-30f);
+        const float weight = 0.25f + 0.25f * imbalance * imbalance;
+        const float d = (m - n) * em - (s - n) * es - weight * (em * em - es * es);
         const float norm = 0.5f * (em * em + es * es) + 1e-30f;
         return d / norm;
     }

@@ -14,8 +14,8 @@
 
 namespace sim {
 
-std::unique_ptr<PtyLine> PtyLine::open(std::string& error) {
-    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+std::unique_ptr<PtyLine> PtyLine::openCooked(std::string& error) {
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
     if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
         error = std::string("cannot open a pseudo-terminal: ") + std::strerror(errno);
         if (master >= 0) ::close(master);
@@ -27,14 +27,18 @@ std::unique_ptr<PtyLine> PtyLine::open(std::string& error) {
         ::close(master);
         return nullptr;
     }
-    std::string slave = name;
+    return std::unique_ptr<PtyLine>(new PtyLine(master, name));
+}
+
+std::unique_ptr<PtyLine> PtyLine::open(std::string& error) {
+    auto line = openCooked(error);
+    if (!line) return nullptr;
     // Open the slave once to make it raw (nothing sent before the terminal sets the
     // line is changed) with no rate, and close it: from then on the master sees a hang-up until
     // the terminal opens it.
-    const int fd = ::open(slave.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    const int fd = ::open(line->slave_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
-        error = slave + ": " + std::strerror(errno);
-        ::close(master);
+        error = line->slave_ + ": " + std::strerror(errno);
         return nullptr;
     }
     termios t{};
@@ -46,8 +50,7 @@ std::unique_ptr<PtyLine> PtyLine::open(std::string& error) {
         ::tcsetattr(fd, TCSANOW, &t);
     }
     ::close(fd);
-    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
-    return std::unique_ptr<PtyLine>(new PtyLine(master, std::move(slave)));
+    return line;
 }
 
 PtyLine::~PtyLine() { ::close(master_); }

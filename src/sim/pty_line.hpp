@@ -12,8 +12,11 @@ namespace sim {
 
 class PtyLine {
   public:
-    // A new pseudo-terminal with a raw slave; nothing and the reason on failure.
+    // A new pseudo-terminal with a raw slave and no rate; nothing and the reason on failure.
     static std::unique_ptr<PtyLine> open(std::string& error);
+    // A new pseudo-terminal whose slave keeps the system's settings (cooked) until the
+    // program that opens it sets its line: what a test watches a terminal do.
+    static std::unique_ptr<PtyLine> openCooked(std::string& error);
     ~PtyLine();
     PtyLine(const PtyLine&) = delete;
     PtyLine& operator=(const PtyLine&) = delete;

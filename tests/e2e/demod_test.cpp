@@ -159,6 +159,12 @@ TEST(RttyDemod, DecodesAnotherTransmitterAtEveryStopLength) {
         ASSERT_EQ(r.status, 0) << r.err;
         const std::vector<std::uint8_t> codes(r.out.begin(), r.out.end());
         EXPECT_EQ(line::ita2Text(codes, true), text);
+        // Left to find the rate and the shift, it loses about the first second.
+        const Outcome found = run(kDemod + " --stdout -q --baud auto in.wav");
+        const std::vector<std::uint8_t> all(found.out.begin(), found.out.end());
+        const std::string tail = "QUICK BROWN FOX JUMPS OVER THE LAZY DOG 0123456789 END";
+        const std::string got = line::ita2Text(all, true);
+        EXPECT_TRUE(got.ends_with(tail)) << got;
     }
 }
 
@@ -259,6 +265,10 @@ TEST(RttyDemod, BadInputsAreToldInOneLine) {
          kDemod + ": no ITA2 line at 66 baud\nTry '" + kDemod + " --help'"},
         {"bad number", "--shift 5", 2,
          kDemod + ": invalid argument '5' for '--shift'\nTry '" + kDemod + " --help'"},
+        {"a rate that is no word", "--baud fast", 2,
+         kDemod + ": invalid argument 'fast' for '--baud'\nTry '" + kDemod + " --help'"},
+        {"auto for ASCII", "--baud auto --ascii", 2,
+         kDemod + ": --baud auto finds ITA2 rates only, not --ascii\nTry '" + kDemod + " --help'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

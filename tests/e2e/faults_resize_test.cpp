@@ -2,6 +2,7 @@
 // receives, with the save prompt open, and with the file menu open: too small, it
 // says so; large, it draws in the top-left 80x25; back at 80x25 the screen is the one
 // before, and the buffer is unchanged.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/ioctl.h>
 

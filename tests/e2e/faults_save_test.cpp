@@ -1,6 +1,7 @@
 // A save that cannot be written (a full disk, the file-size limit, a device that
 // takes nothing) is told on the prompt line, and leaves the save point where it was:
 // the next save, elsewhere, writes exactly the text that failed.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/resource.h>

@@ -1,6 +1,7 @@
 // The receive log of the real programs: a reception from the simulator read back
 // line by line, with its times and the lines of F1-F4 and F10, a SIGTERM in the
 // middle of a line, and what a SIGTERM leaves when the day file was refused.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 

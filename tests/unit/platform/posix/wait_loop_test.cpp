@@ -98,7 +98,8 @@ TEST(WaitLoop, AHangUpThatStaysIsNotWatchedAgainUntilTheDescriptorChanges) {
 TEST(WaitLoop, ASourceRemovedByAnotherIsNotWoken) {
     TwoSources two;
     auto& [a, b, first, second, loop] = two;
-    first.onWake = [&] { loop.remove(second); };
+    // Through `two`: clang 14 lets no lambda capture a structured binding.
+    first.onWake = [&two] { two.loop.remove(two.second); };
     ASSERT_EQ(::write(a.fds[1], "x", 1), 1);
     ASSERT_EQ(::write(b.fds[1], "x", 1), 1);
     loop.wait(0);

@@ -1,7 +1,10 @@
 #include "platform/posix/serial_port.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/serial.h>
+#include <poll.h>
+#include <stdlib.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 
