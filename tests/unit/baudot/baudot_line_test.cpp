@@ -5,11 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/fake/fake_platform.hpp"
-#include "shell/main_loop.hpp"
 #include "support/case_name.hpp"
-#include "support/script_end.hpp"
-#include "support/shown_text.hpp"
-#include "support/temp_dir.hpp"
+#include "support/fake_terminal.hpp"
 
 namespace baudot {
 namespace {
@@ -23,23 +20,15 @@ std::string codes(std::initializer_list<int> list) {
     return s;
 }
 
-class BaudotTerminal : public testing::Test {
+class BaudotTerminal : public testing::Test, public testing_support::FakeTerminal<BaudotLine> {
   protected:
-    int run() { return testing_support::runTerminalToScriptEnd(t); }
+    BaudotTerminal() : FakeTerminal(describeBaudot) {}
     // Receive these raw bytes with receive mode ON.
-    void receive(const std::string& bytes) {
-        fake.console.key(functionKey(10));
-        fake.console.bytes(bytes);
+    void receive(const std::string& raw) {
+        fkey(10);
+        bytes(raw);
         run();
     }
-    // The stored display text, line breaks as '|'.
-    std::string stored() const { return testing_support::storedText(t.buffer); }
-
-    testing_support::TempDir dir;
-    FakePlatform fake;
-    BaudotLine line;
-    shell::TerminalDescription desc = describeBaudot(line);
-    shell::Terminal t{fake.io, desc};
 };
 
 TEST_F(BaudotTerminal, StartScreen) {
@@ -132,7 +121,7 @@ class Decoding : public BaudotTerminal, public testing::WithParamInterface<Decod
 TEST_P(Decoding, ShowsAndStores) {
     const auto& c = GetParam();
     receive(c.input);
-    EXPECT_EQ(stored(), c.stored) << c.name;
+    EXPECT_EQ(storedText(), c.stored) << c.name;
     EXPECT_EQ(fake.screen.rowText(2, 1, static_cast<int>(c.row2.size())), c.row2) << c.name;
     EXPECT_EQ(fake.console.beeps, c.beeps) << c.name;
     // The counter counts raw cells, shifts and codes that show nothing included.
@@ -188,7 +177,7 @@ TEST_F(BaudotTerminal, ExactLineThenCrLfGivesAnEmptyLine) {
     std::string input(78, static_cast<char>(3));
     input += codes({8, 2, 5});
     receive(input);
-    EXPECT_EQ(stored(), std::string(78, 'A') + "||S");
+    EXPECT_EQ(storedText(), std::string(78, 'A') + "||S");
     EXPECT_EQ(fake.screen.rowText(4, 1, 1), "S");
 }
 

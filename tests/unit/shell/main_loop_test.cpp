@@ -15,10 +15,10 @@
 #include "shell/screen_ops.hpp"
 #include "shell/status_area.hpp"
 #include "shell/system_words.hpp"
+#include "support/fake_terminal.hpp"
 #include "support/files.hpp"
 #include "support/script_end.hpp"
 #include "support/shown_text.hpp"
-#include "support/temp_dir.hpp"
 
 namespace shell {
 namespace {
@@ -39,25 +39,20 @@ class EchoLine : public Line {
     }
 };
 
-class MainLoop : public testing::Test {
-  protected:
-    MainLoop() {
-        desc.speedLabels = {" Speed one", " Speed two"};
-        desc.rxModeText = "  F10 => RX mode = ";
-        desc.legend = "Legend";
-        desc.colourFile = "test.val";
-        desc.title = "   OMBRA test title";
-        desc.line = &line;
-    }
-
-    // Run start-up and the loop until the script is used up; the exit code, or -1.
-    int run() { return testing_support::runTerminalToScriptEnd(t); }
-
-    testing_support::TempDir dir;
-    FakePlatform fake;
-    EchoLine line;
+TerminalDescription echoDescription(EchoLine& line) {
     TerminalDescription desc;
-    Terminal t{fake.io, desc};
+    desc.speedLabels = {" Speed one", " Speed two"};
+    desc.rxModeText = "  F10 => RX mode = ";
+    desc.legend = "Legend";
+    desc.colourFile = "test.val";
+    desc.title = "   OMBRA test title";
+    desc.line = &line;
+    return desc;
+}
+
+class MainLoop : public testing::Test, public testing_support::FakeTerminal<EchoLine> {
+  protected:
+    MainLoop() : FakeTerminal(echoDescription) {}
 };
 
 TEST_F(MainLoop, StartScreenFrameAndStatus) {
