@@ -98,6 +98,7 @@ TEST(WaitLoop, AHangUpThatStaysIsNotWatchedAgainUntilTheDescriptorChanges) {
 TEST(WaitLoop, ASourceRemovedByAnotherIsNotWoken) {
     TwoSources two;
     auto& [a, b, first, second, loop] = two;
+    // Through `two`: clang 14 lets no lambda capture a structured binding.
     first.onWake = [&two] { two.loop.remove(two.second); };
     ASSERT_EQ(::write(a.fds[1], "x", 1), 1);
     ASSERT_EQ(::write(b.fds[1], "x", 1), 1);
