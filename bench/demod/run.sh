@@ -5,7 +5,8 @@
 # of 0 to 2 s between characters and selective fading (4 to 30 dB); audio made by
 # minimodem --tx at 1, 1.5 and 2 stop elements, 45.45, 50 and 75 baud, 170, 425 and
 # 850 Hz, 8, 11.025 and 48 kHz, clean and with white noise; false characters on noise
-# alone, the speed at 8 and 48 kHz and the latency; each target checked. Prints the
+# alone, the speed at 8 and 48 kHz (and of ten signals at once, --band) and the latency;
+# each target checked. Prints the
 # tables, writes results.tsv, senders.tsv and the plot text-error-rate.png beside this
 # script. About 8 minutes with 8 jobs.
 # Environment: CHARS (3000 a run), SEEDS (3 runs a point), JOBS (8).
@@ -106,7 +107,7 @@ echo "Made by minimodem --tx (text read with unshift on space): text error rates
 echo "(clean: one run; with noise: ${SEEDS:-3}), side by side with minimodem on the same audio"
 printf '%-22s %6s | %10s %10s |\n' "sender stop/baud/Hz/rate" "Eb/N0" "ours text" "mm text"
 awk '{ k = $1 " " $2; if ($3 == "rtty-demod") o[k] = 100 * $7 / $6; else m[k] = 100 * $7 / $6; keys[k] = 1 }
-     END { for (k in keys) { split(k, p, " "); printf "%-22s %6s | %9.2f%% %9.2f%% |%s\n", substr(p[1], 4), p[2], o[k], m[k], o[k] > m[k] ? " worse" : "" } }' \
+     END { for (k in keys) { split(k, p, " "); printf "%-22s %6s | %9.2f%% %9.2f%% |%s\n", substr(p[1], 4), p[2], o[k], m[k], (o[k] > m[k] ? " worse" : "") } }' \
     "$here/senders.tsv" | sort -k2,2n -k1,1
 
 # Speed: one core, the whole process, on recordings of 3000 characters at 10 dB at 8 and
@@ -131,6 +132,8 @@ for rate in 8000 48000; do
     echo "$rate $seconds $cpu $mmcpu" >> "$BENCH_WORK/speed.tsv"
     awk -v r=$rate -v s="$seconds" -v c="$cpu" -v m="$mmcpu" 'BEGIN { printf "Speed at %g kHz, %d s of audio: rtty-demod %.3f s CPU (%.0fx real time), minimodem %.3f s (%.0fx)\n", r / 1000, s, c, s / c, m, s / m }'
 done
+# --band: ten signals decoded at once, beside the one-signal figures above.
+"$BENCH_BIN/rtty-demod-bench" band | tee "$BENCH_WORK/band.txt"
 echo "Latency after the end of the stop element (10 ms blocks, 48 kHz, every condition at every Eb/N0):"
 "$BENCH_BIN/rtty-demod-bench" latency | tee "$BENCH_WORK/latency.txt"
 
@@ -140,8 +143,8 @@ echo "Targets:"
 verdict() { if [ "$1" = 1 ]; then echo "met"; else echo "NOT met"; fi; }
 worse=$(awk '$1 != "noise" { k = $1 " " $2; if ($3 == "rtty-demod") o[k] = $7 / $6; else m[k] = $7 / $6 }
              END { n = 0; for (k in o) if (o[k] > m[k]) n++; print n }' "$here/results.tsv" "$here/senders.tsv")
-echo "- text errors no higher than minimodem's on every condition: $worse points higher: $(verdict $([ "$worse" = 0 ] && echo 1))"
-clean=$(awk '$2 == "clean" && $3 == "rtty-demod" { r = 100 * $7 / $6; if (r > w) { w = r; k = $1 } } END { printf "%.2f%% (%s)", w, k }' "$here/senders.tsv")
+echo "- text errors no higher than minimodem's on every condition: $worse points higher: $(verdict "$([ "$worse" = 0 ] && echo 1 || echo 0)")"
+clean=$(awk '$2 == "clean" && $3 == "rtty-demod" { r = 100 * $7 / $6; if (k == "" || r > w) { w = r; k = $1 } } END { printf "%.2f%% (%s)", w, k }' "$here/senders.tsv")
 cleanok=$(awk '$2 == "clean" && $3 == "rtty-demod" && $7 / $6 > 0.005 { bad = 1 } END { print bad ? 0 : 1 }' "$here/senders.tsv")
 echo "- at most 0.5 % text errors on every clean signal: worst $clean: $(verdict "$cleanok")"
 cross=$(awk '$3 == "rtty-demod" && ($1 == "white" || $1 == "offset+30" || $1 == "offset-50" || $1 == "baud+2" || $1 == "baud-2") {
@@ -158,6 +161,8 @@ echo "- latency at most 0.3 s: worst ${late% *} s: $(verdict "${late#* }")"
 while read -r rate seconds cpu mmcpu; do
     echo "- CPU no more than minimodem's at $((rate / 1000)) kHz: $cpu s against $mmcpu s: $(verdict "$(awk -v a="$cpu" -v b="$mmcpu" 'BEGIN { print a <= b }')")"
 done < "$BENCH_WORK/speed.tsv"
+band=$(awk '/^Ten signals/ { for (i = 1; i <= NF; i++) if ($i == "%") { printf "%s %d", $(i - 1), $(i - 1) + 0 < 25; exit } }' "$BENCH_WORK/band.txt")
+echo "- ten signals at once at 48 kHz under a quarter of one core: ${band% *} %: $(verdict "${band#* }")"
 
 # The plot: text error rate against Eb/N0, both programs, each condition.
 gnuplot <<GNUPLOT

@@ -7,6 +7,8 @@
 //                            that relies on it, such as minimodem --tx)
 //   latency                  how late characters leave the demodulator core after the
 //                            end of their stop element, audio fed in 10 ms blocks
+//   band                     the cost of ten signals decoded at once (--band's core) on
+//                            a minute of 48 kHz audio, and how many it found
 //   noisy IN OUT EBN0 BAUD SEED
 //                            another program's recording (minimodem --tx) with white
 //                            noise of that Eb/N0 added, Eb from the file's own power
@@ -20,6 +22,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <future>
 #include <iterator>
@@ -27,9 +30,11 @@
 #include <string>
 #include <vector>
 
+#include "demod/band/band.hpp"
 #include "demod/demodulator.hpp"
 #include "line/ita2_decoder.hpp"
 #include "line/ita2_encoder.hpp"
+#include "sim/edit_distance.hpp"
 #include "sim/fsk_audio.hpp"
 #include "sim/plain_text.hpp"
 
@@ -40,19 +45,7 @@ std::string slurp(const char* path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-template <typename Sequence>
-std::size_t editDistance(const Sequence& a, const Sequence& b) {
-    std::vector<std::size_t> row(b.size() + 1), next(b.size() + 1);
-    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
-    for (std::size_t i = 1; i <= a.size(); ++i) {
-        next[0] = i;
-        for (std::size_t j = 1; j <= b.size(); ++j)
-            next[j] = std::min(
-                {row[j] + 1, next[j - 1] + 1, row[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
-        std::swap(row, next);
-    }
-    return row[b.size()];
-}
+using sim::editDistance;
 
 // What baud shows from the codes: the decoder's text, a line end counted once (its LF)
 // and the bell, which shows nothing, left out; with unshift, as baud --unshift-on-space.
@@ -202,6 +195,74 @@ int latency() {
 
 }  // namespace
 
+// Ten signals 270 Hz apart across 200 to 3000 Hz (170 Hz shift, rates 45.45 to 75, 0 to
+// -9 dB) in white noise, a minute at 48 kHz, through the band's core in 20 ms blocks:
+// the processor time it takes over the audio's length, and the texts it found whole.
+int band() {
+    struct Signal {
+        double mark, shift, baud, levelDb;
+    };
+    constexpr Signal kSignals[] = {
+        {250, 170, 45.45, 0},   {520, 170, 50, -1},     {790, 170, 75, -2},  {1060, 170, 45.45, -3},
+        {1330, 170, 56.88, -4}, {1600, 170, 45.45, -5}, {1870, 170, 50, -6}, {2140, 170, 75, -7},
+        {2410, 170, 45.45, -8}, {2680, 170, 50, -9},
+    };
+    constexpr double kRate = 48000, kSeconds = 60;
+    std::vector<float> mix(static_cast<std::size_t>(kRate * kSeconds));
+    std::vector<std::string> texts;
+    for (std::size_t i = 0; i < std::size(kSignals); ++i) {
+        const Signal& g = kSignals[i];
+        line::Ita2Encoder encoder;
+        texts.push_back(makeText(static_cast<int>(g.baud * kSeconds / 8), unsigned(i + 1)));
+        sim::FskSettings f;
+        f.sampleRate = kRate;
+        f.baud = g.baud;
+        f.mark = g.mark;
+        f.shift = g.shift;
+        f.leadSeconds = 0.2 * double(i);
+        f.seed = i + 1;
+        const auto audio = sim::makeFskAudio(encoder.encode(texts.back()), f);
+        const float gain = static_cast<float>(std::pow(10, g.levelDb / 20));
+        for (std::size_t k = 0; k < std::min(audio.samples.size(), mix.size()); ++k)
+            mix[k] += gain * audio.samples[k];
+    }
+    std::mt19937 random(1);
+    std::normal_distribution<float> noise(0, 0.01f);
+    for (float& v : mix) v += noise(random);
+
+    demod::band::BandSettings settings;
+    settings.sampleRate = kRate;
+    demod::band::Band b(settings);
+    const std::size_t block = static_cast<std::size_t>(kRate / 50);
+    const std::clock_t start = std::clock();
+    for (std::size_t i = 0; i < mix.size(); i += block)
+        b.push(std::span(mix).subspan(i, std::min(block, mix.size() - i)));
+    const double cpu = double(std::clock() - start) / CLOCKS_PER_SEC;
+    b.finish();
+    std::size_t decoding = 0, errors = 0, sent = 0;
+    std::string where;
+    for (const auto& c : b.channels()) {
+        decoding += c->settled ? 1 : 0;
+        where += " " + std::to_string(std::lround(c->mark)) + "/" +
+                 std::to_string(std::lround(c->baud()));
+        for (std::size_t i = 0; i < std::size(kSignals); ++i) {
+            if (std::fabs(kSignals[i].mark - c->mark) > 10) continue;
+            // what was sent within the minute, against what the channel shows
+            std::string got = c->text;
+            std::erase(got, '\r');
+            const std::string want = texts[i].substr(0, std::min(texts[i].size(), got.size()));
+            errors += editDistance(want, got);
+            sent += want.size();
+        }
+    }
+    std::printf(
+        "Ten signals at once at 48 kHz (--band), %.0f s of audio: %.2f s CPU = %.1f %% of one "
+        "core; %zu channels held, %zu decoding (mark/baud:%s), text error rate %.2f %%\n",
+        kSeconds, cpu, 100 * cpu / kSeconds, b.channels().size(), decoding, where.c_str(),
+        sent > 0 ? 100.0 * double(errors) / double(sent) : 100.0);
+    return 0;
+}
+
 // White Gaussian noise of an exact Eb/N0 added to a recording of tones: its mean power
 // (the tones' A^2 / 2) over the baud is Eb; the noise's variance N0 fs / 2. Written as
 // a 16-bit WAV, scaled down together so that nothing clips.
@@ -247,12 +308,13 @@ int main(int argc, char** argv) {
         return score(argv[2], argv[3], bits, unshift);
     }
     if (what == "latency") return latency();
+    if (what == "band") return band();
     if (what == "noisy" && argc == 7)
         return noisy(argv[2], argv[3], std::atof(argv[4]), std::atof(argv[5]),
                      static_cast<unsigned>(std::atoi(argv[6])));
     std::fprintf(
         stderr,
         "usage: rtty-demod-bench text N SEED | score TEXT CODES [bits] [unshift] | latency | "
-        "noisy IN OUT EBN0 BAUD SEED\n");
+        "noisy IN OUT EBN0 BAUD SEED | band\n");
     return 2;
 }

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/band_report.hpp"
 #include "apps/pty_service.hpp"
 #include "apps/stop_signal.hpp"
 #include "cli/command_line.hpp"
@@ -44,7 +45,9 @@ samples with --raw (FILE, or - for standard input), or else the sound device
 opens the port, then plays at its own pace, as a receiver would give it; it
 pauses while the port is closed.)",
     .epilogue = R"(The status line (on standard error, when it is a terminal) shows the level, the
-estimated SNR in 3 kHz, the tones' offset and whether a signal is locked.
+estimated SNR in 3 kHz, the tones' offset, whether a signal is locked, the rate
+set, and what the signal shows: its element rate, shift and stop length, with
+WRONG RATE when its rate is more than 3 % from the one set.
 
 Examples:
   rtty-demod --link /tmp/com1                  then: baud --port /tmp/com1, F10
@@ -73,7 +76,26 @@ struct Options {
     bool fast = false;
     bool quiet = false;
     std::optional<std::string> input;
+    bool band = false;
+    bool report = false;
+    double spanLow = 200, spanHigh = 3000;
+    bool unshiftOnSpace = false;
 };
+
+// "LO:HI" in hertz, LO below HI, within what any sound card gives.
+bool readSpan(const char* text, Options& o) {
+    const std::string s = text;
+    const auto colon = s.find(':');
+    if (colon == std::string::npos) return false;
+    double low = 0, high = 0;
+    if (!cli::parseNumber(s.substr(0, colon).c_str(), low) ||
+        !cli::parseNumber(s.substr(colon + 1).c_str(), high))
+        return false;
+    if (low < 0 || high > 96000 || high - low < 100) return false;
+    o.spanLow = low;
+    o.spanHigh = high;
+    return true;
+}
 
 // The options; an exit status when the program ends here.
 std::optional<int> parse(int argc, char** argv, Options& o) {
@@ -120,6 +142,18 @@ std::optional<int> parse(int argc, char** argv, Options& o) {
         {"fast", 0, nullptr,
          "on a pseudo-terminal, read a recording as fast as it decodes, not at its pace", &o.fast},
         {"quiet", 'q', nullptr, "no status line", &o.quiet},
+        {"band", 0, nullptr,
+         "find every RTTY signal in the span and decode them all at once (with --report)", &o.band},
+        {"report", 0, nullptr,
+         "with --band: no display, one line a signal on standard output at the end (every 10 "
+         "s of live input)",
+         &o.report},
+        {"span", 0, "LO:HI", "with --band: the frequencies looked at (default 200:3000)",
+         cli::Reader([&o](const char* text) { return readSpan(text, o); })},
+        {"unshift-on-space", 0, nullptr,
+         "with --band: a blank in the texts goes back to letters, for senders that send no "
+         "letters shift after one",
+         &o.unshiftOnSpace},
     };
     // Usage errors name the program as it was invoked, as the shared command line does.
     const char* invokedAs = argc > 0 ? argv[0] : kName;
@@ -137,6 +171,9 @@ std::optional<int> parse(int argc, char** argv, Options& o) {
                       *o.baud);
         return cli::usageError(invokedAs, reason);
     }
+    if ((o.report || o.unshiftOnSpace) && !o.band)
+        return cli::usageError(invokedAs, "--report and --unshift-on-space go with --band");
+    if (o.band && !o.report) return cli::usageError(invokedAs, "--band needs --report");
     return std::nullopt;
 }
 
@@ -232,11 +269,12 @@ int main(int argc, char** argv) {
         }
         apps::stop::cutOnStop(input);
     }
-    if (o.toStdout) apps::stop::cutOnStop(STDOUT_FILENO);
+    const bool bandReport = o.band && o.report;
+    if (o.toStdout || bandReport) apps::stop::cutOnStop(STDOUT_FILENO);
 
     // The line is there while a FIFO waits for its writer.
     std::unique_ptr<apps::PtyService> served;
-    if (!o.toStdout) {
+    if (!o.toStdout && !bandReport) {
         served = apps::PtyService::open(kName, o.link);
         if (!served) return 1;
     }
@@ -258,6 +296,15 @@ int main(int argc, char** argv) {
         if (apps::stop::requested()) return 0;
         std::fprintf(stderr, "%s: %s\n", kName, error.c_str());
         return 1;
+    }
+
+    if (bandReport) {
+        demod::band::BandSettings band;
+        band.sampleRate = source->sampleRate();
+        band.lowHz = o.spanLow;
+        band.highHz = std::min(o.spanHigh, source->sampleRate() / 2);
+        band.unshiftOnSpace = o.unshiftOnSpace;
+        return apps::bandReport(kName, *source, band);
     }
 
     demod::Settings settings;

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "line/ita2_encoder.hpp"
+#include "support/case_name.hpp"
 #include "support/e2e_start.hpp"
 #include "support/pty_pair.hpp"
 #include "support/traffic.hpp"
@@ -138,7 +139,7 @@ TEST_P(WrappedTraffic, SaveHoldsTheLastCellsShownOldestFirst) {
     ASSERT_TRUE(pty.write(bytes));
     // The counter: bufferLast x the passes over the ring's end + the position in it.
     const long n = static_cast<long>(bytes.size());
-    char counter[16];
+    char counter[32];
     std::snprintf(counter, sizeof counter, "Chrx=>%5ld", 5000 * (n / 5001) + n % 5001);
     ASSERT_TRUE(s.waitFor(rowIs(22, 65, counter), 30s)) << s.capture().text();
 
@@ -161,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
     Programs, WrappedTraffic,
     ::testing::Values(Program{"Baud", kBaud, false, ".tty"},
                       Program{"Ia5term", std::string(RTTY_BIN_DIR) + "/ia5term", true, ".asc"}),
-    [](const auto& tc) { return std::string(tc.param.name); });
+    testing_support::CaseName{});
 
 }  // namespace
 }  // namespace e2e
