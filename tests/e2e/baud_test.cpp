@@ -68,9 +68,8 @@ TEST(Baud, StartScreenInItsColoursAndExit) {
     ASSERT_TRUE(pollUntil([&] { return writtenStatus(s).has_value(); }));
     EXPECT_EQ(writtenStatus(s), 0);
     // The closing box stays in the terminal, out of the alternate screen.
-    EXPECT_TRUE(s.capture().contains("-         Ombra Strumentale              -"))
-        << s.capture().text();
-    EXPECT_EQ(s.format("#{alternate_on}"), "0");
+    EXPECT_TRUE(s.waitForFormat("#{alternate_on}", "0")) << s.format("#{alternate_on}");
+    EXPECT_TRUE(s.waitForText("-         Ombra Strumentale              -")) << s.capture().text();
 }
 
 // A port that cannot be opened: the reason on the prompt line and receive mode OFF;

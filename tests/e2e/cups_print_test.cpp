@@ -84,12 +84,12 @@ TEST_P(CupsPrinting, PrintFileOnAPrivateScheduler) {
     if (fault == Fault::None || fault == Fault::Holds) {
         // Back at the menu, with no error on the way.
         const auto back =
-            s.waitFor([&](const Capture& c) { return promptLine(c).starts_with(kMenuLine); }, 20s);
+            s.waitFor([&](const Capture& c) { return promptLine(c).starts_with(kMenuLine); });
         ASSERT_TRUE(back) << s.capture().text() << cups.log();
         if (fault == Fault::None) {
             const std::string expected = cp437ToUtf8(kSaved + "\r\n\r\n\r\n\r\n\r\n");
             const bool arrived = testing_support::pollUntil(
-                [&] { return std::filesystem::exists(cups.jobFile(kQueue)); }, 20s);
+                [&] { return std::filesystem::exists(cups.jobFile(kQueue)); });
             ASSERT_TRUE(arrived) << cups.log();
             EXPECT_EQ(readFile(cups.jobFile(kQueue)), expected);
         } else {
@@ -99,8 +99,8 @@ TEST_P(CupsPrinting, PrintFileOnAPrivateScheduler) {
     } else {
         // The error comes within the program's timeout of a few seconds; the deadline
         // leaves room for a loaded machine but not for libcups's own minute.
-        const auto failed = s.waitFor(
-            [&](const Capture& c) { return promptLine(c).starts_with(kPrinterError); }, 20s);
+        const auto failed =
+            s.waitFor([&](const Capture& c) { return promptLine(c).starts_with(kPrinterError); });
         if (fault == Fault::Frozen) cups.thaw();
         ASSERT_TRUE(failed) << s.capture().text() << cups.log();
         // The reason CUPS gave follows the message.
@@ -118,7 +118,7 @@ TEST_P(CupsPrinting, PrintFileOnAPrivateScheduler) {
         std::cout << "  shown: [" << line << "]\n";
         EXPECT_FALSE(std::filesystem::exists(cups.jobFile(kQueue)));
         ASSERT_TRUE(s.sendKeys({"Space"}));
-        ASSERT_TRUE(s.waitForText(kMenuLine, 10s)) << s.capture().text();
+        ASSERT_TRUE(s.waitForText(kMenuLine)) << s.capture().text();
     }
 
     ASSERT_TRUE(s.sendKeys({"Escape"}));
@@ -126,7 +126,7 @@ TEST_P(CupsPrinting, PrintFileOnAPrivateScheduler) {
     ASSERT_TRUE(s.sendKeys({"Escape"}));
     ASSERT_TRUE(s.waitForText(" Sei SICURO ? (S/N) ")) << s.capture().text();
     ASSERT_TRUE(s.sendKeys({"s"}));
-    const auto end = s.waitExit(10s);
+    const auto end = s.waitExit();
     ASSERT_TRUE(end);
     EXPECT_EQ(end->status, 0);
 }

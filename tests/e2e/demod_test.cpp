@@ -305,8 +305,7 @@ TEST(RttyDemod, StatusLineShowsTheLock) {
     ASSERT_TRUE(s.started()) << s.error();
     // Locked, and what the signal shows measured (it takes a few characters).
     const auto c = s.waitFor(
-        [](const Capture& seen) { return seen.contains("LOCKED") && seen.contains(" stop 1.5"); },
-        10s);
+        [](const Capture& seen) { return seen.contains("LOCKED") && seen.contains(" stop 1.5"); });
     ASSERT_TRUE(c) << s.capture().text();
     const std::string line = c->row(1);
     EXPECT_EQ(line.rfind("level -", 0), 0u) << line;
@@ -357,9 +356,9 @@ TEST(RttyDemod, ATerminalStoppedByCtrlSDoesNotHoldTheStop) {
     // Long enough for two updates of the status line, which a write would block in.
     (void)pollUntil([&] { return blockedIn(pid) == SYS_write; }, 1500ms);
     ASSERT_EQ(::kill(pid, SIGINT), 0);
-    const auto ended = s.waitExit(2s);
+    const auto ended = s.waitExit();
     ASSERT_TRUE(s.sendKeys({"C-q"}));
-    ASSERT_TRUE(ended) << "still running 2 s after SIGINT";
+    ASSERT_TRUE(ended) << "still running " << kWaitLimit.count() << " ms after SIGINT";
     EXPECT_EQ(ended->status, std::optional<int>(0));
 }
 
@@ -431,7 +430,7 @@ TEST(RttyDemod, SimulatorAudioReachesTheTerminal) {
         ASSERT_TRUE(s.sendKeys({c.speedKey}));
         ASSERT_TRUE(s.waitForText(c.speedLabel)) << s.capture().text();
         ASSERT_TRUE(s.sendKeys({"F10"}));
-        ASSERT_TRUE(s.waitForText(c.text, 10s)) << s.capture().text();
+        ASSERT_TRUE(s.waitForText(c.text)) << s.capture().text();
     }
 }
 
@@ -478,7 +477,7 @@ TEST(RttyDemod, FollowsTheRateTheTerminalSets) {
             ASSERT_EQ(::write(feed, audio.data() + at, n), static_cast<ssize_t>(n));
             std::this_thread::sleep_for(50ms);
         }
-        ASSERT_TRUE(s.waitForText(step.text, 10s)) << s.capture().text();
+        ASSERT_TRUE(s.waitForText(step.text)) << s.capture().text();
     }
     ::close(feed);
 }
@@ -539,7 +538,11 @@ TEST(RttyDemod, ARecordingOnTheLinePlaysAtItsPace) {
     ASSERT_TRUE(port.opened());
     const std::string expected = ita2("THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG 1234567890\r\n");
     EXPECT_LT(port.readFor(expected.size(), 2s).size(), expected.size() / 2);
-    EXPECT_EQ(port.readFor(expected.size(), 20s), expected);
+    // The rest comes as it plays (7.5 elements a character at 45.45 baud): the limit
+    // is its length and then the suite's.
+    const auto playing = std::chrono::milliseconds(
+        static_cast<long>(static_cast<double>(expected.size()) * 7.5 / 45.45 * 1000));
+    EXPECT_EQ(port.readFor(expected.size(), playing + kWaitLimit), expected);
 }
 
 // The inputs that wait for the terminal, and --fast: all of the text, at once, though it
@@ -729,13 +732,12 @@ TEST(RttyDemod, AStopSignalEndsEveryWait) {
             << " bytes unread; " << slurp("err.txt");
         ::kill(pid, c.signal);
         int wstatus = 0;
-        const bool ended = pollUntil([&] { return ::waitpid(pid, &wstatus, WNOHANG) == pid; },
-                                     std::chrono::milliseconds(2000));
+        const bool ended = pollUntil([&] { return ::waitpid(pid, &wstatus, WNOHANG) == pid; });
         if (!ended) {
             ::kill(pid, SIGKILL);
             ::waitpid(pid, &wstatus, 0);
         }
-        EXPECT_TRUE(ended) << "still running 2 s after the signal";
+        EXPECT_TRUE(ended) << "still running " << kWaitLimit.count() << " ms after the signal";
         if (ended) {
             EXPECT_EQ(shellStatus(wstatus), c.status) << slurp("err.txt");
         }

@@ -4,9 +4,11 @@
 // the path names once there is one. Many such cycles leak no descriptor.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 
 #include "faults_support.hpp"
+#include "platform/network_link.hpp"
 #include "support/simulator.hpp"
 #include "support/temp_dir.hpp"
 
@@ -78,11 +80,14 @@ TEST(DeviceGone, ProgramKeepsTheTextTellsItAndReopensTheDeviceByItself) {
     EXPECT_EQ(receivedPart(*after), receivedPart(*before));
     EXPECT_TRUE(receiveMode(*after, "ON  "));
 
-    // The path names a device again: it is opened by itself at the rate set before.
+    // The path names a device again: it is opened by itself at the rate set before, at
+    // the next try (up to the longest pause between tries away).
     auto second = std::make_unique<Line>();
     ASSERT_TRUE(second->ok());
     ASSERT_TRUE(repoint(port, second->slave()));
-    ASSERT_TRUE(pollUntil([&] { return second->ready() && second->rate() == 50; }, 30s))
+    const auto longestPause = platform::reconnectPause(std::numeric_limits<int>::max());
+    ASSERT_TRUE(pollUntil([&] { return second->ready() && second->rate() == 50; },
+                          longestPause + kWaitLimit))
         << s.capture().text();
     ASSERT_TRUE(second->write("\x03\x03"));  // AA
     ASSERT_TRUE(s.waitFor([](const Capture& c) {

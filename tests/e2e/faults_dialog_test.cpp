@@ -104,7 +104,7 @@ TEST_P(BusyDialog, PortIsDrainedAndTheRingHoldsTheLastCharacters) {
 
     // Far more than the kernel holds for a pty: only a program that drains the port
     // while the dialog waits lets all of it in.
-    ASSERT_TRUE(line.write(std::string_view(sent).substr(kBefore), 10s)) << "the writer stalled";
+    ASSERT_TRUE(line.write(std::string_view(sent).substr(kBefore))) << "the writer stalled";
     const Capture during = s.capture();
     EXPECT_TRUE(during.contains(dialogText));
     EXPECT_EQ(during.row(22, 65, 75), counterText(kBefore));

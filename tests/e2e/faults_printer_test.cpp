@@ -70,7 +70,7 @@ TEST_P(PrinterFaults, PrintGivesUpWithThePrinterError) {
 
     // The key ends the error; the menu is drawn again and still works.
     ASSERT_TRUE(s.sendKeys({"Space"}));
-    ASSERT_TRUE(s.waitForText(kMenuLine, 10s)) << s.capture().text();
+    ASSERT_TRUE(s.waitForText(kMenuLine)) << s.capture().text();
     ASSERT_TRUE(s.sendKeys({"Escape"}));
     ASSERT_TRUE(s.waitForText("F1-F4=Speed  F5=Edit")) << s.capture().text();
     ASSERT_TRUE(s.sendKeys({"Escape"}));

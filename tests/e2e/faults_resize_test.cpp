@@ -154,6 +154,16 @@ struct SmallCase {
 };
 void PrintTo(const SmallCase& c, std::ostream* os) { *os << c.name; }
 
+// The bytes a process has read so far, from any file; -1 when unknown.
+long bytesRead(int pid) {
+    std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+    std::string name;
+    long value = -1;
+    while (io >> name >> value)
+        if (name == "rchar:") return value;
+    return -1;
+}
+
 // Bytes typed in the pane that the program has not read yet; -1 when unknown.
 int unreadInput(TmuxSession& s) {
     const int fd = ::open(s.format("#{pane_tty}").c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
@@ -176,8 +186,16 @@ TEST_P(SmallWindow, DropsKeysAndEndsOnEscOrCtrlC) {
     ASSERT_TRUE(s.resize(param.width, param.height));
     ASSERT_TRUE(s.waitForText("Finestra troppo piccola")) << s.capture().text();
     // F8 then S would clear the buffer and the screen; F10 would start receiving.
-    ASSERT_TRUE(s.sendKeys({"F8", "S", "F10", "F7", "x", "Enter"}));
-    ASSERT_TRUE(pollUntil([&] { return unreadInput(s) == 0; })) << "the keys were not read";
+    const int pid = s.pid();
+    const long readBefore = bytesRead(pid);
+    ASSERT_GE(readBefore, 0);
+    const std::initializer_list<std::string_view> keys = {"F8", "S", "F10", "F7", "x", "Enter"};
+    ASSERT_TRUE(s.sendKeys(keys));
+    // tmux hands the keys to the pane at its own pace: read once the program has read
+    // at least a byte a key and none waits.
+    ASSERT_TRUE(pollUntil([&] {
+        return bytesRead(pid) >= readBefore + static_cast<long>(keys.size()) && unreadInput(s) == 0;
+    })) << "the keys were not read";
     ASSERT_TRUE(s.resize(80, 25));
     // The screen comes back as it was, and stays so: no key of those ran.
     ASSERT_TRUE(s.waitFor([&](const Capture& c) { return sameScreen(c, before); }))
@@ -195,7 +213,7 @@ TEST_P(SmallWindow, DropsKeysAndEndsOnEscOrCtrlC) {
     ASSERT_TRUE(end) << "still running";
     EXPECT_EQ(end->status, param.expected.status);
     EXPECT_EQ(end->signal, param.expected.signal);
-    EXPECT_EQ(s.format("#{alternate_on}"), "0");
+    EXPECT_TRUE(s.waitForFormat("#{alternate_on}", "0")) << s.format("#{alternate_on}");
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -62,7 +62,7 @@ TEST_P(Signals, RestoreTheTerminalAndReleaseThePort) {
     EXPECT_EQ(std::stoi(readFile(dir / "uscita")), 128 + GetParam().signal);
     ASSERT_TRUE(pollUntil([&] { return !readFile(dir / "dopo").empty(); }));
     EXPECT_EQ(readFile(dir / "dopo"), readFile(dir / "prima"));
-    EXPECT_EQ(s.format("#{alternate_on}"), "0");
+    EXPECT_TRUE(s.waitForFormat("#{alternate_on}", "0")) << s.format("#{alternate_on}");
     if (lockFiles) {
         EXPECT_FALSE(fs::exists(lock));
     }

@@ -41,7 +41,10 @@ TEST(TmuxSession, ShowsTheProgramsOutputWithColoursAndItsExitStatus) {
                      << s.error();
     EXPECT_EQ(end->status, 3);
     EXPECT_FALSE(end->signal);
-    EXPECT_EQ(s.capture().row(2).substr(0, s.directory().size()), s.directory());
+    // Read from the pane at tmux's own pace, which may come after the end is recorded.
+    EXPECT_TRUE(s.waitFor([&](const Capture& now) {
+        return now.row(2).substr(0, s.directory().size()) == s.directory();
+    })) << s.capture().text();
     EXPECT_EQ(s.format("#{pane_width}x#{pane_height}"), "80x25");
 }
 

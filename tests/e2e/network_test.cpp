@@ -118,7 +118,7 @@ TEST(NetworkCom1, BaudShowsTheSimulatorsTextAt45BaudSixCharactersASecond) {
     ASSERT_TRUE(s.started()) << s.error();
     ASSERT_TRUE(s.waitFor(showsStatus));
     ASSERT_TRUE(s.sendKeys({"F1", "F10"}));
-    auto first = s.waitFor([](const Capture& c) { return c.row(2, 1, 8) == "RYRYRYRY"; }, 10s);
+    auto first = s.waitFor([](const Capture& c) { return c.row(2, 1, 8) == "RYRYRYRY"; });
     ASSERT_TRUE(first) << s.capture().text();
 
     // The pace: characters counted over about five seconds of reception, long enough

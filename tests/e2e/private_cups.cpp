@@ -121,12 +121,10 @@ PrivateCups::PrivateCups() {
         error_ = "fork failed";
         return;
     }
-    const bool answers = testing_support::pollUntil(
-        [&] {
-            const auto out = command("lpstat", {"-r"});
-            return out && out->find("scheduler is running") != std::string::npos;
-        },
-        15s);
+    const bool answers = testing_support::pollUntil([&] {
+        const auto out = command("lpstat", {"-r"});
+        return out && out->find("scheduler is running") != std::string::npos;
+    });
     if (!answers) error_ = "the scheduler did not answer:\n" + log();
 }
 

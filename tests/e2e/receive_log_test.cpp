@@ -77,10 +77,10 @@ TEST(ReceiveLog, SimulatorReceptionReadBackLineByLineWithTimesAndSpeeds) {
 
     const std::time_t begin = utcNow();
     ASSERT_TRUE(s.sendKeys({"F4", "F10"}));
-    ASSERT_TRUE(s.waitForText("RYRY 73", 10s)) << s.capture().text();
+    ASSERT_TRUE(s.waitForText("RYRY 73")) << s.capture().text();
     ASSERT_TRUE(s.sendKeys({"F3"}));
     // The second round of the text, at the new speed.
-    ASSERT_TRUE(s.waitFor([](const Capture& c) { return c.row(5).starts_with("RYRY 73"); }, 15s))
+    ASSERT_TRUE(s.waitFor([](const Capture& c) { return c.row(5).starts_with("RYRY 73"); }))
         << s.capture().text();
     ASSERT_TRUE(s.sendKeys({"F10"}));
     ASSERT_TRUE(
@@ -140,7 +140,7 @@ TEST(ReceiveLog, DemodulatorEndedAndStartedAgainLeavesLostAndBackLines) {
     ASSERT_TRUE(s.waitFor(showsStatus)) << s.capture().text();
     const std::time_t begin = utcNow();
     ASSERT_TRUE(s.sendKeys({"F4", "F10"}));
-    ASSERT_TRUE(s.waitForText("CQ DE IZ0ABC", 10s)) << s.capture().text();
+    ASSERT_TRUE(s.waitForText("CQ DE IZ0ABC")) << s.capture().text();
     sim.reset();
     ASSERT_TRUE(s.waitForText("com1: linea chiusa, riprovo")) << s.capture().text();
     const std::time_t lostBy = utcNow();

@@ -395,6 +395,16 @@ std::string TmuxSession::format(std::string_view fmt) {
     return trimLineEnd(tmux({"display-message", "-p", "-t", "e2e", std::string(fmt)}).value_or(""));
 }
 
+bool TmuxSession::waitForFormat(std::string_view fmt, std::string_view value,
+                                std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        if (format(fmt) == value) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(10ms);
+    }
+}
+
 Cursor TmuxSession::cursor() {
     const std::string s = format("#{cursor_x} #{cursor_y} #{cursor_flag}");
     Cursor c;

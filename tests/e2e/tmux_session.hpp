@@ -111,6 +111,10 @@ class TmuxSession {
 
     // A tmux format of the pane, such as "#{alternate_on}".
     std::string format(std::string_view fmt);
+    // Poll the format until it reads `value`: tmux takes in what the program wrote at
+    // its own pace, even after the program has ended.
+    bool waitForFormat(std::string_view fmt, std::string_view value,
+                       std::chrono::milliseconds timeout = kWaitLimit);
     Cursor cursor();
     // The command's process id; -1 when it did not start.
     int pid();

@@ -136,7 +136,7 @@ TEST_P(WrappedTraffic, SaveHoldsTheLastCellsShownOldestFirst) {
     ASSERT_TRUE(pty.write(bytes));
     // The counter: bufferLast x the passes over the ring's end + the position in it.
     const long n = static_cast<long>(bytes.size());
-    char counter[16];
+    char counter[32];
     std::snprintf(counter, sizeof counter, "Chrx=>%5ld", 5000 * (n / 5001) + n % 5001);
     ASSERT_TRUE(s.waitFor(rowIs(22, 65, counter), 30s)) << s.capture().text();
 

@@ -70,8 +70,7 @@ class PtyPair {
     // Close the master: for the program the device is gone.
     void hangUp() { line_.reset(); }
     // All of `bytes`, or false when the line took nothing for `stall`.
-    bool write(std::string_view bytes,
-               std::chrono::milliseconds stall = std::chrono::seconds(10)) const {
+    bool write(std::string_view bytes, std::chrono::milliseconds stall = kWaitLimit) const {
         while (!bytes.empty()) {
             const ssize_t n = ::write(master(), bytes.data(), bytes.size());
             if (n > 0) {

@@ -209,17 +209,11 @@ void NetworkSerial::serviceUntil(Done done) {
     }
 }
 
-std::size_t NetworkSerial::waiting() {
-    if (link_.waiting() == 0 &&
-        (link_.phase() == Phase::Ready || link_.phase() == Phase::Negotiating))
-        readSome(NetworkLink::kReadPerWake);
-    return link_.waiting();
-}
+// The socket is read only when the program's wait wakes the port: whatever the link
+// then has to tell is there before the program looks for notices and sleeps again.
+std::size_t NetworkSerial::waiting() { return link_.waiting(); }
 
-std::optional<std::uint8_t> NetworkSerial::readByte() {
-    waiting();
-    return link_.readByte();
-}
+std::optional<std::uint8_t> NetworkSerial::readByte() { return link_.readByte(); }
 
 Result NetworkSerial::setDivisor(int divisor) {
     auto outcome = link_.setDivisor(divisor, rateOfDivisor(divisor), now());

@@ -63,7 +63,7 @@ TEST_P(AsciiDecode, ShowsAndStoresByTheRules) {
     AsciiTerminal term;
     term.fkey(10);
     term.bytes(c.received);
-    term.run();
+    EXPECT_EQ(term.run(), -1);
 
     for (std::size_t i = 0; i < c.rows.size(); ++i)
         EXPECT_EQ(term.textRow(2 + static_cast<int>(i)), c.rows[i]) << "row " << 2 + i;
@@ -82,8 +82,8 @@ TEST(AsciiLine, CounterIncludesDroppedControlCodes) {
     AsciiTerminal term;
     term.fkey(10);
     term.bytes(std::string("A\x07\x00\x1BZ", 5));
-    term.run();
-    EXPECT_EQ(term.cells(22, 65, 75), "Chrx=>    5");
+    EXPECT_EQ(term.run(), -1);
+    EXPECT_EQ(term.row(22, 65, 75), "Chrx=>    5");
     EXPECT_EQ(term.storedText(), "AZ");
 }
 
@@ -93,7 +93,7 @@ TEST(AsciiLine, KeyAfterCarriageReturnPutsTheCursorAtColumnOne) {
     term.bytes("AB\r");
     term.fkey(9);  // no effect, but the receive loop is entered again
     term.bytes("C");
-    term.run();
+    EXPECT_EQ(term.run(), -1);
     EXPECT_EQ(term.textRow(2), "CB");
     EXPECT_EQ(term.storedText(), "ABC");
 }
@@ -102,10 +102,10 @@ TEST(AsciiLine, SecondWindowRowScrollsTheTitleAway) {
     AsciiTerminal term;
     term.fkey(10);
     term.bytes(std::string(19, '\n') + "Z");
-    term.run();
+    EXPECT_EQ(term.run(), -1);
     EXPECT_EQ(term.textRow(20), "Z");
     EXPECT_EQ(term.textRow(1), "");  // row 2's blank line moved up over the title
-    EXPECT_EQ(term.cells(22, 1, 1), std::string(1, static_cast<char>(186)));  // the frame stays
+    EXPECT_EQ(term.row(22, 1, 1), std::string(1, static_cast<char>(186)));  // the frame stays
 }
 
 // ---------------------------------------------------------------------------
@@ -124,14 +124,14 @@ std::string statusRow(const std::string& label, const std::string& mode, const s
 
 TEST(AsciiStatus, StartScreen) {
     AsciiTerminal term;
-    term.run();
+    EXPECT_EQ(term.run(), -1);
     EXPECT_EQ(term.row(22), statusRow(" Ascii 110-N-8-2", "OFF", "    0"));
     EXPECT_EQ(term.row(24), frameRow({{5, kLegend}}));
-    EXPECT_EQ(term.cells(24, 5, 66), kLegend);
-    EXPECT_EQ(term.cells(24, 67, 72), std::string(6, ' '));
-    EXPECT_EQ(term.cells(1, 20, 61), "   OMBRA Strumentale  -  RTTY ASCII  IA5  ");
+    EXPECT_EQ(term.row(24, 5, 66), kLegend);
+    EXPECT_EQ(term.row(24, 67, 72), std::string(6, ' '));
+    EXPECT_EQ(term.row(1, 20, 61), "   OMBRA Strumentale  -  RTTY ASCII  IA5  ");
     // The re-draw test of the text window looks for these five cells.
-    EXPECT_EQ(term.cells(1, 23, 27), "OMBRA");
+    EXPECT_EQ(term.row(1, 23, 27), "OMBRA");
     EXPECT_TRUE(std::filesystem::exists(term.dir.path() / "asccol.val"));
     EXPECT_TRUE(term.fake.serial.opens.empty());
 }
@@ -139,7 +139,7 @@ TEST(AsciiStatus, StartScreen) {
 TEST(AsciiStatus, ReceiveModeOnKeepsTheColumns) {
     AsciiTerminal term;
     term.fkey(10);
-    term.run();
+    EXPECT_EQ(term.run(), -1);
     EXPECT_EQ(term.row(22), statusRow(" Ascii 110-N-8-2", "ON", "    0"));
 }
 
@@ -162,12 +162,12 @@ TEST(AsciiStatus, DescriptionTexts) {
 
 TEST(AsciiKeys, F3F4F9DoNothingInTheMainLoop) {
     AsciiTerminal before;
-    before.run();
+    EXPECT_EQ(before.run(), -1);
     AsciiTerminal term;
     term.fkey(3);
     term.fkey(4);
     term.fkey(9);
-    term.run();
+    EXPECT_EQ(term.run(), -1);
     for (int r = 1; r <= 25; ++r) EXPECT_EQ(term.row(r), before.row(r)) << "row " << r;
     EXPECT_EQ(term.t.rx.speedIndex, 0);
     EXPECT_EQ(term.t.rx.mode, shell::RxMode::Off);
@@ -184,7 +184,7 @@ TEST(AsciiKeys, F3F4F9DoNothingWhileReceiving) {
     term.bytes("D");
     term.fkey(9);
     term.bytes("E");
-    term.run();
+    EXPECT_EQ(term.run(), -1);
     EXPECT_EQ(term.textRow(2), "ABCDE");
     EXPECT_EQ(term.row(22), statusRow(" Ascii 110-N-8-2", "ON", "    5"));
     EXPECT_EQ(term.row(24), frameRow({{5, kLegend}}));
@@ -201,7 +201,7 @@ TEST(AsciiKeys, F2WhileReceivingReopensAt300SevenEvenTwo) {
     term.bytes("B");
     term.fkey(2);  // the speed already selected: the port stays open
     term.bytes("C");
-    term.run();
+    EXPECT_EQ(term.run(), -1);
     EXPECT_EQ(term.fake.serial.opens,
               (std::vector<std::string>{"com1:110,n,8,2", "com1:300,e,7,2"}));
     EXPECT_EQ(term.fake.serial.closes, 1);
@@ -216,7 +216,7 @@ TEST(AsciiKeys, F1BackTo110AndF10ClosesThePort) {
     term.fkey(10);
     term.fkey(1);
     term.fkey(10);
-    term.run();
+    EXPECT_EQ(term.run(), -1);
     EXPECT_EQ(term.fake.serial.opens,
               (std::vector<std::string>{"com1:300,e,7,2", "com1:110,n,8,2"}));
     EXPECT_EQ(term.fake.serial.closes, 2);
@@ -231,8 +231,8 @@ TEST(AsciiKeys, PortThatCannotOpenIsToldAndReceiveModeGoesOff) {
         platform::Result::errnoFailure(platform::Failure::DeviceOpen, ENOENT, "/dev/ttyS0");
     term.fkey(10);
     term.bytes("lost");
-    term.run();
-    EXPECT_EQ(term.cells(24, 5, 46), " COM1 /dev/ttyS0: dispositivo inesistente ");
+    EXPECT_EQ(term.run(), -1);
+    EXPECT_EQ(term.row(24, 5, 46), " COM1 /dev/ttyS0: dispositivo inesistente ");
     EXPECT_EQ(term.t.rx.mode, shell::RxMode::Off);
     EXPECT_EQ(term.t.rx.port, shell::PortState::Closed);
     EXPECT_EQ(term.row(22), statusRow(" Ascii 110-N-8-2", "OFF", "    0"));
@@ -244,14 +244,14 @@ TEST(AsciiKeys, PortThatCannotOpenIsToldAndReceiveModeGoesOff) {
     again.fkey(9);
     again.fkey(10);
     again.fkey(10);
-    again.run();
+    EXPECT_EQ(again.run(), -1);
     EXPECT_EQ(again.fake.serial.opens.size(), 3u);
     EXPECT_EQ(again.t.rx.mode, shell::RxMode::Off);
     AsciiTerminal legend;
     legend.fake.serial.failOpen = platform::Result::failure(platform::Failure::InUse, "/dev/ttyS0");
     legend.fkey(10);
     legend.fkey(9);
-    legend.run();
+    EXPECT_EQ(legend.run(), -1);
     EXPECT_EQ(legend.row(24), frameRow({{5, kLegend}}));
 }
 

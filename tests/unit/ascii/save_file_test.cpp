@@ -23,7 +23,7 @@ TEST(AsciiSave, HeaderCarriesThe300BaudLabelAndTheNameGetsAsc) {
     term.bytes("HELLO\r\n");
     term.fkey(7);
     term.fake.console.keys("log\r");
-    term.run();
+    EXPECT_EQ(term.run(), -1);
 
     const auto saved = term.dir.path() / "log.asc";
     ASSERT_TRUE(std::filesystem::exists(saved));
@@ -47,7 +47,7 @@ TEST(AsciiSave, HeaderCarriesThe110BaudLabelAtStart) {
     term.bytes("A");
     term.fkey(7);
     term.fake.console.keys("x\r");
-    term.run();
+    EXPECT_EQ(term.run(), -1);
     const std::string text = readFile(term.dir.path() / "x.asc");
     EXPECT_EQ(text.substr(0, 52), "----- Ombra Strumentale -----\r\n Ascii 110-N-8-2\r\n 12");
 }

@@ -5,17 +5,13 @@
 #include <gtest/gtest.h>
 
 #include "platform/fake/fake_platform.hpp"
-#include "shell/main_loop.hpp"
 #include "support/case_name.hpp"
-#include "support/script_end.hpp"
-#include "support/shown_text.hpp"
-#include "support/temp_dir.hpp"
+#include "support/fake_terminal.hpp"
 
 namespace baudot {
 namespace {
 
 using platform::functionKey;
-using platform::fake::FakePlatform;
 
 std::string codes(std::initializer_list<int> list) {
     std::string s;
@@ -23,23 +19,15 @@ std::string codes(std::initializer_list<int> list) {
     return s;
 }
 
-class BaudotTerminal : public testing::Test {
+class BaudotTerminal : public testing::Test, public testing_support::FakeTerminal<BaudotLine> {
   protected:
-    int run() { return testing_support::runTerminalToScriptEnd(t); }
+    BaudotTerminal() : FakeTerminal(describeBaudot) {}
     // Receive these raw bytes with receive mode ON.
-    void receive(const std::string& bytes) {
-        fake.console.key(functionKey(10));
-        fake.console.bytes(bytes);
+    void receive(const std::string& raw) {
+        fkey(10);
+        bytes(raw);
         run();
     }
-    // The stored display text, line breaks as '|'.
-    std::string stored() const { return testing_support::storedText(t.buffer); }
-
-    testing_support::TempDir dir;
-    FakePlatform fake;
-    BaudotLine line;
-    shell::TerminalDescription desc = describeBaudot(line);
-    shell::Terminal t{fake.io, desc};
 };
 
 TEST_F(BaudotTerminal, StartScreen) {
@@ -78,13 +66,12 @@ TEST_F(BaudotTerminal, FunctionKeysChangeTheStatusArea) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.keys));
-        FakePlatform f;
-        shell::Terminal term{f.io, desc};
-        for (const auto& k : c.keys) f.console.key(k);
-        testing_support::runTerminalToScriptEnd(term);
-        EXPECT_EQ(f.screen.rowText(22, 4, 25), c.label);
-        EXPECT_EQ(f.screen.rowText(22, 47, 62), c.mode);
-        EXPECT_EQ(f.screen.rowText(24, 63, 72), c.f9);
+        testing_support::FakeTerminal<BaudotLine> term(describeBaudot);
+        for (const auto& k : c.keys) term.key(k);
+        term.run();
+        EXPECT_EQ(term.row(22, 4, 25), c.label);
+        EXPECT_EQ(term.row(22, 47, 62), c.mode);
+        EXPECT_EQ(term.row(24, 63, 72), c.f9);
     }
 }
 
@@ -132,7 +119,7 @@ class Decoding : public BaudotTerminal, public testing::WithParamInterface<Decod
 TEST_P(Decoding, ShowsAndStores) {
     const auto& c = GetParam();
     receive(c.input);
-    EXPECT_EQ(stored(), c.stored) << c.name;
+    EXPECT_EQ(storedText(), c.stored) << c.name;
     EXPECT_EQ(fake.screen.rowText(2, 1, static_cast<int>(c.row2.size())), c.row2) << c.name;
     EXPECT_EQ(fake.console.beeps, c.beeps) << c.name;
     // The counter counts raw cells, shifts and codes that show nothing included.
@@ -172,15 +159,14 @@ TEST_F(BaudotTerminal, SeventyNinthCharacterStartsTheNextRow) {
          {Case{codes({29, 21}), "XY", "|XY", 0}, Case{codes({27, 23, 31, 3}), "1A", "|1A", 0},
           Case{codes({27, 11, 31, 3}), "A", "|A", 1}}) {
         SCOPED_TRACE(c.row3);
-        FakePlatform f;
-        shell::Terminal term{f.io, desc};
-        f.console.key(functionKey(10));
-        f.console.bytes(std::string(78, static_cast<char>(3)) + c.after);
-        testing_support::runTerminalToScriptEnd(term);
-        EXPECT_EQ(f.screen.rowText(2), std::string(78, 'A') + "  ");
-        EXPECT_EQ(f.screen.rowText(3, 1, 3), c.row3 + std::string(3 - c.row3.size(), ' '));
-        EXPECT_EQ(testing_support::storedText(term.buffer, 78, term.buffer.textEnd), c.stored);
-        EXPECT_EQ(f.console.beeps, c.beeps);
+        testing_support::FakeTerminal<BaudotLine> term(describeBaudot);
+        term.fkey(10);
+        term.bytes(std::string(78, static_cast<char>(3)) + c.after);
+        term.run();
+        EXPECT_EQ(term.row(2), std::string(78, 'A') + "  ");
+        EXPECT_EQ(term.row(3, 1, 3), c.row3 + std::string(3 - c.row3.size(), ' '));
+        EXPECT_EQ(testing_support::storedText(term.t.buffer, 78, term.t.buffer.textEnd), c.stored);
+        EXPECT_EQ(term.fake.console.beeps, c.beeps);
     }
 }
 
@@ -188,21 +174,20 @@ TEST_F(BaudotTerminal, ExactLineThenCrLfGivesAnEmptyLine) {
     std::string input(78, static_cast<char>(3));
     input += codes({8, 2, 5});
     receive(input);
-    EXPECT_EQ(stored(), std::string(78, 'A') + "||S");
+    EXPECT_EQ(storedText(), std::string(78, 'A') + "||S");
     EXPECT_EQ(fake.screen.rowText(4, 1, 1), "S");
 }
 
 TEST_F(BaudotTerminal, NineteenthLineFeedScrollsTheTitleAway) {
     for (int lineFeeds : {18, 19}) {
-        FakePlatform f;
-        shell::Terminal term{f.io, desc};
+        testing_support::FakeTerminal<BaudotLine> term(describeBaudot);
         std::string input;
         for (int i = 0; i < lineFeeds; ++i) input += codes({3, 2, 8});
-        f.console.key(functionKey(10));
-        f.console.bytes(input);
-        testing_support::runTerminalToScriptEnd(term);
-        EXPECT_EQ(f.screen.rowText(1, 20, 28) == "   OMBRA ", lineFeeds == 18) << lineFeeds;
-        EXPECT_EQ(f.screen.codeAt(21, 1), 201);  // the status area never moves
+        term.fkey(10);
+        term.bytes(input);
+        term.run();
+        EXPECT_EQ(term.row(1, 20, 28) == "   OMBRA ", lineFeeds == 18) << lineFeeds;
+        EXPECT_EQ(term.fake.screen.codeAt(21, 1), 201);  // the status area never moves
     }
 }
 

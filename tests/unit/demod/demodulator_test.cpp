@@ -252,7 +252,9 @@ TEST(Demodulator, MeasuresTheSignalsRateShiftAndStop) {
         const demod::Status st = probe.status();
         EXPECT_NEAR(st.signalBaud, c.sentBaud, 0.01 * c.sentBaud);
         EXPECT_NEAR(st.signalShiftHz, c.shift, 5);
-        if (!c.wrong) EXPECT_NEAR(st.signalStop, c.stop, 0.05);
+        if (!c.wrong) {
+            EXPECT_NEAR(st.signalStop, c.stop, 0.05);
+        }
         EXPECT_EQ(st.wrongRate, c.wrong);
     }
 }

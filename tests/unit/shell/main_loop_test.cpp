@@ -15,16 +15,15 @@
 #include "shell/screen_ops.hpp"
 #include "shell/status_area.hpp"
 #include "shell/system_words.hpp"
+#include "support/fake_terminal.hpp"
 #include "support/files.hpp"
 #include "support/script_end.hpp"
 #include "support/shown_text.hpp"
-#include "support/temp_dir.hpp"
 
 namespace shell {
 namespace {
 
 using platform::functionKey;
-using platform::fake::FakePlatform;
 
 class EchoLine : public Line {
   public:
@@ -39,25 +38,20 @@ class EchoLine : public Line {
     }
 };
 
-class MainLoop : public testing::Test {
-  protected:
-    MainLoop() {
-        desc.speedLabels = {" Speed one", " Speed two"};
-        desc.rxModeText = "  F10 => RX mode = ";
-        desc.legend = "Legend";
-        desc.colourFile = "test.val";
-        desc.title = "   OMBRA test title";
-        desc.line = &line;
-    }
-
-    // Run start-up and the loop until the script is used up; the exit code, or -1.
-    int run() { return testing_support::runTerminalToScriptEnd(t); }
-
-    testing_support::TempDir dir;
-    FakePlatform fake;
-    EchoLine line;
+TerminalDescription echoDescription(EchoLine& line) {
     TerminalDescription desc;
-    Terminal t{fake.io, desc};
+    desc.speedLabels = {" Speed one", " Speed two"};
+    desc.rxModeText = "  F10 => RX mode = ";
+    desc.legend = "Legend";
+    desc.colourFile = "test.val";
+    desc.title = "   OMBRA test title";
+    desc.line = &line;
+    return desc;
+}
+
+class MainLoop : public testing::Test, public testing_support::FakeTerminal<EchoLine> {
+  protected:
+    MainLoop() : FakeTerminal(echoDescription) {}
 };
 
 TEST_F(MainLoop, StartScreenFrameAndStatus) {
@@ -271,37 +265,35 @@ TEST_F(MainLoop, ClearBufferKeepsOrClearsTheScreen) {
     };
     for (Case c : {Case{"n", false}, Case{"S", true}}) {
         SCOPED_TRACE(c.answer);
-        FakePlatform f;
-        Terminal term{f.io, desc};
-        f.console.key(functionKey(10));
-        f.console.bytes("ABC");
-        f.console.key(functionKey(8));
-        f.console.keys(c.answer);
+        testing_support::FakeTerminal<EchoLine> term(echoDescription);
+        term.fkey(10);
+        term.bytes("ABC");
+        term.fkey(8);
+        term.keys(c.answer);
         std::string question;
-        f.console.onWaitKey = [&] { question = f.screen.rowText(24, 5, 41); };
-        testing_support::runTerminalToScriptEnd(term);
+        term.fake.console.onWaitKey = [&] { question = term.row(24, 5, 41); };
+        term.run();
         EXPECT_EQ(question, " Cancello anche lo schermo ? (S/N)...");
-        EXPECT_EQ(f.screen.rowText(22, 65, 75), "Chrx=>    0");
-        EXPECT_TRUE(term.buffer.bufferEmpty());
-        EXPECT_EQ(term.buffer.at(0), 'A');  // the cells stay
-        EXPECT_EQ(f.screen.rowText(2, 1, 3), c.screenCleared ? "   " : "ABC");
-        EXPECT_EQ(term.cursor.column, c.screenCleared ? 1 : 4);
+        EXPECT_EQ(term.row(22, 65, 75), "Chrx=>    0");
+        EXPECT_TRUE(term.t.buffer.bufferEmpty());
+        EXPECT_EQ(term.t.buffer.at(0), 'A');  // the cells stay
+        EXPECT_EQ(term.row(2, 1, 3), c.screenCleared ? "   " : "ABC");
+        EXPECT_EQ(term.t.cursor.column, c.screenCleared ? 1 : 4);
     }
 }
 
 TEST_F(MainLoop, ExitRefusedGivesRow24Back) {
     for (const char* answer : {"n", "\r", "\x1b"}) {
         SCOPED_TRACE(testing::Message() << "answer " << int(answer[0]));
-        FakePlatform f;
-        Terminal term{f.io, desc};
-        f.console.keys("\x1b");
-        f.console.keys(answer);
-        const int code = testing_support::runTerminalToScriptEnd(term);
+        testing_support::FakeTerminal<EchoLine> term(echoDescription);
+        term.keys("\x1b");
+        term.keys(answer);
+        const int code = term.run();
         EXPECT_EQ(code, -1);
-        EXPECT_EQ(f.screen.rowText(24, 1, 80),
+        EXPECT_EQ(term.row(24, 1, 80),
                   std::string(1, '\xba') + "   Legend" + std::string(69, ' ') + '\xba');
-        EXPECT_EQ(f.screen.cell(24, 5).colour, (platform::Colour{7, 1}));
-        EXPECT_FALSE(f.screen.cursorVisible());
+        EXPECT_EQ(term.fake.screen.cell(24, 5).colour, (platform::Colour{7, 1}));
+        EXPECT_FALSE(term.fake.screen.cursorVisible());
     }
 }
 

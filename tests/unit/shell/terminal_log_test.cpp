@@ -13,9 +13,9 @@
 #include "shell/main_loop.hpp"
 #include "shell/receive_display.hpp"
 #include "shell/receive_log.hpp"
+#include "support/fake_terminal.hpp"
 #include "support/files.hpp"
 #include "support/script_end.hpp"
-#include "support/temp_dir.hpp"
 
 namespace shell {
 namespace {
@@ -71,17 +71,10 @@ platform::Platform withLog(platform::Platform io, platform::LogFile& files) {
     return io;
 }
 
-class TerminalLog : public testing::Test {
+class TerminalLog : public testing::Test, public testing_support::FakeTerminal<PlainLine> {
   protected:
-    void run() { testing_support::runTerminalToScriptEnd(t); }
+    TerminalLog() : FakeTerminal(plainDescription, testing_support::Log::Kept) {}
     std::string file(const char* name) { return fake.logFolder.files[name]; }
-
-    testing_support::TempDir dir;
-    FakePlatform fake;
-    PlainLine line;
-    TerminalDescription desc = plainDescription(line);
-    platform::Platform io = withLog(fake.io, fake.logFolder);
-    Terminal t{io, desc};
 };
 
 TEST_F(TerminalLog, NoLogWithoutTheFilesOfOne) {

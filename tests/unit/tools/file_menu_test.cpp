@@ -33,22 +33,22 @@ TEST_F(FileMenuTest, MenuLineWaitsWithTheCursorAfterIt) {
     ASSERT_FALSE(run(tools::fileMenu));
     EXPECT_TRUE(atMenu());
     EXPECT_EQ(colourAt(24, 5), (platform::Colour{7, 1}));
-    EXPECT_EQ(fp.screen.cursorRow(), 24);
-    EXPECT_EQ(fp.screen.cursorColumn(), 68);
-    EXPECT_TRUE(fp.screen.cursorVisible());
+    EXPECT_EQ(fake.screen.cursorRow(), 24);
+    EXPECT_EQ(fake.screen.cursorColumn(), 68);
+    EXPECT_TRUE(fake.screen.cursorVisible());
 }
 
 TEST_F(FileMenuTest, EscWithNoActionLeavesTheTextWindowAlone) {
-    fp.screen.setWindow(1, 20);
-    fp.screen.setColours(3, 0);
-    fp.screen.locate(5, 1);
-    fp.screen.print("received");
+    fake.screen.setWindow(1, 20);
+    fake.screen.setColours(3, 0);
+    fake.screen.locate(5, 1);
+    fake.screen.print("received");
     for (const auto& k : {platform::Key("x"), platform::Key("1"), platform::functionKey(1),
                           platform::extendedKey('S'), kEnterKey})
         key(k);
     key(kEscKey);
     ASSERT_TRUE(run(tools::fileMenu));
-    EXPECT_TRUE(fp.console.scriptDone());
+    EXPECT_TRUE(fake.console.scriptDone());
     EXPECT_EQ(row(5, 1, 8), "received");
     EXPECT_EQ(colourAt(5, 1), (platform::Colour{3, 0}));
     EXPECT_FALSE(t.window.saved);
@@ -79,7 +79,7 @@ TEST_F(FileMenuTest, RefusedInReceiveMode) {
     t.rx.mode = shell::RxMode::On;
     keys("x");
     ASSERT_TRUE(run(tools::fileMenu));
-    EXPECT_EQ(fp.console.beeps, 1);
+    EXPECT_EQ(fake.console.beeps, 1);
     EXPECT_EQ(row(24, 5, 59), " Questa funzione e' utilizzabile solo nel modo OFF !!! ");
     EXPECT_FALSE(t.window.saved);
 }
@@ -185,7 +185,7 @@ TEST_F(FileMenuTest, ShowFileShowsASavedFileLineByLine) {
     for (int r = 1; r <= 20; ++r)
         EXPECT_EQ(textRow(r), r <= static_cast<int>(expected.size()) ? expected[r - 1] : "") << r;
     EXPECT_EQ(colourAt(1, 1), textColour());
-    EXPECT_EQ(fp.screen.cursorRow(), 24);
+    EXPECT_EQ(fake.screen.cursorRow(), 24);
     EXPECT_TRUE(atMenu());
 }
 
@@ -232,7 +232,7 @@ TEST_F(FileMenuTest, ShowFileThatCannotBeOpenedSaysWhy) {
             EXPECT_TRUE(atMenu());
         }
     }
-    EXPECT_EQ(fp.printer.jobs, 0);
+    EXPECT_EQ(fake.printer.jobs, 0);
 }
 
 TEST_F(FileMenuTest, EmptyNameReturnsToTheMenuWithTheWindowUnchanged) {
@@ -244,14 +244,14 @@ TEST_F(FileMenuTest, EmptyNameReturnsToTheMenuWithTheWindowUnchanged) {
         ASSERT_FALSE(run(tools::fileMenu));
         EXPECT_EQ(row(1), title);
         EXPECT_TRUE(atMenu());
-        EXPECT_EQ(fp.printer.jobs, 0);
+        EXPECT_EQ(fake.printer.jobs, 0);
     }
 }
 
 TEST_F(FileMenuTest, EscAfterShowFilePutsTheReceivedTextAndTitleBack) {
-    fp.screen.setWindow(1, 20);
-    fp.screen.locate(5, 1);
-    fp.screen.print("received");
+    fake.screen.setWindow(1, 20);
+    fake.screen.locate(5, 1);
+    fake.screen.print("received");
     const std::string title = row(1);
     writeFile("items.tty", numberedItems(3));
     keys("sitems\r");
@@ -279,7 +279,7 @@ TEST_F(FileMenuTest, ShowAndPrintKeepEachLineAsItStands) {
     keys("sbulletin\r");
     keys("pbulletin\r");
     ASSERT_FALSE(run(tools::fileMenu));
-    EXPECT_EQ(std::vector<std::string>(fp.printer.lines.begin(), fp.printer.lines.begin() + 6),
+    EXPECT_EQ(std::vector<std::string>(fake.printer.lines.begin(), fake.printer.lines.begin() + 6),
               lines);
     keys("sbulletin\r");
     ASSERT_FALSE(run(tools::fileMenu));
@@ -293,10 +293,10 @@ TEST_F(FileMenuTest, PrintFileSendsTheLinesThenFiveEmptyLines) {
     keys("pmsg\r");
     keys("Pempty\r");
     ASSERT_FALSE(run(tools::fileMenu));
-    EXPECT_EQ(fp.printer.lines, (std::vector<std::string>{"ONE", "TWO, THREE", "", "", "", "", "",
-                                                          "", "", "", "", ""}));
-    EXPECT_EQ(fp.printer.jobs, 2);
-    EXPECT_EQ(fp.console.beeps, 0);
+    EXPECT_EQ(fake.printer.lines, (std::vector<std::string>{"ONE", "TWO, THREE", "", "", "", "", "",
+                                                            "", "", "", "", ""}));
+    EXPECT_EQ(fake.printer.jobs, 2);
+    EXPECT_EQ(fake.console.beeps, 0);
     for (int r = 1; r <= 20; ++r) EXPECT_EQ(textRow(r), "") << r;  // no progress display
     EXPECT_TRUE(atMenu());
 }
@@ -305,20 +305,20 @@ TEST_F(FileMenuTest, PrintFileOfAMissingFileStartsNoPrint) {
     keys("pabsent\r");
     ASSERT_FALSE(run(tools::fileMenu));
     EXPECT_EQ(row(3, 1, 29), kMissing);
-    EXPECT_EQ(fp.printer.jobs, 0);
+    EXPECT_EQ(fake.printer.jobs, 0);
 }
 
 TEST_F(FileMenuTest, PrinterErrorIsShownOnThePromptLine) {
     writeFile("msg.tty", numberedItems(3));
-    fp.printer.failAtLine = 0;
+    fake.printer.failAtLine = 0;
     keys("pmsg\r");
     ASSERT_FALSE(run(tools::fileMenu));  // waiting for the key after the message
     // The message, then the printer's reason.
     const std::string shown = " Errore su stampante !!!! stampante non pronta";
     EXPECT_EQ(row(24, 5, 77), shown + std::string(73 - shown.size(), ' '));
     EXPECT_EQ(colourAt(24, 5), (platform::Colour{7, 1}));
-    EXPECT_EQ(fp.console.beeps, 1);
-    EXPECT_TRUE(fp.printer.lines.empty());
+    EXPECT_EQ(fake.console.beeps, 1);
+    EXPECT_TRUE(fake.printer.lines.empty());
 }
 
 // A printer that records every line asked of it and fails where it is told to.
@@ -377,8 +377,9 @@ class PrinterFailures : public FileMenuTest, public ::testing::WithParamInterfac
   public:
     PrinterFailures() { shell::startUp(pt); }
     ScriptedPrinter printer;
-    platform::Platform io{fp.screen, fp.console, fp.serial, fp.uart, printer, fp.clock};
-    shell::Terminal pt{io, desc};
+    platform::Platform printerIo{fake.screen, fake.console, fake.serial,
+                                 fake.uart,   printer,      fake.clock};
+    shell::Terminal pt{printerIo, desc};
 };
 
 TEST_P(PrinterFailures, AreReportedOnceAndThePaperIsStillFed) {
@@ -395,7 +396,7 @@ TEST_P(PrinterFailures, AreReportedOnceAndThePaperIsStillFed) {
                           }).has_value();
     EXPECT_FALSE(returned);
     EXPECT_TRUE(atMenu());
-    EXPECT_EQ(fp.console.beeps, 1);
+    EXPECT_EQ(fake.console.beeps, 1);
     EXPECT_EQ(printer.attempts, c.attempts);
     EXPECT_EQ(printer.begins, 1);
     EXPECT_EQ(printer.ends, 1);
@@ -422,8 +423,9 @@ TEST_F(FileMenuTest, APrinterReasonIsFittedToThePromptLine) {
         ScriptedPrinter printer;
         printer.failFromLine = 0;
         printer.lineFailure = c.failure;
-        platform::Platform io{fp.screen, fp.console, fp.serial, fp.uart, printer, fp.clock};
-        shell::Terminal pt{io, desc};
+        platform::Platform printerIo{fake.screen, fake.console, fake.serial,
+                                     fake.uart,   printer,      fake.clock};
+        shell::Terminal pt{printerIo, desc};
         shell::startUp(pt);
         const std::string frame = row(24, 78, 80);
         writeFile("msg.tty", numberedItems(3));
@@ -434,7 +436,7 @@ TEST_F(FileMenuTest, APrinterReasonIsFittedToThePromptLine) {
         EXPECT_EQ(row(24, 5, 77), shown);
         EXPECT_EQ(row(24, 78, 80), frame);
     }
-    EXPECT_EQ(fp.console.beeps, 2);
+    EXPECT_EQ(fake.console.beeps, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(FileMenu, PrinterFailures, ::testing::ValuesIn(kPrinterFailures),

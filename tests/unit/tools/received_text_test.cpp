@@ -12,12 +12,9 @@
 #include "baudot/baudot_line.hpp"
 #include "line/ita2_encoder.hpp"
 #include "platform/fake/fake_platform.hpp"
-#include "shell/main_loop.hpp"
 #include "support/case_name.hpp"
+#include "support/fake_terminal.hpp"
 #include "support/files.hpp"
-#include "support/script_end.hpp"
-#include "support/shown_text.hpp"
-#include "support/temp_dir.hpp"
 #include "support/traffic.hpp"
 #include "tools/tools.hpp"
 
@@ -30,26 +27,29 @@ using testing_support::shownCells;
 
 constexpr std::size_t kRing = shell::kBufferLast + 1;
 
+// The lines of both terminals: a terminal of either kind uses one of them.
+struct EitherLine {
+    baudot::BaudotLine baudot;
+    ascii::AsciiLine ascii;
+};
+
 // How one terminal receives: its description and what its line carries for a text.
 struct TerminalKind {
     const char* name;
-    std::function<shell::TerminalDescription()> describe;
+    std::function<shell::TerminalDescription(EitherLine&)> describe;
     std::function<std::string(std::string_view)> lineBytes;
     std::string extension;
 };
 
-baudot::BaudotLine baudotLine;
-ascii::AsciiLine asciiLine;
-
 const TerminalKind kKinds[] = {
-    {"Baud", [] { return baudot::describeBaudot(baudotLine); },
+    {"Baud", [](EitherLine& lines) { return baudot::describeBaudot(lines.baudot); },
      [](std::string_view text) {
          line::Ita2Encoder encoder;
          const auto codes = encoder.encode(text);
          return std::string(codes.begin(), codes.end());
      },
      ".tty"},
-    {"Ia5term", [] { return ascii::describeAscii(asciiLine); },
+    {"Ia5term", [](EitherLine& lines) { return ascii::describeAscii(lines.ascii); },
      [](std::string_view text) {
          std::string bytes;
          for (char c : text) bytes += c == '\n' ? std::string("\r\n") : std::string(1, c);
@@ -68,8 +68,17 @@ void PrintTo(const TrafficCase& c, std::ostream* os) { *os << c.name; }
 const TrafficCase kSizes[] = {{"TwoHundredLines", 6000}, {"FortyThousand", 40000}};
 
 // One terminal of a kind on the fake platform, with a receive log, in a fresh folder.
-struct Receiver {
-    explicit Receiver(const TerminalKind& k) : kind(k) {}
+struct Receiver : testing_support::FakeTerminal<EitherLine> {
+    explicit Receiver(const TerminalKind& k)
+        : FakeTerminal(
+              [&k](EitherLine& lines) {
+                  shell::TerminalDescription d = k.describe(lines);
+                  d.tools = tools::standardTools();
+                  d.logName = "rx";
+                  return d;
+              },
+              testing_support::Log::Kept),
+          kind(k) {}
 
     // F10, the text, F10 again, then the steps the test scripts; run until the script
     // is used up.
@@ -79,19 +88,18 @@ struct Receiver {
         fake.console.bytes(kind.lineBytes(text));
         fake.console.key(functionKey(10));
         steps(fake.console);
-        testing_support::runTerminalToScriptEnd(t);
+        run();
     }
     // The body of a saved file: between its five header lines and its trailer.
     std::string bodyOf(const std::string& name) {
         const std::string file = testing_support::readFile(dir.path() / (name + kind.extension));
         std::size_t at = 0;
-        for (int line = 0; line < 5; ++line) at = file.find("\r\n", at) + 2;
+        for (int header = 0; header < 5; ++header) at = file.find("\r\n", at) + 2;
         constexpr std::string_view kTrailer = "\r\n\r\n -----FINE----\r\n \r\n";
         EXPECT_TRUE(file.ends_with(kTrailer)) << name;
         if (at < 2 || file.size() < at + kTrailer.size()) return {};
         return file.substr(at, file.size() - at - kTrailer.size());
     }
-    std::string textRow(int r) const { return testing_support::textRow(fake.screen, r); }
     // The receive log's lines of the day, without their times.
     std::vector<std::string> logLines() {
         std::vector<std::string> lines;
@@ -102,20 +110,6 @@ struct Receiver {
     }
 
     const TerminalKind& kind;
-    testing_support::TempDir dir;
-    platform::fake::FakePlatform fake;
-    platform::Platform io = [this] {
-        platform::Platform withLog = fake.io;
-        withLog.log = &fake.logFolder;
-        return withLog;
-    }();
-    shell::TerminalDescription desc = [this] {
-        shell::TerminalDescription d = kind.describe();
-        d.tools = tools::standardTools();
-        d.logName = "rx";
-        return d;
-    }();
-    shell::Terminal t{io, desc};
 };
 
 using Param = std::tuple<TerminalKind, TrafficCase>;

@@ -38,7 +38,9 @@ class ReviewTest : public ToolTest {
         ASSERT_FALSE(run(tools::reviewMode));
     }
     std::string position() const { return row(20, 72, 77); }
-    std::pair<int, int> cursor() const { return {fp.screen.cursorRow(), fp.screen.cursorColumn()}; }
+    std::pair<int, int> cursor() const {
+        return {fake.screen.cursorRow(), fake.screen.cursorColumn()};
+    }
 };
 
 TEST_F(ReviewTest, ShortTextStartsAtCellZeroWithTheCursorOnTheLastCharacter) {
@@ -50,7 +52,7 @@ TEST_F(ReviewTest, ShortTextStartsAtCellZeroWithTheCursorOnTheLastCharacter) {
     EXPECT_EQ(textRow(4), "PQRSTU");
     EXPECT_EQ(position(), ">  18<");  // textEnd - 1
     EXPECT_EQ(cursor(), std::make_pair(4, 6));
-    EXPECT_TRUE(fp.screen.cursorVisible());
+    EXPECT_TRUE(fake.screen.cursorVisible());
     EXPECT_EQ(colourAt(20, 72), highlightColour());
     EXPECT_EQ(colourAt(1, 1), textColour());
     EXPECT_EQ(row(24, 5, 67),
@@ -123,7 +125,7 @@ TEST_P(MoveCases, MoveTheCursorWithinTheText) {
     review(GetParam().keys);
     EXPECT_EQ(position(), GetParam().position);
     EXPECT_EQ(cursor(), GetParam().cursor);
-    EXPECT_EQ(fp.console.beeps, 0);
+    EXPECT_EQ(fake.console.beeps, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Review, MoveCases, ::testing::ValuesIn(kMoveCases),
@@ -248,10 +250,10 @@ TEST_F(ReviewTest, RefusedEndMarkBeepsAndChangesNothing) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         t.buffer.reset();
-        fp.console.beeps = 0;
+        fake.console.beeps = 0;
         load("ABCDEFGH\nXY\n\nPQRSTU", 5);
         review(c.keys);
-        EXPECT_EQ(fp.console.beeps, 1);
+        EXPECT_EQ(fake.console.beeps, 1);
         EXPECT_EQ(t.buffer.markStart, c.markStart);
         EXPECT_EQ(t.buffer.markEnd, kNoMark);
     }
@@ -270,22 +272,22 @@ TEST_F(ReviewTest, EndMarkWithoutStartMarkRefusedPastTheRing) {
     t.cursor.row = 20;
     review({kRight, platform::Key("F")});
     EXPECT_GT(std::stoi(position().substr(1, 4)), shell::kBufferLast + 1);
-    EXPECT_EQ(fp.console.beeps, 1);
+    EXPECT_EQ(fake.console.beeps, 1);
     EXPECT_EQ(t.buffer.markStart, kNoMark);
     EXPECT_EQ(t.buffer.markEnd, kNoMark);
 }
 
 TEST_F(ReviewTest, EscPutsTheTextWindowBackAndKeepsTheMarks) {
     load("ABCDEFGH\nXY", 5);
-    fp.screen.setWindow(1, 20);
-    fp.screen.locate(5, 3);
-    fp.screen.print("received");
+    fake.screen.setWindow(1, 20);
+    fake.screen.locate(5, 3);
+    fake.screen.print("received");
     const std::string before = row(5);
     const std::string title = row(1);
     key(platform::Key("I"));
     key(kEscKey);
     ASSERT_TRUE(run(tools::reviewMode));
-    EXPECT_TRUE(fp.console.scriptDone());
+    EXPECT_TRUE(fake.console.scriptDone());
     EXPECT_EQ(row(5), before);
     EXPECT_EQ(row(1), title);
     EXPECT_NE(title.find("OMBRA"), std::string::npos);
@@ -325,7 +327,7 @@ TEST_F(ReviewTest, RefusedInReceiveModeWithoutTouchingTheBuffer) {
     const auto before = t.buffer.cells;
     keys("x");
     ASSERT_TRUE(run(tools::reviewMode));
-    EXPECT_EQ(fp.console.beeps, 1);
+    EXPECT_EQ(fake.console.beeps, 1);
     EXPECT_EQ(row(24, 5, 59), " Questa funzione e' utilizzabile solo nel modo OFF !!! ");
     EXPECT_EQ(t.buffer.cells, before);
     EXPECT_EQ(t.buffer.textEnd, 5);
@@ -336,7 +338,7 @@ TEST_F(ReviewTest, EmptyBufferIsReportedAndTheMarksStay) {
     t.buffer.markStart = 7;
     keys("x");
     ASSERT_TRUE(run(tools::reviewMode));
-    EXPECT_TRUE(fp.console.scriptDone());
+    EXPECT_TRUE(fake.console.scriptDone());
     EXPECT_EQ(row(24, 5, 49), " BUFFER VUOTO!!!! dai un tasto per continuare");
     EXPECT_EQ(t.buffer.markStart, 7);
     EXPECT_FALSE(t.window.saved);
@@ -365,12 +367,12 @@ TEST_F(ReviewTest, ScratchFileRefusedIsToldAndTheTextIsWhole) {
     receive(numberedLines(1300));  // 5200 cells: the text wraps
     ASSERT_TRUE(t.buffer.textWrapped);
     std::vector<std::string> shown;
-    fp.console.onWaitKey = [&] { shown.push_back(row(24, 5, 71)); };
+    fake.console.onWaitKey = [&] { shown.push_back(row(24, 5, 71)); };
     keys("x");
     review({});
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0], " RTTY.tmp: e' un collegamento simbolico dai un tasto per continuare");
-    EXPECT_EQ(fp.console.beeps, 1);
+    EXPECT_EQ(fake.console.beeps, 1);
     EXPECT_FALSE(std::filesystem::exists("elsewhere"));
     std::string last;
     for (int i = t.buffer.textEnd - 6; i < t.buffer.textEnd; ++i)

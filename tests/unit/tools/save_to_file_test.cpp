@@ -29,7 +29,7 @@ class SaveTest : public ToolTest {
     void save(const std::string& name) {
         keys(name + "\r");
         ASSERT_TRUE(run(tools::saveToFile));
-        ASSERT_TRUE(fp.console.scriptDone());
+        ASSERT_TRUE(fake.console.scriptDone());
     }
     // The body of a saved file: what lies between the standard header and the trailer.
     static std::string bodyOf(const std::string& file) {
@@ -234,7 +234,9 @@ TEST_P(LogCases, SavesInARowHoldEveryCharacterOnce) {
     for (std::size_t i = 0; i < c.pieces.size(); ++i) {
         receive(c.pieces[i]);
         received += withCrLf(c.pieces[i]);
-        if (i == 0 && c.reorderFirst) EXPECT_TRUE(shell::reorderBuffer(t.canvas(), t.buffer));
+        if (i == 0 && c.reorderFirst) {
+            EXPECT_TRUE(shell::reorderBuffer(t.canvas(), t.buffer));
+        }
         const std::string name = "log" + std::to_string(i);
         save(name);
         saved += bodyOf(name + ".tty");
@@ -296,7 +298,7 @@ TEST_F(SaveTest, SavedFileHoldsHeaderBodyTrailerAndLastLine) {
 TEST_F(SaveTest, EmptyBufferIsReportedAndNothingIsAsked) {
     keys("x");
     ASSERT_TRUE(run(tools::saveToFile));
-    EXPECT_TRUE(fp.console.scriptDone());
+    EXPECT_TRUE(fake.console.scriptDone());
     EXPECT_EQ(row(24, 5, 49), " BUFFER VUOTO!!!! dai un tasto per continuare");
     EXPECT_TRUE(platform::matchDirectory("*.tty").empty());
 }
@@ -322,7 +324,7 @@ TEST_F(SaveTest, AnyAnswerButYesLeavesAnExistingFileUntouched) {
         key(answer);
         keys("x");  // ends the wait after the refusal
         ASSERT_TRUE(run(tools::saveToFile));
-        EXPECT_TRUE(fp.console.scriptDone());
+        EXPECT_TRUE(fake.console.scriptDone());
         EXPECT_EQ(readFile("log.tty"), "old");
         EXPECT_EQ(row(24, 5, 31), "dai un tasto per continuare");
         EXPECT_EQ(t.buffer.saveFrom, 0);
@@ -399,18 +401,18 @@ TEST_F(SaveTest, NameThatCannotBeMadeSaysWhyAndAsksAgain) {
         if (std::string_view(c.typed).starts_with("ro/") && !haveReadOnly) continue;
         receive("AB");
         std::vector<std::string> shown;  // the prompt line at every wait for a key
-        fp.console.onWaitKey = [&] { shown.push_back(row(24, 5, 77)); };
-        const int beeps = fp.console.beeps;
+        fake.console.onWaitKey = [&] { shown.push_back(row(24, 5, 77)); };
+        const int beeps = fake.console.beeps;
         keys(std::string(c.typed) + "\rx\r");
         ASSERT_TRUE(run(tools::saveToFile));
-        EXPECT_TRUE(fp.console.scriptDone());
-        fp.console.onWaitKey = nullptr;
+        EXPECT_TRUE(fake.console.scriptDone());
+        fake.console.onWaitKey = nullptr;
         const std::string message =
             " File non salvato: " + std::string(c.reason) + " dai un tasto per continuare";
         EXPECT_NE(
             std::find(shown.begin(), shown.end(), message + std::string(73 - message.size(), ' ')),
             shown.end());
-        EXPECT_EQ(fp.console.beeps, beeps + 1);
+        EXPECT_EQ(fake.console.beeps, beeps + 1);
         EXPECT_EQ(row(24, 5, 29), " File destinazione ? .tty");
         EXPECT_EQ(t.buffer.saveFrom, 0);
         EXPECT_TRUE(std::filesystem::is_directory("folder.tty"));
@@ -486,14 +488,14 @@ class FailedSaveCases : public SaveTest, public ::testing::WithParamInterface<Fa
 TEST_P(FailedSaveCases, LeaveTheSavePointForASaveElsewhere) {
     GetParam().setUp(*this);
     const shell::ReceiveBuffer before = t.buffer;
-    const int beepsBefore = fp.console.beeps;
+    const int beepsBefore = fake.console.beeps;
     {
         FileSizeLimit limit(64);
         keys("full\rx");
         ASSERT_TRUE(run(tools::saveToFile));
     }
-    EXPECT_TRUE(fp.console.scriptDone());
-    EXPECT_EQ(fp.console.beeps, beepsBefore + 1);
+    EXPECT_TRUE(fake.console.scriptDone());
+    EXPECT_EQ(fake.console.beeps, beepsBefore + 1);
     EXPECT_EQ(row(24, 5, 74),
               " Errore di scrittura, file non salvato !!! dai un tasto per continuare");
     // No file is left, not even half of one, and no temporary.

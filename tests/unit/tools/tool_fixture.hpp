@@ -6,19 +6,15 @@
 
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iterator>
 #include <string>
 #include <string_view>
 
 #include "baudot/baudot_line.hpp"
 #include "platform/fake/fake_platform.hpp"
-#include "shell/main_loop.hpp"
 #include "support/case_name.hpp"
+#include "support/fake_terminal.hpp"
 #include "support/files.hpp"
-#include "support/script_end.hpp"
-#include "support/shown_text.hpp"
-#include "support/temp_dir.hpp"
 #include "tools/tools.hpp"
 
 namespace tools_test {
@@ -26,9 +22,16 @@ namespace tools_test {
 inline const platform::Key kEscKey(platform::kEsc);
 inline const platform::Key kEnterKey('\r');
 
-class ToolTest : public ::testing::Test {
+// The Baudot terminal with the buffer tools.
+inline shell::TerminalDescription describeWithTools(baudot::BaudotLine& line) {
+    auto d = baudot::describeBaudot(line);
+    d.tools = tools::standardTools();
+    return d;
+}
+
+class ToolTest : public ::testing::Test, public testing_support::FakeTerminal<baudot::BaudotLine> {
   public:
-    ToolTest() {
+    ToolTest() : FakeTerminal(describeWithTools) {
         shell::startUp(t);
         // Distinct backgrounds, so that marked and highlighted cells can be told apart.
         t.colours = shell::ColourSet{1, 4, 7, 15, 2};
@@ -47,24 +50,7 @@ class ToolTest : public ::testing::Test {
         }
     }
 
-    // Run a tool until it returns (true) or waits for a key the script no longer has (false).
-    bool run(void (*tool)(shell::Terminal&)) {
-        return testing_support::untilScriptEnds([&] {
-                   tool(t);
-                   return true;
-               })
-            .has_value();
-    }
-
-    void keys(std::string_view chars) { fp.console.keys(chars); }
-    void key(const platform::Key& k) { fp.console.key(k); }
-
-    std::string row(int r, int first = 1, int last = platform::kColumns) const {
-        return fp.screen.rowText(r, first, last);
-    }
-    // Row r without its trailing blanks.
-    std::string textRow(int r) const { return testing_support::textRow(fp.screen, r); }
-    platform::Colour colourAt(int r, int c) const { return fp.screen.cell(r, c).colour; }
+    platform::Colour colourAt(int r, int c) const { return fake.screen.cell(r, c).colour; }
     platform::Colour textColour() const {
         return {static_cast<std::uint8_t>(t.colours.textColour),
                 static_cast<std::uint8_t>(t.colours.screenBackground)};
@@ -84,16 +70,6 @@ class ToolTest : public ::testing::Test {
     static void writeFile(const std::filesystem::path& path, std::string_view bytes) {
         ASSERT_TRUE(testing_support::writeFile(path, bytes)) << path;
     }
-
-    testing_support::TempDir dir;
-    platform::fake::FakePlatform fp;
-    baudot::BaudotLine line;
-    shell::TerminalDescription desc = [this] {
-        auto d = baudot::describeBaudot(line);
-        d.tools = tools::standardTools();
-        return d;
-    }();
-    shell::Terminal t{fp.io, desc};
 };
 
 }  // namespace tools_test

@@ -400,6 +400,27 @@ TEST(NetworkPort, ARawPortsFirstBytesAreDataWhenTheServerStays) {
     EXPECT_EQ(got.data, "RY\r\n");
 }
 
+// The socket is read when the program's wait wakes the port, never by waiting(): what
+// the link then has to tell (a reconnection's "all well") is there before the program
+// looks for notices, instead of coming up just as it goes to sleep.
+TEST(NetworkPortThroughSer2net, OnlyTheWaitReadsTheSocket) {
+    PtyPair pty;
+    ASSERT_TRUE(pty.ok());
+    Ser2netServer server(kRfc2217, pty.slave());
+    ASSERT_TRUE(server.ok()) << server.log();
+    NetworkSerial port(Protocol::Rfc2217, server.address());
+    ASSERT_TRUE(port.open("com1:110,n,8,2"));
+    ASSERT_TRUE(pty.write("RY"));
+    pollfd p{port.waitDescriptor(), port.waitEvents(), 0};
+    ASSERT_GE(p.fd, 0);
+    ASSERT_EQ(::poll(&p, 1, 10'000), 1);  // the bytes are there to be read
+    EXPECT_EQ(port.waiting(), 0u);
+    EXPECT_EQ(port.readByte(), std::nullopt);
+    Received got;
+    EXPECT_TRUE(serve(port, got, [&] { return got.data.size() >= 2; }));
+    EXPECT_EQ(got.data, "RY");
+}
+
 TEST(NetworkPort, RepliesWithAnotherFrameAreRefused) {
     using namespace telnet;
     struct Case {

@@ -11,6 +11,7 @@
 
 #include "platform/posix/linux_platform.hpp"
 #include "shell/system_words.hpp"
+#include "support/pty_pair.hpp"
 #include "support/temp_dir.hpp"
 
 namespace platform::posix {
@@ -71,33 +72,28 @@ TEST_F(PrinterTest, FullDeviceFailsEveryLine) {
 // A pseudo-terminal whose other side nobody reads fills up and then takes nothing:
 // the printer must give up on the line instead of waiting for ever.
 TEST_F(PrinterTest, StalledDeviceFailsInsteadOfHanging) {
-    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    ASSERT_GE(master, 0);
-    ASSERT_EQ(::grantpt(master), 0);
-    ASSERT_EQ(::unlockpt(master), 0);
-    DevicePrinter printer(::ptsname(master), 20ms);
+    testing_support::PtyPair pty;
+    ASSERT_TRUE(pty.ok());
+    DevicePrinter printer(pty.slave(), 20ms);
     ASSERT_TRUE(printer.begin());
     const std::string line(1000, 'x');
     Result r;
     for (int i = 0; i < 10'000 && r; ++i) r = printer.printLine(line);
     EXPECT_FALSE(r) << "10 MB went into a pty that nobody reads";
-    EXPECT_EQ(r, Result::failure(Failure::PrinterNotReady, ::ptsname(master)));
+    EXPECT_EQ(r, Result::failure(Failure::PrinterNotReady, pty.slave()));
     EXPECT_FALSE(printer.printLine(""));
     EXPECT_TRUE(printer.end());
-    ::close(master);
 }
 
 // The stall is reckoned on the clock the printer is given: a clock that has moved on
 // by the whole stall whenever it is read fails the line at the first full write,
 // though no time passed at all.
 TEST_F(PrinterTest, TheStallIsReckonedOnTheGivenClock) {
-    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    ASSERT_GE(master, 0);
-    ASSERT_EQ(::grantpt(master), 0);
-    ASSERT_EQ(::unlockpt(master), 0);
+    testing_support::PtyPair pty;
+    ASSERT_TRUE(pty.ok());
     Moment clock{0};
     int reads = 0;
-    DevicePrinter printer(::ptsname(master), 60s, [&] {
+    DevicePrinter printer(pty.slave(), 60s, [&] {
         ++reads;
         return clock += 60s;
     });
@@ -110,7 +106,6 @@ TEST_F(PrinterTest, TheStallIsReckonedOnTheGivenClock) {
     EXPECT_FALSE(r);
     EXPECT_EQ(r.kind, Failure::PrinterNotReady) << shell::systemWords(r);
     EXPECT_GT(reads, 0);
-    ::close(master);
 }
 
 // With no scheduler to ask there is no queue: the print cannot begin.
