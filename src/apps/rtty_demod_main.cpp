@@ -55,8 +55,8 @@ Examples:
   rtty-demod --link /tmp/com1 recording.wav     at its pace (--fast: at once)
   rtl_fm -M usb -f 14.0835M -s 12000 | rtty-demod --raw 12000 -
   rtty-demod --stdout -q recording.wav > codes.bin
-  rtty-demod --band --link /tmp/com1 recording.wav   every signal; 1-9 plays one
-  rtty-demod --band --report recording.wav      the signals found, one line each
+  rtty-demod --band --link /tmp/com1 rec.wav   every signal; 1-9 plays one
+  rtty-demod --band --report rec.wav           the signals found, a line each
 )",
     .maxOperands = 1,
 };
