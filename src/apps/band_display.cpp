@@ -98,7 +98,8 @@ int bandDisplay(const char* program, demod::io::AudioSource& source, int input,
                 console.finish();
                 return 0;
             }
-            if (k == platform::extendedKey(platform::scan::kUp) || k == platform::extendedKey(platform::scan::kLeft))
+            if (k == platform::extendedKey(platform::scan::kUp) ||
+                k == platform::extendedKey(platform::scan::kLeft))
                 view.cursor = moved(band, view.cursor, -1);
             else if (k == platform::extendedKey(platform::scan::kDown) ||
                      k == platform::extendedKey(platform::scan::kRight))

@@ -47,7 +47,8 @@ std::string tail(const std::string& text, std::size_t width) {
 // A bar of `width` cells for dB over the floor, full at 30 dB.
 std::string bar(double db, int width) {
     const int full = std::clamp(static_cast<int>(std::lround(db / 30 * width)), 0, width);
-    return std::string(std::size_t(full), char(0xDB)) + std::string(std::size_t(width - full), char(0xFA));
+    return std::string(std::size_t(full), char(0xDB)) +
+           std::string(std::size_t(width - full), char(0xFA));
 }
 
 // A tone's power in the newest frame within 25 Hz, in dB over the frame's median.
@@ -132,8 +133,8 @@ void draw(platform::Screen& s, const demod::band::Band& band, const Waterfall& w
     }
 
     put(s, kListHeadRow, 1,
-        std::string(" #   mark  space shift  baud stop  SNR  text") + std::string(36, ' '), kBackground,
-        kDim);
+        std::string(" #   mark  space shift  baud stop  SNR  text") + std::string(36, ' '),
+        kBackground, kDim);
     for (std::size_t i = 0; i < channels.size() && i < std::size_t(kListRows); ++i) {
         const auto& ch = *channels[i];
         const demod::Status st = ch.status();
@@ -141,9 +142,10 @@ void draw(platform::Screen& s, const demod::band::Band& band, const Waterfall& w
         if (st.signalStop > 0) std::snprintf(stop, sizeof stop, "%3.1f", st.signalStop);
         char row[64];
         std::snprintf(row, sizeof row, "%c%1s %6.1f %6.1f %4.0f %5.2f %s %4.0f%s ",
-                      ch.id == v.playing ? char(0x10) : ' ', i < 9 ? std::to_string(i + 1).c_str() : "+",
-                      ch.mark, ch.space(), ch.shift, st.signalBaud > 0 ? st.signalBaud : ch.baud(), stop,
-                      ch.snrDb, ch.crowded ? "!" : " ");
+                      ch.id == v.playing ? char(0x10) : ' ',
+                      i < 9 ? std::to_string(i + 1).c_str() : "+", ch.mark, ch.space(), ch.shift,
+                      st.signalBaud > 0 ? st.signalBaud : ch.baud(), stop, ch.snrDb,
+                      ch.crowded ? "!" : " ");
         std::string text = row;
         text += tail(ch.text, std::size_t(platform::kColumns) - text.size());
         text.resize(platform::kColumns, ' ');

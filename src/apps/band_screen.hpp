@@ -20,8 +20,8 @@ inline constexpr int kScaleRow = 2;
 inline constexpr int kMarkerRow = 3;
 inline constexpr int kWaterfallTop = 4, kWaterfallRows = 9;
 inline constexpr int kListHeadRow = kWaterfallTop + kWaterfallRows;  // 13
-inline constexpr int kListTop = kListHeadRow + 1, kListRows = 8;    // 14..21
-inline constexpr int kTuningRow = kListTop + kListRows;             // 22
+inline constexpr int kListTop = kListHeadRow + 1, kListRows = 8;     // 14..21
+inline constexpr int kTuningRow = kListTop + kListRows;              // 22
 inline constexpr int kKeysRow = 24;
 static_assert(kTuningRow < kKeysRow && kKeysRow <= platform::kMinRows);
 
@@ -38,10 +38,10 @@ struct Waterfall {
 
 struct View {
     double lowHz = 200, highHz = 3000;
-    int cursor = 0;     // the channel id the arrows are on (0: none)
-    int playing = 0;    // the channel id played on the line (0: none)
-    std::string line;   // the line's device ("" without one)
-    bool ended = false; // the audio ended
+    int cursor = 0;      // the channel id the arrows are on (0: none)
+    int playing = 0;     // the channel id played on the line (0: none)
+    std::string line;    // the line's device ("" without one)
+    bool ended = false;  // the audio ended
 };
 
 // The column (1..80) of a frequency in the span; 0 outside it.
