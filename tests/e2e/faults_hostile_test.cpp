@@ -128,7 +128,7 @@ TEST(HostileShownFiles, AreShownOrRefusedWithoutHanging) {
         return true;
     };
     // A file that is there but cannot be shown says why.
-    const auto cannotRead = [](std::string why) {
+    const auto cannotRead = [](const std::string& why) {
         const std::string shown = "    Il file non si puo' leggere: " + why + "   ";
         return [shown](const Capture& c) {
             return c.row(3, 1, static_cast<int>(shown.size())) == shown;
