@@ -150,7 +150,7 @@ void draw(platform::Screen& s, const demod::band::Band& band, const Waterfall& w
         text += tail(ch.text, std::size_t(platform::kColumns) - text.size());
         text.resize(platform::kColumns, ' ');
         const bool on = ch.id == v.cursor;
-        put(s, kListTop + int(i), 1, text, on ? kText : kText, on ? kHighlight : kBackground);
+        put(s, kListTop + int(i), 1, text, kText, on ? kHighlight : kBackground);
     }
 
     // The tuning of the signal the arrows are on: its mark and space energy now.
