@@ -107,7 +107,7 @@ echo "Made by minimodem --tx (text read with unshift on space): text error rates
 echo "(clean: one run; with noise: ${SEEDS:-3}), side by side with minimodem on the same audio"
 printf '%-22s %6s | %10s %10s |\n' "sender stop/baud/Hz/rate" "Eb/N0" "ours text" "mm text"
 awk '{ k = $1 " " $2; if ($3 == "rtty-demod") o[k] = 100 * $7 / $6; else m[k] = 100 * $7 / $6; keys[k] = 1 }
-     END { for (k in keys) { split(k, p, " "); printf "%-22s %6s | %9.2f%% %9.2f%% |%s\n", substr(p[1], 4), p[2], o[k], m[k], o[k] > m[k] ? " worse" : "" } }' \
+     END { for (k in keys) { split(k, p, " "); printf "%-22s %6s | %9.2f%% %9.2f%% |%s\n", substr(p[1], 4), p[2], o[k], m[k], (o[k] > m[k] ? " worse" : "") } }' \
     "$here/senders.tsv" | sort -k2,2n -k1,1
 
 # Speed: one core, the whole process, on recordings of 3000 characters at 10 dB at 8 and
@@ -143,8 +143,8 @@ echo "Targets:"
 verdict() { if [ "$1" = 1 ]; then echo "met"; else echo "NOT met"; fi; }
 worse=$(awk '$1 != "noise" { k = $1 " " $2; if ($3 == "rtty-demod") o[k] = $7 / $6; else m[k] = $7 / $6 }
              END { n = 0; for (k in o) if (o[k] > m[k]) n++; print n }' "$here/results.tsv" "$here/senders.tsv")
-echo "- text errors no higher than minimodem's on every condition: $worse points higher: $(verdict $([ "$worse" = 0 ] && echo 1))"
-clean=$(awk '$2 == "clean" && $3 == "rtty-demod" { r = 100 * $7 / $6; if (r > w) { w = r; k = $1 } } END { printf "%.2f%% (%s)", w, k }' "$here/senders.tsv")
+echo "- text errors no higher than minimodem's on every condition: $worse points higher: $(verdict "$([ "$worse" = 0 ] && echo 1 || echo 0)")"
+clean=$(awk '$2 == "clean" && $3 == "rtty-demod" { r = 100 * $7 / $6; if (k == "" || r > w) { w = r; k = $1 } } END { printf "%.2f%% (%s)", w, k }' "$here/senders.tsv")
 cleanok=$(awk '$2 == "clean" && $3 == "rtty-demod" && $7 / $6 > 0.005 { bad = 1 } END { print bad ? 0 : 1 }' "$here/senders.tsv")
 echo "- at most 0.5 % text errors on every clean signal: worst $clean: $(verdict "$cleanok")"
 cross=$(awk '$3 == "rtty-demod" && ($1 == "white" || $1 == "offset+30" || $1 == "offset-50" || $1 == "baud+2" || $1 == "baud-2") {

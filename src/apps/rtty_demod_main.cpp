@@ -45,7 +45,9 @@ samples with --raw (FILE, or - for standard input), or else the sound device
 opens the port, then plays at its own pace, as a receiver would give it; it
 pauses while the port is closed.)",
     .epilogue = R"(The status line (on standard error, when it is a terminal) shows the level, the
-estimated SNR in 3 kHz, the tones' offset and whether a signal is locked.
+estimated SNR in 3 kHz, the tones' offset, whether a signal is locked, the rate
+set, and what the signal shows: its element rate, shift and stop length, with
+WRONG RATE when its rate is more than 3 % from the one set.
 
 Examples:
   rtty-demod --link /tmp/com1                  then: baud --port /tmp/com1, F10

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "line/ita2_encoder.hpp"
+#include "support/case_name.hpp"
 #include "support/e2e_start.hpp"
 #include "support/pty_pair.hpp"
 #include "support/traffic.hpp"
@@ -159,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
     Programs, WrappedTraffic,
     ::testing::Values(Program{"Baud", kBaud, false, ".tty"},
                       Program{"Ia5term", std::string(RTTY_BIN_DIR) + "/ia5term", true, ".asc"}),
-    [](const auto& tc) { return std::string(tc.param.name); });
+    testing_support::CaseName{});
 
 }  // namespace
 }  // namespace e2e
