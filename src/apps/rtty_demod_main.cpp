@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/band_display.hpp"
 #include "apps/band_report.hpp"
 #include "apps/pty_service.hpp"
 #include "apps/stop_signal.hpp"
@@ -54,6 +55,8 @@ Examples:
   rtty-demod --link /tmp/com1 recording.wav     at its pace (--fast: at once)
   rtl_fm -M usb -f 14.0835M -s 12000 | rtty-demod --raw 12000 -
   rtty-demod --stdout -q recording.wav > codes.bin
+  rtty-demod --band --link /tmp/com1 rec.wav   every signal; 1-9 plays one
+  rtty-demod --band --report rec.wav           the signals found, a line each
 )",
     .maxOperands = 1,
 };
@@ -143,7 +146,9 @@ std::optional<int> parse(int argc, char** argv, Options& o) {
          "on a pseudo-terminal, read a recording as fast as it decodes, not at its pace", &o.fast},
         {"quiet", 'q', nullptr, "no status line", &o.quiet},
         {"band", 0, nullptr,
-         "find every RTTY signal in the span and decode them all at once (with --report)", &o.band},
+         "find every RTTY signal in the span and decode them all at once: a tuning display, "
+         "the list of the signals, the one chosen played on the pseudo-terminal",
+         &o.band},
         {"report", 0, nullptr,
          "with --band: no display, one line a signal on standard output at the end (every 10 "
          "s of live input)",
@@ -173,7 +178,6 @@ std::optional<int> parse(int argc, char** argv, Options& o) {
     }
     if ((o.report || o.unshiftOnSpace) && !o.band)
         return cli::usageError(invokedAs, "--report and --unshift-on-space go with --band");
-    if (o.band && !o.report) return cli::usageError(invokedAs, "--band needs --report");
     return std::nullopt;
 }
 
@@ -298,13 +302,22 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    if (bandReport) {
+    if (o.band) {
         demod::band::BandSettings band;
         band.sampleRate = source->sampleRate();
         band.lowHz = o.spanLow;
         band.highHz = std::min(o.spanHigh, source->sampleRate() / 2);
         band.unshiftOnSpace = o.unshiftOnSpace;
-        return apps::bandReport(kName, *source, band);
+        if (bandReport) return apps::bandReport(kName, *source, band);
+        // The keys come from the terminal: the audio cannot be standard input then.
+        if (input == STDIN_FILENO || !::isatty(STDIN_FILENO)) {
+            std::fprintf(stderr,
+                         "%s: the band display reads its keys from the terminal on "
+                         "standard input (--report for a pipe)\n",
+                         kName);
+            return 1;
+        }
+        return apps::bandDisplay(kName, *source, input, band, served.get(), o.fast);
     }
 
     demod::Settings settings;

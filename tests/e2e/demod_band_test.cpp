@@ -22,13 +22,16 @@
 #include "sim/edit_distance.hpp"
 #include "sim/fsk_audio.hpp"
 #include "support/temp_dir.hpp"
+#include "tmux_session.hpp"
 
 namespace e2e {
 namespace {
 
+using namespace std::chrono_literals;
 using testing_support::TempDir;
 
 const std::string kDemod = std::string(RTTY_BIN_DIR) + "/rtty-demod";
+const std::string kBaud = std::string(RTTY_BIN_DIR) + "/baud";
 constexpr double kRate = 8000;
 
 std::string slurp(const std::string& p) {
@@ -201,30 +204,45 @@ double errorRate(const std::vector<Line>& lines, const Signal& s, const std::str
     return 1;
 }
 
-TEST(RttyDemodBand, ReportsEverySignalOfAMixAsWellAsAlone) {
-    TempDir dir;
+// The five signals' audio, each placed at its start and level, and the noise; the mix of
+// all written to mix.wav.
+struct Mix {
     std::vector<std::vector<float>> tracks;
     std::vector<std::string> texts;
+    std::vector<float> noise;
+};
+
+Mix makeMix() {
+    Mix m;
     std::size_t length = 0;
     for (int i = 0; i < 5; ++i) {
-        texts.push_back(textFor(i));
-        auto audio = signalAudio(kSignals[i], texts.back(), i);
-        ASSERT_FALSE(audio.empty());
+        m.texts.push_back(textFor(i));
+        auto audio = signalAudio(kSignals[i], m.texts.back(), i);
+        EXPECT_FALSE(audio.empty());
         const float gain = 0.15f * static_cast<float>(std::pow(10, kSignals[i].levelDb / 20));
         std::vector<float> placed(static_cast<std::size_t>(kSignals[i].startSeconds * kRate), 0.0f);
         for (float v : audio) placed.push_back(gain * v);
         length = std::max(length, placed.size());
-        tracks.push_back(std::move(placed));
+        m.tracks.push_back(std::move(placed));
     }
     length += static_cast<std::size_t>(2 * kRate);
-    std::vector<float> noise(length);
+    m.noise.resize(length);
     std::mt19937 random(11);
     std::normal_distribution<float> gauss(0, 0.03f);
-    for (float& v : noise) v = gauss(random);
-    std::vector<float> mix = noise;
-    for (const auto& t : tracks)
+    for (float& v : m.noise) v = gauss(random);
+    std::vector<float> mix = m.noise;
+    for (const auto& t : m.tracks)
         for (std::size_t k = 0; k < t.size(); ++k) mix[k] += t[k];
     writeWav("mix.wav", mix);
+    return m;
+}
+
+TEST(RttyDemodBand, ReportsEverySignalOfAMixAsWellAsAlone) {
+    TempDir dir;
+    const Mix m = makeMix();
+    const auto& tracks = m.tracks;
+    const auto& texts = m.texts;
+    const auto& noise = m.noise;
     const auto mixed = report("mix.wav");
     const std::string mixReport = slurp("report.txt");
     EXPECT_EQ(mixed.size(), 5u) << mixReport;
@@ -254,6 +272,94 @@ TEST(RttyDemodBand, NoiseAloneListsNothing) {
     writeWav("noise.wav", noise);
     EXPECT_TRUE(report("noise.wav").empty()) << slurp("report.txt");
     EXPECT_EQ(slurp("report.txt"), "# mark space shift baud stop snr flag text\n");
+}
+
+// Twelve characters of a text from `from` on that stay on one line.
+std::string fragment(const std::string& text, std::size_t from) {
+    while (from + 12 < text.size() && text.substr(from, 12).find('\n') != std::string::npos) ++from;
+    return text.substr(from, 12);
+}
+
+// The display's column of a frequency in the default span (200 to 3000 Hz over 80).
+int columnOf(double hz) { return 1 + static_cast<int>((hz - 200) / 2800 * 80); }
+
+// The display on a terminal of 80x24 and of 132x43: the 80 columns and 24 rows drawn at
+// its top left, nothing beyond them, a marker (the signal's number) above each mark and
+// space, and each signal on its line of the list.
+TEST(RttyDemodBand, TheDisplayFitsAndMarksEverySignal) {
+    TempDir dir;
+    makeMix();
+    struct Size {
+        int width, height;
+    };
+    for (const Size size : {Size{80, 24}, Size{132, 43}}) {
+        SCOPED_TRACE(size.width);
+        SessionOptions o;
+        o.workingDirectory = dir.path().string();
+        o.width = size.width;
+        o.height = size.height;
+        TmuxSession s(
+            "exec " + shellQuote(kDemod) + " --band --unshift-on-space --link com1 mix.wav", o);
+        ASSERT_TRUE(s.started()) << s.error();
+        const auto shown = s.waitFor(
+            [](const Capture& c) { return c.row(1).find("5 signals") != std::string::npos; }, 20s);
+        ASSERT_TRUE(shown) << s.capture().text();
+        const Capture c = s.capture();
+        EXPECT_NE(c.row(24).find("q Esc end"), std::string::npos) << c.text();
+        for (int r = 1; r <= size.height && size.width > 80; ++r) {
+            EXPECT_EQ(c.row(r, 81).find_first_not_of(' '), std::string::npos) << r;
+        }
+        for (int r = 25; r <= size.height; ++r) {
+            EXPECT_EQ(c.row(r).find_first_not_of(' '), std::string::npos) << r;
+        }
+        for (int i = 0; i < 5; ++i) {
+            SCOPED_TRACE(kSignals[i].mark);
+            const std::string n = std::to_string(i + 1);
+            EXPECT_EQ(c.cell(3, columnOf(kSignals[i].mark)).text, n) << c.row(3);
+            EXPECT_EQ(c.cell(3, columnOf(kSignals[i].mark + kSignals[i].shift)).text, n)
+                << c.row(3);
+            char mark[16];
+            std::snprintf(mark, sizeof mark, "%.0f", kSignals[i].mark);
+            EXPECT_NE(c.row(14 + i).find(" " + n + " "), std::string::npos) << c.text();
+            EXPECT_NEAR(std::atof(c.row(14 + i, 4, 10).c_str()), kSignals[i].mark, 5) << c.text();
+        }
+        ASSERT_TRUE(s.sendKeys({"q"}));
+        const auto ended = s.waitExit();
+        ASSERT_TRUE(ended);
+        EXPECT_EQ(ended->status, 0);
+    }
+}
+
+// A signal chosen by its number is played on the line: baud, on the display's link,
+// shows that signal's text and no other's.
+TEST(RttyDemodBand, TheSignalChosenByNumberReachesBaud) {
+    TempDir dir;
+    const Mix m = makeMix();
+    SessionOptions o;
+    o.workingDirectory = dir.path().string();
+    o.width = 80;
+    o.height = 24;
+    TmuxSession display(
+        "exec " + shellQuote(kDemod) + " --band --unshift-on-space --link com1 mix.wav", o);
+    ASSERT_TRUE(display.started()) << display.error();
+    ASSERT_TRUE(display.waitForText("5 signals", 20s)) << display.capture().text();
+    SessionOptions b;
+    b.workingDirectory = dir.path().string();
+    b.environment = {{"RTTY_COM1", (dir.path() / "com1").string()}};
+    // minimodem --tx sends no letters shift after a blank in figures
+    TmuxSession terminal(shellQuote(kBaud) + (haveMinimodem() ? " --unshift-on-space" : ""), b);
+    ASSERT_TRUE(terminal.started()) << terminal.error();
+    ASSERT_TRUE(terminal.waitForText("Chrx=>")) << terminal.capture().text();
+    ASSERT_TRUE(terminal.sendKeys({"F10"}));
+    // the fourth: 1665 Hz, 850 Hz shift, the weakest
+    ASSERT_TRUE(display.sendKeys({"4"}));
+    const std::string words = fragment(m.texts[3], 120);
+    const auto got = terminal.waitFor([&](const Capture& c) { return c.contains(words); }, 30s);
+    ASSERT_TRUE(got) << "waiting for " << words << "\n" << terminal.capture().text();
+    for (int other : {0, 1, 2, 4})
+        EXPECT_FALSE(got->contains(fragment(m.texts[std::size_t(other)], 100))) << got->text();
+    // the list marks the one played
+    EXPECT_EQ(display.capture().cell(17, 1).text, "\u25BA") << display.capture().text();
 }
 
 }  // namespace

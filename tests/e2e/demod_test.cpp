@@ -334,6 +334,26 @@ long blockedIn(pid_t pid) {
                : -1;
 }
 
+// Whether the process runs one of our programs (not the shell before its exec).
+bool isOurs(pid_t pid) {
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec);
+    return !ec && exe.filename().string().starts_with("rtty-");
+}
+
+// Whether the process has a handler for `signal` in place.
+bool catches(pid_t pid, int signal) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string field, mask;
+    while (in >> field) {
+        if (field == "SigCgt:") {
+            in >> mask;
+            return ((std::stoull(mask, nullptr, 16) >> (signal - 1)) & 1) != 0;
+        }
+    }
+    return false;
+}
+
 bool isAWait(long call) {
 #ifdef SYS_poll
     if (call == SYS_poll) return true;
@@ -723,11 +743,14 @@ TEST(RttyDemod, AStopSignalEndsEveryWait) {
         const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
         const pid_t pid = startWithOutput(c.command, null);
         ::close(null);
-        // Blocked where it waits, the writer's bytes taken in.
+        // Blocked where it waits, the writer's bytes taken in. A read or an open seen
+        // earlier may be the shell's, or the loader's before the handlers are set (a
+        // case that ends in the shell's form of the signal waits before they are).
+        const bool handled = c.status == 0;
         int unread = 0;
         EXPECT_TRUE(pollUntil([&] {
             return (writer < 0 || (::ioctl(writer, FIONREAD, &unread) == 0 && unread == 0)) &&
-                   isAWait(blockedIn(pid));
+                   isOurs(pid) && (!handled || catches(pid, c.signal)) && isAWait(blockedIn(pid));
         })) << unread
             << " bytes unread; " << slurp("err.txt");
         ::kill(pid, c.signal);

@@ -8,10 +8,12 @@
 
 #include <chrono>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <string>
 
 #include "faults_support.hpp"
+#include "platform/network_link.hpp"
 #include "platform/posix/network_port.hpp"
 #include "support/files.hpp"
 #include "support/hostile_server.hpp"
@@ -157,6 +159,9 @@ TEST(NetworkCom1, ServerKilledMidReceptionKeepsTheTextAndReconnects) {
 
     ::kill(server->pid(), SIGKILL);
     server.reset();
+    // The port is held until the server is back there, so that no other test takes it.
+    auto held = std::make_unique<testing_support::RefusingPort>(number);
+    ASSERT_TRUE(held->ok());
     auto gone = s.waitForText(" COM1 " + address + ": connessione chiusa dal server, riprovo");
     ASSERT_TRUE(gone) << s.capture().text();
     EXPECT_EQ(gone->row(2, 1, 4), "RYRY");
@@ -174,8 +179,11 @@ TEST(NetworkCom1, ServerKilledMidReceptionKeepsTheTextAndReconnects) {
     ::tcsetattr(pty.master(), TCSANOW, &reset);
     server = std::make_unique<Ser2netServer>(kRfc2217, pty.slave(), "", number);
     ASSERT_TRUE(server->ok()) << server->log();
-    ASSERT_TRUE(
-        pollUntil([&] { return pty.slaveOpen() && pty.rate() == 45; }, std::chrono::seconds(30)))
+    held.reset();
+    // Found at the next try, up to the longest pause between tries away.
+    const auto longestPause = platform::reconnectPause(std::numeric_limits<int>::max());
+    ASSERT_TRUE(pollUntil([&] { return pty.slaveOpen() && pty.rate() == 45; },
+                          longestPause + testing_support::kWaitLimit))
         << pty.rate();
     // Back: the legend returns in place of the message, and reception goes on.
     ASSERT_TRUE(s.waitFor([](const Capture& c) {

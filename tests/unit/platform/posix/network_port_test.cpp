@@ -12,11 +12,14 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <limits>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/network_link.hpp"
 #include "platform/telnet.hpp"
 #include "shell/system_words.hpp"
 #include "support/com_port_replies.hpp"
@@ -81,7 +84,7 @@ struct Received {
     std::vector<std::string> notices;
 };
 bool serve(NetworkSerial& port, Received& got, const std::function<bool()>& done,
-           std::chrono::milliseconds within = 10s) {
+           std::chrono::milliseconds within = testing_support::kWaitLimit) {
     WaitLoop loop;
     loop.add(port);
     const auto deadline = Clock::now() + within;
@@ -221,6 +224,9 @@ TEST(NetworkPortThroughSer2net, ReconnectsAndSetsTheRateAgainWhenTheServerIsBack
 
     const unsigned number = server->port();
     server.reset();
+    // The port is held until the server is back there, so that no other test takes it.
+    auto held = std::make_unique<testing_support::RefusingPort>(number);
+    ASSERT_TRUE(held->ok());
     const std::string retrying = address + ": connessione chiusa dal server, riprovo";
     ASSERT_TRUE(serve(port, got, [&] { return !got.notices.empty(); }));
     EXPECT_EQ(got.notices.front(), retrying);
@@ -229,8 +235,7 @@ TEST(NetworkPortThroughSer2net, ReconnectsAndSetsTheRateAgainWhenTheServerIsBack
     EXPECT_EQ(port.waiting(), 0u);
     // The next try, half a second on, finds nothing listening.
     const std::string refused = address + ": connessione rifiutata, riprovo";
-    EXPECT_TRUE(serve(
-        port, got, [&] { return got.notices.back() == refused; }, 3s));
+    EXPECT_TRUE(serve(port, got, [&] { return got.notices.back() == refused; }));
 
     ::termios reset = pty.line();
     ::cfsetispeed(&reset, B9600);
@@ -238,9 +243,12 @@ TEST(NetworkPortThroughSer2net, ReconnectsAndSetsTheRateAgainWhenTheServerIsBack
     ::tcsetattr(pty.master(), TCSANOW, &reset);
     server = std::make_unique<Ser2netServer>(kRfc2217, pty.slave(), "", number);
     ASSERT_TRUE(server->ok()) << server->log();
+    held.reset();
     got.notices.clear();
+    // Found at the next try, up to the longest pause between tries away.
+    const auto longestPause = reconnectPause(std::numeric_limits<int>::max());
     ASSERT_TRUE(serve(
-        port, got, [&] { return port.connected(); }, 30s));
+        port, got, [&] { return port.connected(); }, longestPause + testing_support::kWaitLimit));
     EXPECT_EQ(pty.rate(), 45u);
     EXPECT_FALSE(twoStopBits(pty));
     ASSERT_FALSE(got.notices.empty());

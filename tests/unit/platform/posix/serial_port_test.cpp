@@ -13,9 +13,11 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <thread>
 #include <vector>
 
+#include "platform/network_link.hpp"
 #include "platform/posix/cleanup.hpp"
 #include "shell/system_words.hpp"
 #include "support/case_name.hpp"
@@ -27,6 +29,11 @@ namespace {
 
 using testing_support::PtyPair;
 using testing_support::TempDir;
+
+// A device back at its path is opened at the next try: up to the longest pause
+// between tries away, and then the suite's limit.
+const std::chrono::milliseconds kNextTry =
+    reconnectPause(std::numeric_limits<int>::max()) + testing_support::kWaitLimit;
 
 int openDescriptorCount() {
     int count = 0;
@@ -107,7 +114,7 @@ class SerialOnPty : public ::testing::Test {
 
     // Poll and drain the port until it holds count bytes; false at the deadline.
     static bool waitFor(PosixSerial& port, std::size_t count) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = std::chrono::steady_clock::now() + testing_support::kWaitLimit;
         while (port.waiting() < count) {
             if (std::chrono::steady_clock::now() > deadline || port.waitDescriptor() < 0)
                 return false;
@@ -378,7 +385,7 @@ TEST_F(SerialOnPty, MalformedSettingsFailWithoutTouchingTheDevice) {
 // Wait on the port's descriptor and drain it until `done`; false after `limit`.
 template <typename Done>
 bool serveUntil(PosixSerial& port, Done done,
-                std::chrono::seconds limit = std::chrono::seconds(10)) {
+                std::chrono::milliseconds limit = testing_support::kWaitLimit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline || port.waitDescriptor() < 0) return false;
@@ -452,7 +459,7 @@ TEST(SerialReopen, TheSamePathIsOpenedAgainByItselfWithTheRateSetAgain) {
     ASSERT_TRUE(second.ok());
     ASSERT_EQ(::symlink(second.slave().c_str(), link.c_str()), 0);
     ASSERT_TRUE(serveUntil(
-        port, [&] { return !port.lost(); }, std::chrono::seconds(20)));
+        port, [&] { return !port.lost(); }, kNextTry));
     EXPECT_EQ(port.takeNotice(), platform::PortNotice{}) << "all is well again";
     EXPECT_TRUE(second.slaveOpen());
     EXPECT_EQ(second.rate(), 45u);
@@ -508,7 +515,7 @@ TEST(SerialReopen, OnlyANewEntryAndNeverSomeonesTerminalIsOpenedAgain) {
     const winsize none{};
     ASSERT_EQ(::ioctl(window.master(), TIOCSWINSZ, &none), 0);
     ASSERT_TRUE(serveUntil(
-        port, [&] { return !port.lost(); }, std::chrono::seconds(20)));
+        port, [&] { return !port.lost(); }, kNextTry));
     EXPECT_TRUE(window.slaveOpen());
     EXPECT_EQ(window.rate(), 110u);
 }
