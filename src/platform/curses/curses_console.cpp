@@ -316,8 +316,9 @@ struct CursesConsole::State {
     }
 
     // Block until the keyboard or a resize has something, or another source of the
-    // wait (the serial port, the program's timer) was woken.
-    void waitEvent() {
+    // wait (the serial port, the program's timer) was woken, or until `timeoutMs` have
+    // passed (-1: no limit).
+    void waitEvent(int timeoutMs = -1) {
         if (resizeSignalled) {
             syncSize();
             return;
@@ -325,7 +326,7 @@ struct CursesConsole::State {
         keyboard.reported = 0;
         resize.reported = 0;
         alarm.arm();
-        loop.wait(-1);  // EINTR: the caller looks again
+        loop.wait(timeoutMs);  // EINTR: the caller looks again
         alarm.at.reset();
 
         if (resize.reported & POLLIN) {
@@ -454,6 +455,13 @@ void CursesConsole::idle() {
     s_->flush();
     if (s_->keyReady()) return;
     s_->waitEvent();
+}
+
+void CursesConsole::idleFor(int milliseconds) {
+    if (!s_->active) return;
+    s_->flush();
+    if (s_->keyReady()) return;
+    s_->waitEvent(std::max(milliseconds, 0));
 }
 
 void CursesConsole::setTimer(Timer* timer) { s_->alarm.timer = timer; }

@@ -31,6 +31,9 @@ class CursesConsole : public Console {
     Key waitKey() override;
     void idle() override;
     void setTimer(Timer* timer) override;
+    // As idle(), but back after `milliseconds` at the latest: for a program that paces
+    // itself on this console (the band display).
+    void idleFor(int milliseconds);
     void beep() override;
 
     // Give the terminal back, leaving the model's last screen in it with the cursor
