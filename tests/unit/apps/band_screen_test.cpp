@@ -20,8 +20,8 @@ TEST(BandScreen, ColumnsOfTheSpan) {
         double hz;
         int column;
     };
-    for (const Case c : {Case{200, 1}, Case{234.9, 1}, Case{235, 2}, Case{1600, 41},
-                         Case{3000, 80}, Case{199, 0}, Case{3001, 0}}) {
+    for (const Case c : {Case{200, 1}, Case{234.9, 1}, Case{235, 2}, Case{1600, 41}, Case{3000, 80},
+                         Case{199, 0}, Case{3001, 0}}) {
         SCOPED_TRACE(c.hz);
         EXPECT_EQ(apps::band::columnOf(c.hz, 200, 3000), c.column);
     }
@@ -34,7 +34,8 @@ TEST(BandScreen, ShowsTheSignalWhereItIs) {
     f.mark = 1000;
     f.shift = 170;
     f.ebn0Db = 25;
-    const std::string text = "CQ CQ DE IZ1ABC IZ1ABC K THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG ";
+    const std::string text =
+        "CQ CQ DE IZ1ABC IZ1ABC K THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG ";
     const auto audio = sim::makeFskAudio(encoder.encode(text + text), f);
     demod::band::BandSettings s;
     s.sampleRate = 8000;
@@ -64,7 +65,8 @@ TEST(BandScreen, ShowsTheSignalWhereItIs) {
 
     ASSERT_EQ(waterfall.rows.size(), std::size_t(apps::band::kWaterfallRows));
     const auto newest = screen.rowText(apps::band::kWaterfallTop);
-    EXPECT_TRUE(newest[std::size_t(mark - 1)] == char(0xDB) || newest[std::size_t(mark - 1)] == char(0xB2))
+    EXPECT_TRUE(newest[std::size_t(mark - 1)] == char(0xDB) ||
+                newest[std::size_t(mark - 1)] == char(0xB2))
         << int(std::uint8_t(newest[std::size_t(mark - 1)]));
     EXPECT_EQ(newest.substr(70), std::string(10, ' '));  // 2600 Hz and up: noise only
 
