@@ -37,10 +37,6 @@ class CheckingConsole : public platform::fake::FakeConsole {
         check();
         FakeConsole::idle();
     }
-    void idleFor(int milliseconds) override {
-        check();
-        FakeConsole::idleFor(milliseconds);
-    }
 
   private:
     void check() const {

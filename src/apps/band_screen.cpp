@@ -75,17 +75,26 @@ void Waterfall::add(const demod::band::Spectrum& sp, double lowHz, double highHz
     const auto f = sp.frame();
     for (std::size_t k = 0; k < f.size(); ++k) {
         const int c = columnOf(sp.firstHz() + double(k) * sp.binHz(), lowHz, highHz);
-        if (c > 0) peak[std::size_t(c - 1)] = std::max(peak[std::size_t(c - 1)], f[k]);
+        if (c <= 0) continue;
+        sum[std::size_t(c - 1)] += f[k];
+        ++count[std::size_t(c - 1)];
     }
+    floorSum += demod::band::noiseFloor(f, 0.5);
     if (++framesInRow < framesPerRow) return;
-    framesInRow = 0;
-    const double floor = std::max(demod::band::noiseFloor(f, 0.5), 1e-20);
+    // The noise's median against its mean, for a single frame's bins.
+    constexpr double kMedianOfNoise = 0.693;
+    const double floor = std::max(floorSum / framesInRow / kMedianOfNoise, 1e-20);
     std::array<std::uint8_t, platform::kColumns> row{};
-    for (std::size_t c = 0; c < row.size(); ++c)
-        row[c] = shadeOf(10 * std::log10(std::max(double(peak[c]) / floor, 1e-3)));
+    for (std::size_t c = 0; c < row.size(); ++c) {
+        const double mean = count[c] > 0 ? sum[c] / count[c] : 0;
+        row[c] = shadeOf(10 * std::log10(std::max(mean / floor, 1e-3)));
+    }
     rows.push_front(row);
     if (rows.size() > std::size_t(kWaterfallRows)) rows.pop_back();
-    peak.fill(0);
+    framesInRow = 0;
+    floorSum = 0;
+    sum.fill(0);
+    count.fill(0);
 }
 
 void draw(platform::Screen& s, const demod::band::Band& band, const Waterfall& waterfall,

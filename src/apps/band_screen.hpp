@@ -28,10 +28,13 @@ static_assert(kTuningRow < kKeysRow && kKeysRow <= platform::kMinRows);
 // The waterfall's rows, newest first: a shade (a CP437 code) a column.
 struct Waterfall {
     std::deque<std::array<std::uint8_t, platform::kColumns>> rows;
+    // Of the row being gathered: each column's power and bins, the frames' floors.
     int framesInRow = 0;
-    std::array<float, platform::kColumns> peak{};  // of the row being gathered
-    // A frame of the spectrum: each column keeps its strongest bin; every `framesPerRow`
-    // frames a row is shaded by its dB over the frame's floor and put on top.
+    std::array<double, platform::kColumns> sum{};
+    std::array<int, platform::kColumns> count{};
+    double floorSum = 0;
+    // A frame of the spectrum; every `framesPerRow` frames a row is shaded, each column
+    // by its mean power in dB over the noise, and put on top.
     void add(const demod::band::Spectrum& spectrum, double lowHz, double highHz,
              int framesPerRow = 2);
 };

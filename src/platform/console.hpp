@@ -1,11 +1,24 @@
 // The keyboard, the speaker and waiting: the one seam between the programs and
 // the user's terminal. The platform's wait wakes the serial port as well, so that its
-// buffer fills while the program waits.
+// buffer fills while the program waits, and the program's own timer at its moment.
 #pragma once
+
+#include <optional>
 
 #include "platform/keys.hpp"
 
 namespace platform {
+
+// Something of the program's own that its wait wakes at a moment (the receive log's
+// next write).
+class Timer {
+  public:
+    virtual ~Timer() = default;
+    // The milliseconds until it is due (0: now), or none when nothing waits for the clock.
+    virtual std::optional<int> dueIn() = 0;
+    // Its moment has come.
+    virtual void due() = 0;
+};
 
 class Console {
   public:
@@ -18,8 +31,8 @@ class Console {
     // Nothing to do: show the screen and block until a key or serial input may be
     // there (or the renderer needs a pass). Never spins.
     virtual void idle() = 0;
-    // As idle(), but back after `milliseconds` at the latest.
-    virtual void idleFor(int milliseconds) = 0;
+    // The timer idle() also wakes for, until it is set again (null: none).
+    virtual void setTimer(Timer* timer) = 0;
     // The standard beep.
     virtual void beep() = 0;
 };

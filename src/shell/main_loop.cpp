@@ -173,6 +173,7 @@ Next handleKey(Terminal& t, const platform::Key& key) {
 
 platform::Key receiveLoop(Terminal& t) {
     auto& console = t.io.console;
+    const LogTimer logTimer(t);
     for (;;) {
         platform::Key key = console.readKey();
         if (!key.none()) {
@@ -195,7 +196,7 @@ platform::Key receiveLoop(Terminal& t) {
         if (busy)
             tickLogBusy(t);
         else
-            waitLogged(t);
+            console.idle();  // not beyond the log's next write
     }
 }
 

@@ -252,16 +252,21 @@ void logFlush(Terminal& t) {
     if (t.log) t.log->flush();
 }
 
-void waitLogged(Terminal& t) {
-    const std::optional<int> due = t.log ? t.log->dueIn() : std::nullopt;
-    if (!due) {
-        t.io.console.idle();
-        return;
-    }
-    // The screen is shown first (the wait does that), then the log is written.
-    t.io.console.idleFor(*due);
-    t.log->tick();
-    tellLogFailure(t);
+LogTimer::LogTimer(Terminal& t) : t_(t) {
+    if (t_.log) t_.io.console.setTimer(this);
+}
+
+LogTimer::~LogTimer() {
+    if (t_.log) t_.io.console.setTimer(nullptr);
+}
+
+std::optional<int> LogTimer::dueIn() { return t_.log ? t_.log->dueIn() : std::nullopt; }
+
+void LogTimer::due() {
+    if (!t_.log) return;
+    // The wait has shown the screen first; now the log is written.
+    t_.log->tick();
+    tellLogFailure(t_);
 }
 
 void tickLogBusy(Terminal& t) {

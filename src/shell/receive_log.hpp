@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "platform/clock.hpp"
+#include "platform/console.hpp"
 #include "platform/log_file.hpp"
 #include "platform/pending_text.hpp"
 #include "platform/serial.hpp"
@@ -151,8 +152,20 @@ void logStopped(Terminal& t);
 void logPortNotice(Terminal& t, const platform::PortNotice& notice);
 // A key leaves the receive loop: what is waiting is written before its action.
 void logFlush(Terminal& t);
-// The receive loop has nothing to do: wait, but not beyond the log's next write.
-void waitLogged(Terminal& t);
+// The log's next write as the timer of the program's wait, while the receive loop
+// runs: the wait ends when the write is due, and the log is written then.
+class LogTimer final : public platform::Timer {
+  public:
+    explicit LogTimer(Terminal& t);
+    ~LogTimer() override;
+    LogTimer(const LogTimer&) = delete;
+    LogTimer& operator=(const LogTimer&) = delete;
+    std::optional<int> dueIn() override;
+    void due() override;
+
+  private:
+    Terminal& t_;
+};
 // The receive loop is busy: every so often, write what has waited a second.
 void tickLogBusy(Terminal& t);
 

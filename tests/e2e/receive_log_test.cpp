@@ -1,6 +1,7 @@
 // The receive log of the real programs: a reception from the simulator read back
 // line by line, with its times and the lines of F1-F4 and F10, a SIGTERM in the
-// middle of a line, and what a SIGTERM leaves when the day file was refused.
+// middle of a line, half a line written while the program waits with nothing to do,
+// and what a SIGTERM leaves when the day file was refused.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -182,17 +183,41 @@ TEST(ReceiveLog, DemodulatorEndedAndStartedAgainLeavesLostAndBackLines) {
     EXPECT_LE(backAt, backBy);
 }
 
-TEST(ReceiveLog, SigtermInTheMiddleOfALineLeavesItInTheFile) {
-    testing_support::PtyPair line;
+// ia5term receiving, its log in its working folder, after it has shown a whole line
+// and half of the next: null when it did not get there.
+std::unique_ptr<e2e::TmuxSession> halfALineShown(const testing_support::PtyPair& line) {
     e2e::SessionOptions options;
     options.environment = {{"RTTY_LOG", "."}};
-    const auto s = testing_support::startReceiving(line, "exec " + shellQuote(kIa5term), options);
+    auto s = testing_support::startReceiving(line, "exec " + shellQuote(kIa5term), options);
+    if (!s || s->pid() <= 0 || !line.write("PRIMA RIGA\r\nMEZZA RI")) return nullptr;
+    if (!s->waitForText("MEZZA RI")) {
+        ADD_FAILURE() << s->capture().text();
+        return nullptr;
+    }
+    return s;
+}
+
+// Half a line, and then nothing: no key, no more traffic on the port. The program's
+// wait ends by itself at the log's moment, and the half line reaches the file while
+// the program goes on waiting.
+TEST(ReceiveLog, HalfALineReachesTheFileWithNoKeyAndNoMoreTraffic) {
+    testing_support::PtyPair line;
+    const auto s = halfALineShown(line);
     ASSERT_TRUE(s);
-    const int program = s->pid();
-    ASSERT_GT(program, 0);
-    ASSERT_TRUE(line.write("PRIMA RIGA\r\nMEZZA RI"));
-    ASSERT_TRUE(s->waitForText("MEZZA RI")) << s->capture().text();
-    ASSERT_EQ(::kill(program, SIGTERM), 0);
+    const std::string day = dayFile(s->directory(), "ia5term");
+    ASSERT_TRUE(pollUntil([&] { return readFile(day).ends_with(" MEZZA RI"); })) << readFile(day);
+    const auto lines = linesOf(readFile(day));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1].substr(21), "PRIMA RIGA");
+    EXPECT_EQ(lines[2].substr(21), "MEZZA RI") << "the line stays open in the file";
+    EXPECT_EQ(::kill(s->pid(), 0), 0) << "written while the program waits, not at its end";
+}
+
+TEST(ReceiveLog, SigtermInTheMiddleOfALineLeavesItInTheFile) {
+    testing_support::PtyPair line;
+    const auto s = halfALineShown(line);
+    ASSERT_TRUE(s);
+    ASSERT_EQ(::kill(s->pid(), SIGTERM), 0);
     ASSERT_TRUE(s->waitExit());
     const auto lines = linesOf(readFile(dayFile(s->directory(), "ia5term")));
     ASSERT_EQ(lines.size(), 3u);

@@ -23,6 +23,7 @@
 #include <cstring>
 #include <ctime>
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,7 @@
 #include "platform/curses/terminal_check.hpp"
 #include "platform/curses/throttle.hpp"
 #include "platform/posix/cleanup.hpp"
+#include "platform/posix/clock.hpp"
 #include "platform/posix/fd_io.hpp"
 
 namespace platform::tui {
@@ -193,6 +195,24 @@ struct Watch final : posix::Waitable {
     void wake(short revents) override { reported |= revents; }
 };
 
+// The program's timer in the wait: armed with its moment before each wait, and told
+// when the wait reaches that moment.
+struct Alarm final : posix::Waitable {
+    Timer* timer = nullptr;
+    std::optional<Moment> at;
+    void arm() {
+        at.reset();
+        if (timer == nullptr) return;
+        if (const auto due = timer->dueIn()) at = posix::monotonicNow() + Moment(std::max(*due, 0));
+    }
+    int waitDescriptor() const override { return -1; }
+    std::optional<Moment> wakeAt() const override { return at; }
+    void wake(short) override {
+        at.reset();
+        if (timer != nullptr) timer->due();
+    }
+};
+
 }  // namespace
 
 struct CursesConsole::State {
@@ -201,12 +221,14 @@ struct CursesConsole::State {
     ~State() {
         loop.remove(keyboard);
         loop.remove(resize);
+        loop.remove(alarm);
     }
 
     Screen& screen;
     posix::WaitLoop& loop;
     Watch keyboard;
     Watch resize;
+    Alarm alarm;
     CursesSurface surface;
     Renderer renderer;
     Throttle flushThrottle{kFlushInterval};
@@ -294,7 +316,8 @@ struct CursesConsole::State {
     }
 
     // Block until the keyboard or a resize has something, or another source of the
-    // wait (the serial port) was woken, or until `timeoutMs` have passed (-1: no limit).
+    // wait (the serial port, the program's timer) was woken, or until `timeoutMs` have
+    // passed (-1: no limit).
     void waitEvent(int timeoutMs = -1) {
         if (resizeSignalled) {
             syncSize();
@@ -302,7 +325,9 @@ struct CursesConsole::State {
         }
         keyboard.reported = 0;
         resize.reported = 0;
+        alarm.arm();
         loop.wait(timeoutMs);  // EINTR: the caller looks again
+        alarm.at.reset();
 
         if (resize.reported & POLLIN) {
             char sink[64];
@@ -356,6 +381,7 @@ Result CursesConsole::start() {
     s_->resize.fd = resizePipe[0];
     s_->loop.add(s_->keyboard);
     s_->loop.add(s_->resize);
+    s_->loop.add(s_->alarm);
     // Our own SIGWINCH handler, installed first, so curses does not install its own.
     struct sigaction action {};
     action.sa_handler = onResize;
@@ -437,6 +463,8 @@ void CursesConsole::idleFor(int milliseconds) {
     if (s_->keyReady()) return;
     s_->waitEvent(std::max(milliseconds, 0));
 }
+
+void CursesConsole::setTimer(Timer* timer) { s_->alarm.timer = timer; }
 
 void CursesConsole::beep() {
     if (s_->active) ::beep();

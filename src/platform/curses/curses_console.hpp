@@ -1,6 +1,7 @@
 // The console on the user's terminal through ncursesw: keys as the programs read them, the
 // screen model drawn by the renderer, and the keyboard and resizes watched by the
-// program's one wait, which wakes whatever else registered there (the serial port).
+// program's one wait, which wakes whatever else registered there (the serial port, the
+// program's timer).
 #pragma once
 
 #include <memory>
@@ -29,7 +30,10 @@ class CursesConsole : public Console {
     Key readKey() override;
     Key waitKey() override;
     void idle() override;
-    void idleFor(int milliseconds) override;
+    void setTimer(Timer* timer) override;
+    // As idle(), but back after `milliseconds` at the latest: for a program that paces
+    // itself on this console (the band display).
+    void idleFor(int milliseconds);
     void beep() override;
 
     // Give the terminal back, leaving the model's last screen in it with the cursor

@@ -35,14 +35,14 @@ Key FakeConsole::waitKey() {
 }
 
 void FakeConsole::idle() {
-    ++idles;
-    if (!released_) takeStep();
-}
-
-void FakeConsole::idleFor(int milliseconds) {
-    ++timedIdles;
+    const std::optional<int> due = timer_ != nullptr ? timer_->dueIn() : std::nullopt;
+    if (due) ++timedIdles;
     // No time passes in a wait of 0: nothing of the script happens in it.
-    if (milliseconds > 0) FakeConsole::idle();
+    if (!due || *due > 0) {
+        ++idles;
+        if (!released_) takeStep();
+    }
+    if (due && timer_ != nullptr && timer_->dueIn() == 0) timer_->due();
 }
 
 Result FakeSerial::open(std::string_view settingsText) {

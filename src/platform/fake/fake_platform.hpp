@@ -38,9 +38,11 @@ class FakeConsole : public Console {
 
     Key readKey() override;
     Key waitKey() override;
+    // The script's next step is what ends the wait. With the timer due at once no time
+    // passes, and the wait takes no step; the timer is told when, after the wait, its
+    // moment has come on the fake clock.
     void idle() override;
-    // As idle(): the script's next step is what ends the wait; a wait of 0 takes none.
-    void idleFor(int milliseconds) override;
+    void setTimer(Timer* timer) override { timer_ = timer; }
     void beep() override { ++beeps; }
 
     bool scriptDone() const { return steps_.empty() && !released_; }
@@ -49,7 +51,7 @@ class FakeConsole : public Console {
     std::function<void()> onWaitKey;
     int beeps = 0;
     int idles = 0;
-    int timedIdles = 0;  // the idles with a time limit
+    int timedIdles = 0;  // the idles while the timer waits for its moment
 
   private:
     struct Bytes {
@@ -60,6 +62,7 @@ class FakeConsole : public Console {
     FakeSerial& serial_;
     std::deque<std::variant<Key, Bytes, std::function<void()>>> steps_;
     std::optional<Key> released_;
+    Timer* timer_ = nullptr;
 };
 
 class FakeSerial : public SerialPort {

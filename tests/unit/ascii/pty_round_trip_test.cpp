@@ -63,7 +63,7 @@ class PtyConsole : public platform::Console {
             idle();
         }
     }
-    void idleFor(int) override { idle(); }
+    void setTimer(platform::Timer* timer) override { timer_ = timer; }
     void idle() override {
         if (steps_.empty()) throw Finished{};
         if (Clock::now() > deadline_) throw TimedOut{steps_.front().what};
@@ -71,6 +71,7 @@ class PtyConsole : public platform::Console {
         pollfd fds[2] = {{serial_.waitDescriptor(), POLLIN, 0}, {-1, POLLOUT, 0}};
         if (sent_ < toSend_.size() && feedAllowed_ && feedAllowed_()) fds[1].fd = pty_.master();
         ::poll(fds, 2, 20);
+        if (timer_ != nullptr && timer_->dueIn() == 0) timer_->due();
     }
     void beep() override { ++beeps; }
     int beeps = 0;
@@ -88,6 +89,7 @@ class PtyConsole : public platform::Console {
     }
 
     platform::posix::PosixSerial& serial_;
+    platform::Timer* timer_ = nullptr;
     const testing_support::PtyPair& pty_;
     std::deque<Step> steps_;
     std::string toSend_;
