@@ -4,6 +4,7 @@
 // the path names once there is one. Many such cycles leak no descriptor.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 
@@ -26,6 +27,29 @@ bool repoint(const fs::path& link, const std::string& target) {
     if (ec) return false;
     fs::rename(next, link, ec);
     return !ec;
+}
+
+// Who holds `path` open, for a failure's message: a process of another test or
+// program that took the line would show here.
+std::string holders(const std::string& path) {
+    std::string found;
+    std::error_code ec;
+    for (auto p = fs::directory_iterator("/proc", ec); !ec && p != fs::directory_iterator();
+         p.increment(ec)) {
+        const std::string pid = p->path().filename().string();
+        if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::error_code fdEc;
+        for (auto fd = fs::directory_iterator(p->path() / "fd", fdEc);
+             !fdEc && fd != fs::directory_iterator(); fd.increment(fdEc)) {
+            std::error_code linkEc;
+            if (fs::read_symlink(fd->path(), linkEc) != path) continue;
+            std::string command = readFile(p->path() / "cmdline");
+            std::replace(command.begin(), command.end(), '\0', ' ');
+            found += " " + pid + " (" + command + ")";
+            break;
+        }
+    }
+    return path + " held by" + (found.empty() ? " nobody" : found);
 }
 
 bool receiveMode(const Capture& c, std::string_view mode) { return c.row(22, 47, 50) == mode; }
@@ -88,6 +112,7 @@ TEST(DeviceGone, ProgramKeepsTheTextTellsItAndReopensTheDeviceByItself) {
     const auto longestPause = platform::reconnectPause(std::numeric_limits<int>::max());
     ASSERT_TRUE(pollUntil([&] { return second->ready() && second->rate() == 50; },
                           longestPause + kWaitLimit))
+        << "rate " << second->rate() << "; " << holders(second->slave()) << "\n"
         << s.capture().text();
     ASSERT_TRUE(second->write("\x03\x03"));  // AA
     ASSERT_TRUE(s.waitFor([](const Capture& c) {
@@ -128,7 +153,8 @@ TEST(DeviceGone, ProgramKeepsTheTextTellsItAndReopensTheDeviceByItself) {
         // Opened and set up (the rate comes last): a device lost during the open would
         // fail it and leave receive mode OFF, and the F10 below would turn it ON.
         ASSERT_TRUE(pollUntil([&] { return next.ready() && next.rate() == 50; }))
-            << "cycle " << cycle << "\n"
+            << "cycle " << cycle << "; rate " << next.rate() << "; " << holders(next.slave())
+            << "\n"
             << s.capture().text();
         next.hangUp();
         ASSERT_TRUE(s.sendKeys({"F10"}));
