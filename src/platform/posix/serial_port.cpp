@@ -11,7 +11,6 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/timerfd.h>
 #include <unistd.h>
 
 #include <array>
@@ -22,6 +21,7 @@
 #include <sstream>
 
 #include "platform/posix/cleanup.hpp"
+#include "platform/posix/clock.hpp"
 #include "platform/posix/fd_io.hpp"
 #include "platform/posix/network_port.hpp"
 #include "platform/posix/termios2.hpp"
@@ -268,8 +268,7 @@ Result PosixSerial::openDevice(const SerialSettings& settings) {
 void PosixSerial::close() {
     if (fd_ >= 0) ::tcflush(fd_, TCIFLUSH);  // what the device still held is discarded
     closeDevice();
-    if (timer_ >= 0) ::close(timer_);
-    timer_ = -1;
+    retryAt_.reset();
     buffer_.clear();
     open_ = false;
     lost_ = false;
@@ -305,21 +304,13 @@ void PosixSerial::deviceLost() {
     armRetry();
 }
 
-void PosixSerial::armRetry() {
-    if (timer_ < 0) timer_ = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
-    if (timer_ < 0) return;  // no timer: the device stays lost until the program closes it
-    const auto pause = reconnectPause(attempt_++).count();
-    itimerspec due{};
-    due.it_value.tv_sec = static_cast<time_t>(pause / 1000);
-    due.it_value.tv_nsec = static_cast<long>(pause % 1000) * 1000000L;
-    ::timerfd_settime(timer_, 0, &due, nullptr);
-}
+void PosixSerial::armRetry() { retryAt_ = monotonicNow() + reconnectPause(attempt_++); }
 
 // The same path, the same frame and rate: the device may be another one by now (a
 // new demodulator on the same link, the adapter plugged in again).
 void PosixSerial::retryOpen() {
-    std::uint64_t expiries = 0;
-    if (timer_ < 0 || ::read(timer_, &expiries, sizeof expiries) != sizeof expiries) return;
+    if (!retryAt_ || monotonicNow() < *retryAt_) return;
+    retryAt_.reset();
     // The entry the lost device was opened by (a link left behind by a demodulator
     // that was killed) would lead to whatever has its number now: only a new one is
     // opened.
@@ -381,8 +372,12 @@ std::optional<std::uint8_t> PosixSerial::readByte() {
 
 int PosixSerial::waitDescriptor() const {
     if (!open_) return -1;
-    if (lost_) return timer_;
+    if (lost_) return -1;
     return buffer_.full() ? -1 : fd_;
+}
+
+std::optional<Moment> PosixSerial::wakeAt() const {
+    return open_ && lost_ ? retryAt_ : std::nullopt;
 }
 
 Result PosixSerial::checkFrame() const {

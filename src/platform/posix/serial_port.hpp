@@ -73,9 +73,11 @@ class PosixSerial final : public SerialPort, public Waitable {
     Result setDivisor(int divisor) override;
 
     void drain() override;
-    // For the program's wait: the device, or while it is lost the timer of the next
-    // attempt to open it again (-1 when closed, or while the buffer is full).
+    // For the program's wait: the device (-1 when closed, while it is lost, or while
+    // the buffer is full), and while it is lost the moment of the next attempt to open
+    // it again.
     int waitDescriptor() const override;
+    std::optional<Moment> wakeAt() const override;
     void wake(short) override { drain(); }
     std::optional<PortNotice> takeNotice() override;
 
@@ -116,9 +118,9 @@ class PosixSerial final : public SerialPort, public Waitable {
     bool pseudoTerminal_ = false;
     SerialSettings settings_{};
     int appliedDivisor_ = 0;
-    int wantedDivisor_ = 0;  // the last divisor the program set, for a reopened device
-    int timer_ = -1;         // the pause before the next attempt to open the device again
-    int attempt_ = 0;        // attempts since the device went away
+    int wantedDivisor_ = 0;          // the last divisor the program set, for a reopened device
+    std::optional<Moment> retryAt_;  // the next attempt to open the device again
+    int attempt_ = 0;                // attempts since the device went away
     std::optional<PortNotice> notice_;
     std::optional<PathIdentity> identity_;  // what stood at the path when it was opened
     int exitSlot_ = -1;                     // entry of the exit table that restores the line

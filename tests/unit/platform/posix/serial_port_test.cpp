@@ -19,6 +19,8 @@
 
 #include "platform/network_link.hpp"
 #include "platform/posix/cleanup.hpp"
+#include "platform/posix/clock.hpp"
+#include "platform/posix/wait_loop.hpp"
 #include "shell/system_words.hpp"
 #include "support/case_name.hpp"
 #include "support/pty_pair.hpp"
@@ -382,23 +384,27 @@ TEST_F(SerialOnPty, MalformedSettingsFailWithoutTouchingTheDevice) {
     EXPECT_FALSE(std::filesystem::exists(lockPath()));
 }
 
-// Wait on the port's descriptor and drain it until `done`; false after `limit`.
+// The program's wait with the port in it until `done`; false after `limit`, or when
+// the port has nothing left to be woken for.
 template <typename Done>
 bool serveUntil(PosixSerial& port, Done done,
                 std::chrono::milliseconds limit = testing_support::kWaitLimit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
+    WaitLoop loop;
+    loop.add(port);
     while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline || port.waitDescriptor() < 0) return false;
-        pollfd p{port.waitDescriptor(), POLLIN, 0};
-        ::poll(&p, 1, 50);
-        port.drain();
+        if (std::chrono::steady_clock::now() > deadline ||
+            (port.waitDescriptor() < 0 && !port.wakeAt()))
+            return false;
+        loop.wait(50);
     }
     return true;
 }
 
 // The device goes away: what was received stays to be read, the user is told that the
-// line was closed and that the port retries, and the port waits on its timer rather
-// than on the dead device. A divisor set meanwhile is kept for the device's return.
+// line was closed and that the port retries, and the port waits for the moment of its
+// next attempt rather than on the dead device. A divisor set meanwhile is kept for the device's
+// return.
 TEST_F(SerialOnPty, DeviceGoneKeepsWhatWasReceivedTellsItAndRetries) {
     PosixSerial port = makePort();
     ASSERT_TRUE(port.open("com1:150,n,5,1"));
@@ -415,8 +421,10 @@ TEST_F(SerialOnPty, DeviceGoneKeepsWhatWasReceivedTellsItAndRetries) {
     const auto notice = port.takeNotice();
     ASSERT_TRUE(notice);
     EXPECT_EQ(shell::noticeWords(*notice), pty.slave() + ": linea chiusa, riprovo");
-    EXPECT_GE(port.waitDescriptor(), 0);
     EXPECT_NE(port.waitDescriptor(), deviceDescriptor);
+    EXPECT_EQ(port.waitDescriptor(), -1) << "no descriptor of its own while lost";
+    ASSERT_TRUE(port.wakeAt());
+    EXPECT_GT(*port.wakeAt(), monotonicNow()) << "after a pause";
     EXPECT_FALSE(std::filesystem::exists(lockPath())) << "a lost device is not kept locked";
     EXPECT_EQ(port.waiting(), 3u);
     EXPECT_EQ(port.readByte(), std::optional<std::uint8_t>('A'));
@@ -426,6 +434,7 @@ TEST_F(SerialOnPty, DeviceGoneKeepsWhatWasReceivedTellsItAndRetries) {
     EXPECT_FALSE(port.isOpen());
     EXPECT_FALSE(port.lost());
     EXPECT_EQ(port.waitDescriptor(), -1);
+    EXPECT_EQ(port.wakeAt(), std::nullopt);
     EXPECT_EQ(port.takeNotice(), std::nullopt);
 }
 
