@@ -15,9 +15,5 @@ if ! diff <(ids po/rtty.pot) <(ids "$fresh"); then
 fi
 for po in po/*.po; do
     msgcmp "$po" "$fresh" || { echo "$po does not translate every text" >&2; failed=1; }
-    grep -qE "^set\(RTTY_CATALOGS( [^)]*)? $(basename "$po")( |\))" po/CMakeLists.txt || {
-        echo "$po is not named in po/CMakeLists.txt's RTTY_CATALOGS" >&2
-        failed=1
-    }
 done
 exit $failed

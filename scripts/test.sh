@@ -7,8 +7,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/check-format.sh
-# Every source list is written out: a new file is added by its name.
-if git grep -n -E 'file\((GLOB|GLOB_RECURSE)' -- '*CMakeLists.txt' '*.cmake'; then
+# Every source list is written out: a new file is added by its name. The message
+# catalogs are data, not sources: a new language is its .po file alone.
+if git grep -n -E 'file\((GLOB|GLOB_RECURSE)' -- '*CMakeLists.txt' '*.cmake' ':!po/CMakeLists.txt'; then
     echo "a globbed source list (above): name the files instead" >&2
     exit 1
 fi
