@@ -3,11 +3,9 @@
 // each language. The files keep their Italian header and trailer in every language.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "line/ita2_encoder.hpp"
 #include "support/e2e_start.hpp"
+#include "support/files.hpp"
 #include "support/pty_pair.hpp"
 #include "tmux_session.hpp"
 
@@ -15,15 +13,9 @@ namespace e2e {
 namespace {
 
 using testing_support::PtyPair;
+using testing_support::readFile;
 
 const std::string kBaud = std::string(RTTY_BIN_DIR) + "/baud";
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 SessionOptions english(int height = 25) {
     SessionOptions o;

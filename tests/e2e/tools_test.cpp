@@ -3,12 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 #include "line/ita2_encoder.hpp"
 #include "support/case_name.hpp"
 #include "support/e2e_start.hpp"
+#include "support/files.hpp"
 #include "support/pty_pair.hpp"
 #include "support/traffic.hpp"
 #include "tmux_session.hpp"
@@ -18,15 +17,9 @@ namespace {
 
 using testing_support::pollUntil;
 using testing_support::PtyPair;
+using testing_support::readFile;
 
 const std::string kBaud = std::string(RTTY_BIN_DIR) + "/baud";
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // The saved file without its header's date and time line.
 std::string bodyAndTrailer(const std::string& file) {
