@@ -52,7 +52,7 @@ std::string bar(double db, int width) {
 }
 
 // A tone's power in the newest frame within 25 Hz, in dB over the frame's median.
-double toneDb(const demod::band::Spectrum& sp, double hz) {
+double toneDb(const demod::band::PowerFrames& sp, double hz) {
     const auto f = sp.frame();
     const double floor = std::max(demod::band::noiseFloor(f, 0.5), 1e-20);
     double best = 0;
@@ -70,7 +70,7 @@ int columnOf(double hz, double lowHz, double highHz) {
                       platform::kColumns);
 }
 
-void Waterfall::add(const demod::band::Spectrum& sp, double lowHz, double highHz,
+void Waterfall::add(const demod::band::PowerFrames& sp, double lowHz, double highHz,
                     int framesPerRow) {
     const auto f = sp.frame();
     for (std::size_t k = 0; k < f.size(); ++k) {

@@ -35,7 +35,7 @@ struct Waterfall {
     double floorSum = 0;
     // A frame of the spectrum; every `framesPerRow` frames a row is shaded, each column
     // by its mean power in dB over the noise, and put on top.
-    void add(const demod::band::Spectrum& spectrum, double lowHz, double highHz,
+    void add(const demod::band::PowerFrames& spectrum, double lowHz, double highHz,
              int framesPerRow = 2);
 };
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "demod/band/pair_finder.hpp"
-#include "demod/band/spectrum.hpp"
+#include "demod/band/power_frames.hpp"
 #include "demod/demodulator.hpp"
 #include "line/ita2_decoder.hpp"
 
@@ -67,7 +67,7 @@ class Band {
     void finish();
     // The channels dropped since the last call, which had decoded something; handed over.
     std::vector<std::unique_ptr<Channel>> takeDropped();
-    const Spectrum& spectrum() const { return spectrum_; }
+    const PowerFrames& spectrum() const { return spectrum_; }
     double seconds() const { return double(samples_) / settings_.sampleRate; }
     const BandSettings& settings() const { return settings_; }
 
@@ -80,7 +80,7 @@ class Band {
     void updatePresence(Channel& c, float floor) const;
 
     BandSettings settings_;
-    Spectrum spectrum_;
+    PowerFrames spectrum_;
     std::vector<std::unique_ptr<Channel>> channels_;
     std::vector<std::unique_ptr<Channel>> dropped_;
     std::int64_t samples_ = 0;

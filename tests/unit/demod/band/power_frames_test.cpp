@@ -1,6 +1,6 @@
 // The spectrum reads a tone's mean square in its bin, half a frame apart, whatever the
 // blocks the audio comes in.
-#include "demod/band/spectrum.hpp"
+#include "demod/band/power_frames.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,13 +11,13 @@
 
 namespace {
 
-TEST(Spectrum, ReadsAToneInItsBin) {
+TEST(PowerFrames, ReadsAToneInItsBin) {
     struct Case {
         double rate, hz, amplitude;
     };
     for (const Case c : {Case{8000, 1000, 0.5}, Case{48000, 2125, 0.1}, Case{11025, 700, 1}}) {
         SCOPED_TRACE(c.rate);
-        demod::band::Spectrum s(c.rate, 200, 3000);
+        demod::band::PowerFrames s(c.rate, 200, 3000);
         std::vector<float> audio(static_cast<std::size_t>(2 * c.rate));
         for (std::size_t i = 0; i < audio.size(); ++i)
             audio[i] = static_cast<float>(

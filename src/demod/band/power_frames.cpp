@@ -1,4 +1,4 @@
-#include "demod/band/spectrum.hpp"
+#include "demod/band/power_frames.hpp"
 
 #include <fftw3.h>
 
@@ -13,7 +13,7 @@ constexpr double kFrameSeconds = 0.25;   // at least: bins of at most 4 Hz
 constexpr double kAverageSeconds = 2.0;  // the finder's running average
 }  // namespace
 
-struct Spectrum::Plan {
+struct PowerFrames::Plan {
     explicit Plan(std::size_t n)
         : in(static_cast<float*>(fftwf_malloc(sizeof(float) * n))),
           out(static_cast<fftwf_complex*>(fftwf_malloc(sizeof(fftwf_complex) * (n / 2 + 1)))),
@@ -30,7 +30,7 @@ struct Spectrum::Plan {
     fftwf_plan plan;
 };
 
-Spectrum::Spectrum(double sampleRate, double lowHz, double highHz) : rate_(sampleRate) {
+PowerFrames::PowerFrames(double sampleRate, double lowHz, double highHz) : rate_(sampleRate) {
     size_ = 256;
     while (static_cast<double>(size_) < kFrameSeconds * sampleRate) size_ <<= 1;
     hop_ = size_ / 2;
@@ -48,9 +48,9 @@ Spectrum::Spectrum(double sampleRate, double lowHz, double highHz) : rate_(sampl
     plan_ = std::make_unique<Plan>(size_);
 }
 
-Spectrum::~Spectrum() = default;
+PowerFrames::~PowerFrames() = default;
 
-int Spectrum::push(std::span<const float> samples) {
+int PowerFrames::push(std::span<const float> samples) {
     int done = 0;
     for (float v : samples) {
         ring_[pos_] = std::isfinite(v) ? v : 0.0f;
@@ -65,7 +65,7 @@ int Spectrum::push(std::span<const float> samples) {
     return done;
 }
 
-void Spectrum::transform() {
+void PowerFrames::transform() {
     for (std::size_t i = 0; i < size_; ++i) {
         const std::size_t at = pos_ + i < size_ ? pos_ + i : pos_ + i - size_;
         plan_->in[i] = ring_[at] * window_[i];

@@ -11,13 +11,13 @@
 
 namespace demod::band {
 
-class Spectrum {
+class PowerFrames {
   public:
     // Bins from lowHz to highHz of audio at sampleRate.
-    Spectrum(double sampleRate, double lowHz, double highHz);
-    ~Spectrum();
-    Spectrum(const Spectrum&) = delete;
-    Spectrum& operator=(const Spectrum&) = delete;
+    PowerFrames(double sampleRate, double lowHz, double highHz);
+    ~PowerFrames();
+    PowerFrames(const PowerFrames&) = delete;
+    PowerFrames& operator=(const PowerFrames&) = delete;
 
     // Samples in [-1, 1] (a non-finite one is silence); the number of frames they completed.
     int push(std::span<const float> samples);
